@@ -1,0 +1,20 @@
+#pragma once
+
+#include "device/DeviceMessage.h"
+
+#include <QImage>
+#include <QMetaType>
+
+namespace QV {
+
+// Outcome of one screen capture. When replaceImage is false the picture box keeps its image.
+// A non-empty message is shown (modally) before the capture button is enabled again.
+struct CaptureResult {
+    bool replaceImage = false;
+    QImage image; // 320 x 240, Format_RGB888, when replaceImage is true
+    DeviceMessage message;
+};
+
+} // namespace QV
+
+Q_DECLARE_METATYPE(QV::CaptureResult)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace QV {
+
+enum class MessageIcon { None, Information, Error };
+
+// A modal message box the window shows on behalf of the serial thread (OK button only).
+struct DeviceMessage {
+    QString text;
+    QString caption;
+    MessageIcon icon = MessageIcon::None;
+
+    bool isEmpty() const { return text.isEmpty(); }
+    friend bool operator==(const DeviceMessage &, const DeviceMessage &) = default;
+};
+
+} // namespace QV
+
+Q_DECLARE_METATYPE(QV::DeviceMessage)

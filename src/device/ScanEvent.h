@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMetaType>
+
+#include <cstdint>
+#include <vector>
+
+namespace QV {
+
+// One decoded item of a scan reply that matters to the trace, in arrival order.
+struct ScanEvent {
+    enum class Kind : std::uint8_t { SweepStart, Level, SweepEnd };
+
+    Kind kind = Kind::Level;
+    double level = 0.0; // dB; meaningful for Kind::Level only
+
+    friend bool operator==(const ScanEvent &, const ScanEvent &) = default;
+};
+
+// The events decoded from one read of the port.
+using ScanBatch = std::vector<ScanEvent>;
+
+} // namespace QV
+
+Q_DECLARE_METATYPE(QV::ScanBatch)
