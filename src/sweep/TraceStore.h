@@ -31,8 +31,8 @@ struct Series {
 struct AccumulationContext {
     std::int64_t minFreq = 0;
     std::int64_t maxFreq = 20'000'000;
-    bool logScale = false;  // Guard() is active while the logarithmic box is on
-    int averaging = 0;      // 0 off, -1 minimum hold, -2 maximum hold, N > 0 averaging weight
+    bool logScale = false; // Guard() is active while the logarithmic box is on
+    int averaging = 0;     // 0 off, -1 minimum hold, -2 maximum hold, N > 0 averaging weight
     bool precharging = false;
     bool subtract = false;
 };
@@ -70,12 +70,11 @@ public:
     Series Measurement;
     Series Storage;
     int mPoints = 0;
-    int measurement = 1;             // fill index; size() + 1 while nothing is being filled
-    std::array<int, psmax> ps;       // marker slots: point indices ordered by level, -1 = empty
+    int measurement = 1;       // fill index; size() + 1 while nothing is being filled
+    std::array<int, psmax> ps; // marker slots: point indices ordered by level, -1 = empty
 
 private:
     std::uint64_t revision_ = 0;
 };
-
 
 } // namespace QV
