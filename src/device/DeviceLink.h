@@ -14,6 +14,7 @@
 namespace QV {
 
 class SerialThread;
+struct LinkShared;
 
 // The window thread's handle on the analyzer. Every call returns at once: it posts a job to the
 // "Serial Thread", which alone owns the serial port and runs the jobs one at a time in the order
@@ -87,6 +88,7 @@ signals:
     void captureFinished(const QV::CaptureResult &result);
 
 private:
+    std::unique_ptr<LinkShared> shared_; // declared first: it outlives the thread
     std::unique_ptr<SerialThread> thread_;
 };
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "device/ScanEvent.h"
+#include "device/ScanRing.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace QV {
+
+// Decodes the scan reply held in a ScanRing: line ends are skipped, "{" starts a sweep, "x" and
+// two value bytes are a reading, "}" ends the sweep, anything else is a text line for the log.
+// A reading whose value bytes have not arrived yet is kept and finished by the next call.
+class ScanDecoder {
+public:
+    void setScale(double perdB, double zerodB);
+    // Forgets a partial reading and the text seen after the last sweep end.
+    void reset();
+
+    // Decodes every item the ring holds. Events are appended to events; when log is not null, the
+    // log-window lines are appended to it.
+    void decode(ScanRing &ring, ScanBatch &events, QStringList *log);
+
+    bool hasPartialReading() const { return pending_ != Pending::None; }
+    // Whether "ch>" was decoded as text since the last "}", and the last text bytes since then
+    // (at most two), so a prompt split across reads can still be recognised.
+    bool promptAfterSweepEnd() const { return promptAfterEnd_; }
+    const QByteArray &textTailAfterSweepEnd() const { return afterEnd_; }
+
+    double level(unsigned raw) const { return raw / perdB_ + zerodB_; }
+
+private:
+    enum class Pending : std::uint8_t { None, NeedLow, NeedHigh };
+
+    void finishReading(std::uint8_t hi, ScanBatch &events, QStringList *log);
+    void readTextLine(ScanRing &ring, std::uint8_t first, QStringList *log);
+    void noteTextAfterEnd(std::uint8_t b);
+
+    double perdB_ = 32.0;
+    double zerodB_ = -128.0;
+    Pending pending_ = Pending::None;
+    std::uint8_t lo_ = 0;
+    bool ended_ = false;
+    bool promptAfterEnd_ = false;
+    QByteArray afterEnd_;
+};
+
+} // namespace QV

@@ -1,0 +1,59 @@
+#include "device/SerialThread.h"
+
+#include "device/SerialSession.h"
+
+#include <chrono>
+
+namespace QV {
+
+SerialThread::SerialThread(SessionFactory factory) : factory_(std::move(factory))
+{
+    setObjectName(QStringLiteral("Serial Thread"));
+}
+
+SerialThread::~SerialThread()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    wait();
+}
+
+void SerialThread::post(Job job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        ++waiting_;
+    }
+    wake_.notify_all();
+}
+
+bool SerialThread::pause(int ms)
+{
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_.load(); });
+}
+
+void SerialThread::run()
+{
+    std::unique_ptr<SerialSession> session = factory_(*this);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stop_.load() || !jobs_.empty(); });
+            if (stop_)
+                break;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            --waiting_;
+        }
+        job(*session);
+    }
+    session.reset(); // the port closes on this thread, which owns it
+}
+
+} // namespace QV
