@@ -1,0 +1,1 @@
+rodedu_fuzzer(csv rodedu_storage)

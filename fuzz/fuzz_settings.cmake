@@ -1,0 +1,1 @@
+rodedu_fuzzer(settings rodedu_storage)

@@ -1,0 +1,237 @@
+#include "storage/SettingsCodec.h"
+
+#include "storage/BinaryFields.h"
+
+#include <QFile>
+
+#include <array>
+#include <variant>
+
+namespace QV {
+
+namespace {
+
+using Member = std::variant<QString SettingsRecord::*, bool SettingsRecord::*, std::int32_t SettingsRecord::*,
+                            std::int64_t SettingsRecord::*, double SettingsRecord::*>;
+
+struct FieldSpec {
+    SettingsField field;
+    Member member;
+    bool fixed = false; // written from the default record whatever the caller's record holds
+};
+
+using F = SettingsField;
+using R = SettingsRecord;
+
+// Fields 2 to 46 in file order; the header (field 1) is handled on its own.
+constexpr std::array<FieldSpec, settingsFieldCount - 1> fieldTable{{
+    {F::PortName, &R::portName},
+    {F::Reserved3, &R::reserved3, true},
+    {F::Reserved4, &R::reserved4, true},
+    {F::CenterHz, &R::centerHz},
+    {F::SpanHz, &R::spanHz},
+    {F::MPointsText, &R::mPointsText},
+    {F::AverageText, &R::averageText},
+    {F::FirstIF, &R::firstIF},
+    {F::SecondIF, &R::secondIF},
+    {F::ThirdIF, &R::thirdIF},
+    {F::FirstLO, &R::firstLO},
+    {F::SecondLO, &R::secondLO},
+    {F::ThirdLO, &R::thirdLO},
+    {F::Speed, &R::speed},
+    {F::MaxLevel, &R::maxLevel},
+    {F::MinLevel, &R::minLevel},
+    {F::PerdB, &R::perdB},
+    {F::ZerodB, &R::zerodB},
+    {F::TrackingHz, &R::trackingHz},
+    {F::SigGen1Hz, &R::sigGen1Hz},
+    {F::SigGen2Hz, &R::sigGen2Hz},
+    {F::TrackingLO, &R::trackingLO},
+    {F::SigGen1LO, &R::sigGen1LO},
+    {F::SigGen2LO, &R::sigGen2LO},
+    {F::AttenuatorText, &R::attenuatorText},
+    {F::RCounter, &R::rCounter},
+    {F::LevelIndex, &R::levelIndex},
+    {F::SpurNoiseIndex, &R::spurNoiseIndex},
+    {F::CpIndex, &R::cpIndex},
+    {F::LOCorrection0, &R::loCorrection0},
+    {F::LOCorrection1, &R::loCorrection1},
+    {F::LOCorrection2, &R::loCorrection2},
+    {F::LOCorrection345, &R::loCorrection345},
+    {F::RbwText, &R::rbwText},
+    {F::FirstLOCheck, &R::firstLOCheck},
+    {F::SecondLOCheck, &R::secondLOCheck},
+    {F::ThirdLOCheck, &R::thirdLOCheck},
+    {F::DirectCheck, &R::directCheck},
+    {F::FirstTimesText, &R::firstTimesText},
+    {F::SecondTimesText, &R::secondTimesText},
+    {F::ThirdTimesText, &R::thirdTimesText},
+    {F::RX, &R::RX},
+    {F::PeakWidthText, &R::peakWidthText},
+    {F::PeakDeltaText, &R::peakDeltaText},
+    {F::Trailer, &R::trailer, true},
+}};
+
+constexpr bool TableIsInFileOrder()
+{
+    for (std::size_t i = 0; i < fieldTable.size(); ++i) {
+        if (static_cast<int>(fieldTable[i].field) != static_cast<int>(i) + 2)
+            return false;
+    }
+    return true;
+}
+static_assert(TableIsInFileOrder(), "the field table must list fields 2 to 46 in file order");
+
+void WriteField(BinaryWriter &writer, const SettingsRecord &record, Member member)
+{
+    std::visit(
+        [&](auto pointer) {
+            const auto &value = record.*pointer;
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, QString>)
+                writer.writeString(value);
+            else if constexpr (std::is_same_v<T, bool>)
+                writer.writeBool(value);
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                writer.writeInt32(value);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                writer.writeInt64(value);
+            else
+                writer.writeDouble(value);
+        },
+        member);
+}
+
+bool ReadField(BinaryReader &reader, SettingsRecord &record, Member member)
+{
+    return std::visit(
+        [&](auto pointer) {
+            auto &target = record.*pointer;
+            using T = std::decay_t<decltype(target)>;
+            std::optional<T> value;
+            if constexpr (std::is_same_v<T, QString>)
+                value = reader.readString();
+            else if constexpr (std::is_same_v<T, bool>)
+                value = reader.readBool();
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                value = reader.readInt32();
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                value = reader.readInt64();
+            else
+                value = reader.readDouble();
+            if (!value)
+                return false;
+            target = std::move(*value);
+            return true;
+        },
+        member);
+}
+
+SettingsReadResult Failure(SettingsReadStatus status, int field, QString description)
+{
+    SettingsReadResult result;
+    result.status = status;
+    result.failedField = field;
+    result.description = std::move(description);
+    return result;
+}
+
+} // namespace
+
+QByteArray EncodeSettings(const SettingsRecord &record)
+{
+    static const SettingsRecord defaults;
+    BinaryWriter writer;
+    writer.writeString(QString::fromLatin1(settingsHeader));
+    for (const FieldSpec &spec : fieldTable)
+        WriteField(writer, spec.fixed ? defaults : record, spec.member);
+    return writer.bytes();
+}
+
+SettingsReadResult DecodeSettings(QByteArrayView bytes, SettingsRecord &record,
+                                  const SettingsFieldApplied &applied)
+{
+    BinaryReader reader(bytes);
+    const auto header = reader.readString();
+    if (!header)
+        return Failure(SettingsReadStatus::Malformed, 1, QStringLiteral("The header cannot be read"));
+    if (*header != QLatin1StringView(settingsHeader))
+        return Failure(SettingsReadStatus::VersionMismatch, 1,
+                       QStringLiteral("The file is \"%1\"").arg(header->left(80)));
+
+    SettingsReadResult result;
+    for (const FieldSpec &spec : fieldTable) {
+        const int position = static_cast<int>(spec.field);
+        if (!ReadField(reader, record, spec.member)) {
+            result.status = SettingsReadStatus::Malformed;
+            result.failedField = position;
+            result.description = QStringLiteral("Field %1 is cut off or malformed at byte %2")
+                                     .arg(position)
+                                     .arg(reader.position());
+            return result;
+        }
+        if (spec.field == SettingsField::PortName)
+            result.portNameRead = true;
+        if (applied && !applied(spec.field, record)) {
+            result.status = SettingsReadStatus::Malformed;
+            result.failedField = position;
+            result.description = QStringLiteral("The value of field %1 was refused").arg(position);
+            return result;
+        }
+    }
+    return result;
+}
+
+StorageResult WriteConfiguration(const QString &path, const SettingsRecord &record)
+{
+    const QByteArray bytes = EncodeSettings(record);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {false, file.errorString()};
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return {false, file.errorString()};
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return {false, file.errorString()};
+    return {};
+}
+
+SettingsReadResult ReadConfiguration(const QString &path, SettingsRecord &record,
+                                     const SettingsFieldApplied &applied)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(SettingsReadStatus::CannotOpen, 1, file.errorString());
+    // Read one byte past the cap so that a larger file (or a device reporting no size) is caught.
+    const QByteArray bytes = file.read(maxSettingsFileSize + 1);
+    if (bytes.size() > maxSettingsFileSize)
+        return Failure(SettingsReadStatus::Malformed, 1, QStringLiteral("The file is too large"));
+    if (file.error() != QFileDevice::NoError)
+        return Failure(SettingsReadStatus::CannotOpen, 1, file.errorString());
+    return DecodeSettings(bytes, record, applied);
+}
+
+QList<UserMessage> SettingsReadMessages(const SettingsReadResult &result)
+{
+    const UserMessage readError{QString::fromLatin1(settingsReadErrorCaption),
+                                QString::fromLatin1(settingsReadErrorText), MessageIcon::Information};
+    switch (result.status) {
+    case SettingsReadStatus::Ok:
+        return {};
+    case SettingsReadStatus::VersionMismatch:
+        return {UserMessage{QString::fromLatin1(versionMismatchCaption),
+                            QString::fromLatin1(versionMismatchText), MessageIcon::Information},
+                readError};
+    case SettingsReadStatus::CannotOpen:
+    case SettingsReadStatus::Malformed:
+        break;
+    }
+    return {readError};
+}
+
+UserMessage SettingsWriteErrorMessage(const QString &description)
+{
+    return {QString::fromLatin1(settingsWriteErrorCaption), description, MessageIcon::Error};
+}
+
+} // namespace QV

@@ -1,0 +1,141 @@
+#include "storage/TraceCsv.h"
+
+#include "storage/TextLineReader.h"
+#include "sweep/NumberFormat.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QLocale>
+
+namespace QV {
+
+namespace {
+
+constexpr int headerLines = 2;
+constexpr int levelDecimals = 3;
+// Lines are collected into pieces of about this size so a large trace is not one huge string.
+constexpr qsizetype writeChunk = 64 * 1024;
+
+bool WriteAll(QIODevice &device, const QByteArray &bytes)
+{
+    return device.write(bytes) == bytes.size();
+}
+
+std::optional<double> ParseNumber(const QString &field)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(field.trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+StorageResult WriteData(QIODevice &device, const TraceStore &store, bool stored)
+{
+    const QLocale c = QLocale::c();
+    const auto &live = store.Measurement.points;
+    const auto &levels = stored ? store.Storage.points : live;
+    if (levels.size() < live.size())
+        return {false, QStringLiteral("The stored trace has fewer points than the live trace")};
+
+    QString text = QStringLiteral("sep=,\r\nIndex, MHz, dB\r\n");
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        text += QString::number(i);
+        text += u", ";
+        text += FormatGeneral(live[i].x, c);
+        text += u", ";
+        text += FormatFixed(levels[i].y, levelDecimals, c);
+        text += u"\r\n";
+        if (text.size() >= writeChunk) {
+            if (!WriteAll(device, text.toUtf8()))
+                return {false, device.errorString()};
+            text.clear();
+        }
+    }
+    if (!WriteAll(device, text.toUtf8()))
+        return {false, device.errorString()};
+    return {};
+}
+
+StorageResult WriteData(const QString &path, const TraceStore &store, bool stored)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {false, file.errorString()};
+    StorageResult result = WriteData(static_cast<QIODevice &>(file), store, stored);
+    if (!result.ok)
+        return result;
+    if (!file.flush())
+        return {false, file.errorString()};
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return {false, file.errorString()};
+    return {};
+}
+
+StorageResult ReadData(QIODevice &device, TraceStore &store, bool stored)
+{
+    auto &live = store.Measurement.points;
+    auto &levels = stored ? store.Storage.points : live;
+    const std::size_t points = live.size();
+    TextLineReader reader(device);
+    bool changed = false;
+    const auto fail = [&](QString description) -> StorageResult {
+        if (changed)
+            store.touch();
+        return {false, std::move(description)};
+    };
+
+    // The header lines are skipped whatever they hold; a file too short for them fails on its first point.
+    for (int i = 0; i < headerLines; ++i)
+        reader.readLine();
+    for (std::size_t i = 0; i < points; ++i) {
+        const int lineNumber = static_cast<int>(i) + headerLines + 1;
+        const auto line = reader.readLine();
+        if (!line) {
+            return fail(reader.readFailed()
+                            ? device.errorString()
+                            : QStringLiteral("The file ends at line %1, before point %2 of %3")
+                                  .arg(lineNumber - 1)
+                                  .arg(i)
+                                  .arg(points));
+        }
+        const QStringList fields = line->split(u',');
+        if (fields.size() < 3)
+            return fail(QStringLiteral("Line %1 has fewer than three fields").arg(lineNumber));
+        const auto x = ParseNumber(fields[1]);
+        const auto y = ParseNumber(fields[2]);
+        if (!x || !y)
+            return fail(QStringLiteral("Line %1 holds a field that is not a number").arg(lineNumber));
+        if (i >= levels.size())
+            return fail(QStringLiteral("The stored trace has fewer points than the live trace"));
+        live[i].x = *x;
+        levels[i].y = *y;
+        changed = true;
+    }
+    if (changed)
+        store.touch();
+    return {};
+}
+
+StorageResult ReadData(const QString &path, TraceStore &store, bool stored)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, file.errorString()};
+    return ReadData(static_cast<QIODevice &>(file), store, stored);
+}
+
+UserMessage DataWriteErrorMessage(const QString &description)
+{
+    return {QString::fromLatin1(dataWriteErrorCaption), description, MessageIcon::Error};
+}
+
+UserMessage DataReadErrorMessage(const QString &description)
+{
+    return {QString::fromLatin1(dataReadErrorCaption), description, MessageIcon::Error};
+}
+
+} // namespace QV
