@@ -1,3 +1,0 @@
-// Placeholder so the library has a source until its first real file lands.
-namespace QV {
-}

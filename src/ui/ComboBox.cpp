@@ -1,0 +1,42 @@
+#include "ui/ComboBox.h"
+
+#include <QLineEdit>
+
+namespace QV {
+
+ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    // Typed text must never add entries: the lists are fixed tables.
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+}
+
+int ComboBox::matchEntry(const QStringList &entries, const QString &text)
+{
+    int index = static_cast<int>(entries.indexOf(text));
+    if (index >= 0)
+        return index;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void ComboBox::setText(const QString &text)
+{
+    QStringList entries;
+    for (int i = 0; i < count(); ++i)
+        entries << itemText(i);
+    const int index = matchEntry(entries, text);
+    if (index >= 0) {
+        setCurrentIndex(index);
+        // A case-insensitive match still shows the entry's own text.
+        lineEdit()->setText(itemText(index));
+        return;
+    }
+    lineEdit()->setText(text);
+}
+
+} // namespace QV

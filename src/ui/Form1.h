@@ -1,0 +1,225 @@
+#pragma once
+
+#include "device/ScanEvent.h"
+#include "sweep/TraceStore.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace QV {
+
+class ComboBox;
+class DecimalSpinBox;
+class DeviceLink;
+class Logger;
+class MessagePresenter;
+class PeakSearch;
+class SpectrumChart;
+
+// Start-up choices besides the settings file.
+struct StartOptions {
+    // Port used when no settings file names one (no probe dialog then).
+    QString portName;
+};
+
+// The main window: the controls, the trace, the sweep loop and every menu operation. The window
+// thread owns all of it; the serial thread is reached only through DeviceLink.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(const QStringList &arguments, const StartOptions &options = {}, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // How the process ends after Exit or close; tests record the code instead.
+    using ExitHandler = std::function<void(int code)>;
+    void setExitHandler(ExitHandler handler) { exitHandler_ = std::move(handler); }
+
+    MessagePresenter &messages() { return *presenter_; }
+    DeviceLink &device() { return *device_; }
+    TraceStore &trace() { return trace_; }
+    SpectrumChart *chart() const { return chart1; }
+
+    QString CurrentUserDataPath;
+    QString CommandLine;
+    QString lastSettingsPath() const;
+
+    // Menu and button operations, also driven by tests and the demo hook.
+    void SingleSweep_Click();
+    void ContinousSweep_Click();
+    void exitToolStripMenuItem_Click();
+    void StartSweep(int cont);
+
+    // Settings file: read with each field applied as it is read, and written from the controls.
+    void ReadConfiguration(const QString &fileName);
+    void WriteConfiguration(const QString &fileName);
+
+    void AddLog(const QString &t);
+
+    // Chart handlers, taking positions in chart coordinates.
+    void chart1_MouseDown(Qt::MouseButton button, const QPoint &pos);
+    void chart1_Wheel(int delta);
+    void chart1_MouseMove(const QPoint &pos);
+    void chart1_MouseUp();
+    void chart1_MouseLeave();
+    void pointMenuEntry(const QString &name);
+
+    // Range helpers (Hz) over the center and span boxes; false when a box refused the value.
+    std::int64_t GetSpan() const;
+    std::int64_t GetCenter() const;
+    bool SetSpan(std::int64_t f);
+    bool SetCenter(std::int64_t f);
+    bool IncSpan();
+    bool DecSpan();
+    double roundFreq(double f) const;
+
+    QString chartTooltip() const { return tooltipText_; }
+
+    // Every message box goes through here: icon 0 none, 1 information, 2 error.
+    void showMessage(const QString &text, const QString &caption, int icon);
+    bool portOpen() const;
+    QString currentPortName() const;
+
+    // Fields of the state record the handlers share.
+    std::int64_t minFreq = 0;
+    std::int64_t maxFreq = 20'000'000;
+    std::int64_t centerFreq = 0;
+    int mPoints = 300;
+    int continous = 0;
+    int timerTick = 0;
+    int precharge = 1;
+    int precharging = 0;
+    int averaging = 0;
+    double mBucketStepF = 0.0;
+    QString attenuation = QStringLiteral("auto");
+    std::int64_t firstIF = 0, secondIF = 0, thirdIF = 0;
+    int firstLO = 1, secondLO = 0, thirdLO = -1, speed = 30, RX = 0;
+    int maxLevel = 0, minLevel = -120;
+    double perdB = 32.0, zerodB = -128.0;
+    int logging = 0;
+    int subtract = 0;
+    QString measurementText;
+    double dragFreq = -1.0;
+    double cursorX = 0.0;
+    double savedCursorX = 0.0;
+
+signals:
+    // After every sweep end has been handled (markers drawn, next sweep started or "resume" sent).
+    void sweepEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    // Construction (Form1Layout.cpp).
+    void buildControls();
+    void buildMenus();
+    void buildSpectrumPage();
+    void buildSettingsPage();
+    void buildCapturePage();
+    QWidget *buildColumn();
+    void connectControls();
+
+    // Lifecycle (Form1.cpp).
+    void startUp(const StartOptions &options);
+    // The port a settings file named: probed, and the port dialog when the analyzer is not there.
+    void probeStoredPort(const QString &name);
+    void openPortDialog();
+    void finish(bool writeLastSettings);
+
+    // Sweeping (Form1Sweep.cpp).
+    void applyScanBatch(const ScanBatch &batch);
+    void dataEnd();
+    void timer2_Tick();
+    void autoAttenuate_Click();
+    void SetBounds();
+    void SetPoints();
+    void FindPeaks();
+    void UpdateTitle();
+    void UpdateAccessibility();
+    AccumulationContext accumulationContext() const;
+    void onScanAbandoned();
+
+    // Menus (Form1Menus.cpp).
+    void connectToolStripMenuItem_Click();
+    void loadSettingsToolStripMenuItem_Click();
+    void saveSettingsToolStripMenuItem_Click();
+    void viewLogToolStripMenuItem_Click();
+    void aboutToolStripMenuItem_Click();
+    void storeToolStripMenuItem_Click();
+    void subtractToolStripMenuItem_Click();
+    void recallToolStripMenuItem_Click();
+    void normalizeToolStripMenuItem_Click();
+    void saveTraceToCsv(bool stored);
+    void loadTraceFromCsv(bool stored);
+    void captureButton_Click();
+    void saveCaptureButton_Click();
+    void appendLogLines(const QStringList &lines);
+    void flushCommandLog();
+    bool refuseWhileSweeping();
+
+    // Chart (Form1Chart.cpp).
+    void centerFreqBox_DoubleClick();
+    void levelBox_TextChanged(QLineEdit *box, int &level);
+    void applyStorageState();
+
+public:
+    // Controls, by the names the window's documents give them.
+    template <typename T> T *control(const QString &name) const
+    {
+        return qobject_cast<T *>(controls_.value(name));
+    }
+
+    QTabWidget *tabControl1 = nullptr;
+    SpectrumChart *chart1 = nullptr;
+    QPushButton *SingleSweep = nullptr;
+    QPushButton *ContinousSweep = nullptr;
+    QPushButton *autoAttenuate = nullptr;
+    QPushButton *captureButton = nullptr;
+    QPushButton *saveCaptureButton = nullptr;
+    QLabel *captureBox = nullptr;
+    QProgressBar *captureProgress = nullptr;
+    QPlainTextEdit *logBox = nullptr;
+    QMenu *pointMenu = nullptr;
+    QHash<QString, QAction *> actions;
+
+private:
+    void registerControl(QWidget *widget, const QString &name, const QString &label);
+
+    QHash<QString, QWidget *> controls_;
+    TraceStore trace_;
+    std::unique_ptr<DeviceLink> device_;
+    MessagePresenter *presenter_ = nullptr;
+    QTimer timer2;
+    QTimer logFlushTimer_;
+    QStringList pendingCommandLog_;
+    QPointer<Logger> LoggerBox;
+    QString tooltipText_;
+    ExitHandler exitHandler_;
+    bool finished_ = false;
+    QString portOverride_;
+    bool portProbed_ = false;
+    bool captureTaken_ = false;
+    bool subtractMark_ = false, showStoredMark_ = false, normalizedMark_ = false;
+    std::unique_ptr<PeakSearch> peakSearch_;
+};
+
+} // namespace QV

@@ -1,0 +1,454 @@
+#include "ui/ComboBox.h"
+#include "ui/ControlTables.h"
+#include "ui/DecimalSpinBox.h"
+#include "ui/Form1.h"
+#include "ui/SpectrumChart.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace QV {
+
+namespace {
+
+struct MenuItemSpec {
+    const char *name; // nullptr: separator
+    const char *text;
+    bool checkOnClick;
+    bool checked;
+};
+
+struct MenuSpec {
+    const char *name;
+    const char *text;
+    std::vector<MenuItemSpec> items;
+};
+
+const std::vector<MenuSpec> kMenus{
+    {"fileToolStripMenuItem",
+     "File",
+     {{"connectToolStripMenuItem", "Connect...", false, false},
+      {nullptr, nullptr, false, false},
+      {"loadSettingsToolStripMenuItem", "Load Settings...", false, false},
+      {"saveSettingsToolStripMenuItem", "Save Settings...", false, false},
+      {nullptr, nullptr, false, false},
+      {"exitToolStripMenuItem", "Exit", false, false}}},
+    {"viewToolStripMenuItem",
+     "View",
+     {{"deltaLevelMarkersToolStripMenuItem", "Delta level markers", true, true},
+      {"deltaFrequencyMarkersToolStripMenuItem", "Delta frequency markers", true, false},
+      {"viewLogToolStripMenuItem", "View Log...", false, false}}},
+    {"measureToolStripMenuItem",
+     "Calculate",
+     {{"iIP3ToolStripMenuItem", "IIP3", true, false},
+      {"distortionToolStripMenuItem", "Distortion", true, false},
+      {"minMaxToolStripMenuItem", "Min Max", true, false},
+      {nullptr, nullptr, false, false},
+      {"normalizeToolStripMenuItem", "Normalize...", false, false}}},
+    {"storageToolStripMenuItem",
+     "Storage",
+     {{"storeToolStripMenuItem", "Store", false, false},
+      {"subtractToolStripMenuItem", "Subtract", false, false},
+      {nullptr, nullptr, false, false},
+      {"recallToolStripMenuItem", "Show stored", false, false},
+      {nullptr, nullptr, false, false},
+      {"saveToolStripMenuItem", "Save...", false, false},
+      {"saveStoredToolStripMenuItem", "Save stored...", false, false},
+      {nullptr, nullptr, false, false},
+      {"loadToolStripMenuItem", "Load...", false, false},
+      {"loadStoredToolStripMenuItem", "Load stored...", false, false}}},
+    {"helpToolStripMenuItem", "Help", {{"aboutToolStripMenuItem", "About...", false, false}}},
+};
+
+const std::vector<MenuItemSpec> kPointMenu{
+    {"pointMenuAddMarker", "Add Marker 1", false, false},
+    {"pointMenuAddMarker2", "Add Marker 2", false, false},
+    {"pointMenuDeleteMarkers", "Delete Markers", false, false},
+    {nullptr, nullptr, false, false},
+    {"pointMenuLeft", "Set Left", false, false},
+    {"pointMenuCenter", "Set Center", false, false},
+    {"pointMenuRight", "Set Right", false, false},
+    {nullptr, nullptr, false, false},
+    {"pointMenuZoomIn", "Zoom In", false, false},
+    {"pointMenuZoomOut", "Zoom Out", false, false},
+    {"pointMenuZoomSelected", "Zoom Selected", false, false},
+};
+
+// Label and box rows of the right-hand column, from the top.
+const char *const kColumnRows[] = {"averageBox", "attenuatorBox", "rbwBox", "actResBox",
+                                   "mPointsBox", "MarkersBox",    "modeBox"};
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+void Form1::registerControl(QWidget *widget, const QString &name, const QString &label)
+{
+    widget->setObjectName(name);
+    widget->setAccessibleName(label.isEmpty() ? name : label);
+    controls_.insert(name, widget);
+}
+
+void Form1::buildControls()
+{
+    setWindowTitle(QStringLiteral("Rodedu Spectrum Analyzer"));
+    resize(842, 519);
+
+    for (const ComboSpec &spec : kCombos) {
+        auto *box = new ComboBox(this);
+        box->addItems(spec.items);
+        box->setFixedWidth(spec.width);
+        if (spec.initialIndex >= 0) {
+            box->setCurrentIndex(spec.initialIndex);
+        } else {
+            box->setCurrentIndex(-1);
+            box->setEditText(QString::fromLatin1(spec.initialText));
+        }
+        registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.label));
+    }
+    for (const SpinSpec &spec : kSpins) {
+        auto *box = new DecimalSpinBox(this);
+        box->setDecimals(spec.decimals);
+        box->setGrouping(spec.grouping);
+        box->setRange(DecimalSpinBox::parseDecimal(QString::fromLatin1(spec.minimum)),
+                      DecimalSpinBox::parseDecimal(QString::fromLatin1(spec.maximum)));
+        box->setSingleStep(DecimalSpinBox::parseDecimal(QString::fromLatin1(spec.step)));
+        (void)box->setValue(DecimalSpinBox::parseDecimal(QString::fromLatin1(spec.initial)));
+        box->setFixedWidth(spec.width);
+        registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.label));
+    }
+    for (const TextSpec &spec : kTexts) {
+        auto *box = new QLineEdit(QString::fromLatin1(spec.initial), this);
+        box->setFixedWidth(spec.width);
+        if (QString::fromLatin1(spec.name) != QStringLiteral("actResBox"))
+            box->setAlignment(Qt::AlignRight);
+        registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.label));
+    }
+    for (const CheckSpec &spec : kChecks) {
+        auto *box = new QCheckBox(QString::fromLatin1(spec.caption), this);
+        box->setChecked(spec.checked);
+        registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.caption));
+    }
+    // Accessible names of the plan-grid boxes name their row and column.
+    for (const auto &[name, label] : {std::pair{"firstIFBox", "First IF(Hz)"},
+                                      {"secondIFBox", "Second IF(Hz)"},
+                                      {"thirdIFBox", "Third IF(Hz)"},
+                                      {"firstTimesBox", "First Times"},
+                                      {"secondTimesBox", "Second Times"},
+                                      {"thirdTimesBox", "Third Times"},
+                                      {"firstLOCheck", "First Above"},
+                                      {"secondLOCheck", "Second Above"},
+                                      {"thirdLOCheck", "Third Above"},
+                                      {"trackingBox", "Tracking"},
+                                      {"sigGen1Box", "SigGen1"},
+                                      {"sigGen2Box", "SigGen2"}}) {
+        controls_.value(QString::fromLatin1(name))->setAccessibleName(QString::fromLatin1(label));
+    }
+
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 1, 0, 0);
+    row->setSpacing(0);
+    tabControl1 = new QTabWidget(central);
+    tabControl1->setObjectName(QStringLiteral("tabControl1"));
+    row->addWidget(tabControl1, 1);
+    row->addWidget(buildColumn(), 0, Qt::AlignTop);
+    setCentralWidget(central);
+
+    buildSpectrumPage();
+    buildSettingsPage();
+    buildCapturePage();
+    tabControl1->setCurrentIndex(0);
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("statusStrip1"));
+    auto *idle = new QLabel(QStringLiteral("Idle"), status);
+    idle->setObjectName(QStringLiteral("toolStripStatusLabel1"));
+    status->addWidget(idle);
+    setStatusBar(status);
+
+    buildMenus();
+
+    // A fixed place in front of the menu bar, beside the tab headers; no layout moves it.
+    autoAttenuate = new QPushButton(QStringLiteral("Auto settings"), this);
+    autoAttenuate->setObjectName(QStringLiteral("autoAttenuate"));
+    autoAttenuate->setAccessibleName(QStringLiteral("Auto settings"));
+    QFont font = autoAttenuate->font();
+    font.setPointSizeF(9);
+    autoAttenuate->setFont(font);
+    autoAttenuate->setGeometry(319, 9, 102, 32);
+    autoAttenuate->raise();
+}
+
+QWidget *Form1::buildColumn()
+{
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("sweepColumn"));
+    column->setFixedWidth(120);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(4, 22, 4, 4);
+    layout->setSpacing(2);
+
+    SingleSweep = new QPushButton(QStringLiteral("Single"), column);
+    SingleSweep->setObjectName(QStringLiteral("SingleSweep"));
+    SingleSweep->setAccessibleName(QStringLiteral("Single"));
+    SingleSweep->setFixedSize(45, 26);
+    ContinousSweep = new QPushButton(QStringLiteral("Run"), column);
+    ContinousSweep->setObjectName(QStringLiteral("ContinousSweep"));
+    ContinousSweep->setAccessibleName(QStringLiteral("Run"));
+    ContinousSweep->setFixedSize(48, 26);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(SingleSweep);
+    buttons->addWidget(ContinousSweep);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    for (const char *name : {"centerFreqBox", "spanFreqBox"}) {
+        QWidget *box = controls_.value(QString::fromLatin1(name));
+        box->setParent(column);
+        layout->addWidget(new QLabel(box->accessibleName(), column));
+        layout->addWidget(box);
+    }
+    layout->addSpacing(10);
+
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(4);
+    int r = 0;
+    for (const char *name : kColumnRows) {
+        QWidget *box = controls_.value(QString::fromLatin1(name));
+        box->setParent(column);
+        grid->addWidget(new QLabel(box->accessibleName(), column), r, 0);
+        grid->addWidget(box, r, 1, Qt::AlignRight);
+        ++r;
+    }
+    layout->addLayout(grid);
+    for (const char *name : {"spurBox", "logScaleBox"}) {
+        QWidget *box = controls_.value(QString::fromLatin1(name));
+        box->setParent(column);
+        layout->addWidget(box);
+    }
+    layout->addStretch();
+    return column;
+}
+
+void Form1::buildSpectrumPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabPage1"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(7, 0, 2, 2);
+    chart1 = new SpectrumChart(page);
+    chart1->setObjectName(QStringLiteral("chart1"));
+    chart1->setTraceStore(&trace_);
+    layout->addWidget(chart1);
+    tabControl1->addTab(page, QStringLiteral("Spectrum"));
+
+    pointMenu = new QMenu(this);
+    pointMenu->setObjectName(QStringLiteral("pointMenu"));
+    for (const MenuItemSpec &item : kPointMenu) {
+        if (!item.name) {
+            pointMenu->addSeparator();
+            continue;
+        }
+        QAction *action = pointMenu->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        actions.insert(action->objectName(), action);
+    }
+}
+
+void Form1::buildSettingsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabPage2"));
+    auto *outer = new QHBoxLayout(page);
+    auto *left = new QVBoxLayout;
+
+    auto *plan = new QGridLayout;
+    plan->addWidget(boldLabel(QStringLiteral("LO:"), page), 0, PlanLo);
+    plan->addWidget(boldLabel(QStringLiteral("IF(Hz):"), page), 0, PlanIf);
+    plan->addWidget(boldLabel(QStringLiteral("Above:"), page), 0, PlanAbove);
+    QLabel *times = boldLabel(QStringLiteral("Times:"), page);
+    plan->addWidget(times, 0, PlanTimes);
+    times->hide();
+    plan->addWidget(new QLabel(QStringLiteral("First:"), page), 1, 0);
+    plan->addWidget(new QLabel(QStringLiteral("Second:"), page), 2, 0);
+
+    auto *levels = new QGridLayout;
+    auto *peaks = new QGridLayout;
+    auto *correctionsBox = new QGroupBox(QStringLiteral("LO Corrections"), page);
+    correctionsBox->setObjectName(QStringLiteral("groupBox1"));
+    auto *corrections = new QGridLayout(correctionsBox);
+
+    // The hidden settings live in widgets that are never shown; their events still fire.
+    auto *hidden = new QWidget(page);
+    hidden->setObjectName(QStringLiteral("hiddenSettings"));
+    auto *hiddenGrid = new QGridLayout(hidden);
+    auto *synth = new QGroupBox(QStringLiteral("          "), hidden);
+    synth->setObjectName(QStringLiteral("groupBox2"));
+    auto *synthGrid = new QGridLayout(synth);
+    synthGrid->addWidget(boldLabel(QStringLiteral("ADF4351"), synth), 0, 0);
+    hiddenGrid->addWidget(synth, 20, 0);
+
+    auto place = [&](QWidget *box, Place where, int row, int column, const QString &label) {
+        switch (where) {
+        case Place::SettingsPlan:
+            box->setParent(page);
+            plan->addWidget(box, row, column);
+            break;
+        case Place::SettingsLevels:
+            box->setParent(page);
+            levels->addWidget(new QLabel(label, page), row, 0);
+            levels->addWidget(box, row, 1);
+            break;
+        case Place::SettingsPeaks:
+            box->setParent(page);
+            if (qobject_cast<QCheckBox *>(box)) {
+                peaks->addWidget(box, 0, 0, 1, 2);
+                break;
+            }
+            peaks->addWidget(new QLabel(label, page), row + 1, 0);
+            peaks->addWidget(box, row + 1, 1);
+            break;
+        case Place::Corrections:
+            box->setParent(correctionsBox);
+            corrections->addWidget(new QLabel(label, correctionsBox), row, 0);
+            corrections->addWidget(box, row, 1);
+            break;
+        case Place::Hidden:
+            box->setParent(hidden);
+            if (!label.isEmpty() && !qobject_cast<QCheckBox *>(box))
+                hiddenGrid->addWidget(new QLabel(label, hidden), row, column * 2);
+            hiddenGrid->addWidget(box, row, column * 2 + 1);
+            box->hide();
+            break;
+        case Place::Synth:
+            box->setParent(synth);
+            synthGrid->addWidget(new QLabel(label, synth), row + 1, 0);
+            synthGrid->addWidget(box, row + 1, 1);
+            box->hide();
+            break;
+        case Place::Column:
+            break;
+        }
+    };
+    for (const ComboSpec &s : kCombos)
+        place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,
+              QString::fromLatin1(s.label));
+    for (const SpinSpec &s : kSpins)
+        place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,
+              QString::fromLatin1(s.label));
+    for (const TextSpec &s : kTexts)
+        place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,
+              QString::fromLatin1(s.label));
+    for (const CheckSpec &s : kChecks)
+        place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,
+              QString::fromLatin1(s.caption));
+    // The hidden group's labels vanish with it.
+    for (QLabel *label : hidden->findChildren<QLabel *>())
+        label->hide();
+    synth->hide();
+    hidden->hide();
+
+    left->addLayout(plan);
+    left->addLayout(levels);
+    left->addWidget(correctionsBox);
+    left->addStretch();
+    outer->addLayout(left);
+    outer->addStretch();
+
+    auto *right = new QVBoxLayout;
+    logBox = new QPlainTextEdit(page);
+    logBox->setObjectName(QStringLiteral("logBox"));
+    logBox->setAccessibleName(QStringLiteral("Command log"));
+    logBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont logFont = logBox->font();
+    logFont.setPointSizeF(6.75);
+    logBox->setFont(logFont);
+    logBox->setFixedSize(144, 266);
+    right->addWidget(logBox);
+    right->addLayout(peaks);
+    right->addStretch();
+    outer->addLayout(right);
+    tabControl1->addTab(page, QStringLiteral("Settings"));
+}
+
+void Form1::buildCapturePage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabPage3"));
+    auto *layout = new QGridLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    captureButton = new QPushButton(QStringLiteral("Capture"), page);
+    captureButton->setObjectName(QStringLiteral("captureButton"));
+    captureButton->setAccessibleName(QStringLiteral("Capture"));
+    captureButton->setFixedSize(100, 29);
+    saveCaptureButton = new QPushButton(QStringLiteral("Save"), page);
+    saveCaptureButton->setObjectName(QStringLiteral("saveCaptureButton"));
+    saveCaptureButton->setAccessibleName(QStringLiteral("Save"));
+    saveCaptureButton->setFixedSize(100, 29);
+    captureProgress = new QProgressBar(page);
+    captureProgress->setObjectName(QStringLiteral("captureProgress"));
+    captureProgress->setAccessibleName(QStringLiteral("Capture progress"));
+    captureProgress->setRange(0, 320 * 240 * 2);
+    captureProgress->setValue(0);
+    captureProgress->setFixedWidth(200);
+    captureBox = new QLabel(page);
+    captureBox->setObjectName(QStringLiteral("captureBox"));
+    captureBox->setAccessibleName(QStringLiteral("Captured screen"));
+    captureBox->setFixedSize(517, 401);
+    captureBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(captureButton, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(saveCaptureButton, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(captureProgress, 0, 2, Qt::AlignLeft);
+    layout->addWidget(captureBox, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+    layout->setColumnStretch(3, 1);
+    layout->setRowStretch(2, 1);
+    tabControl1->addTab(page, QStringLiteral("Capture"));
+}
+
+void Form1::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuStrip1"));
+    for (const MenuSpec &menuSpec : kMenus) {
+        QMenu *menu = bar->addMenu(QString::fromLatin1(menuSpec.text));
+        menu->setObjectName(QString::fromLatin1(menuSpec.name));
+        for (const MenuItemSpec &item : menuSpec.items) {
+            if (!item.name) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *action = menu->addAction(QString::fromLatin1(item.text));
+            action->setObjectName(QString::fromLatin1(item.name));
+            // The marks of Subtract, Show stored and Normalize... are set by their operations.
+            const QString name = QString::fromLatin1(item.name);
+            action->setCheckable(item.checkOnClick || name == QStringLiteral("subtractToolStripMenuItem") ||
+                                 name == QStringLiteral("recallToolStripMenuItem") ||
+                                 name == QStringLiteral("normalizeToolStripMenuItem"));
+            action->setChecked(item.checked);
+            actions.insert(action->objectName(), action);
+        }
+    }
+}
+
+} // namespace QV
