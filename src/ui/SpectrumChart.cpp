@@ -193,6 +193,7 @@ void SpectrumChart::shiftXRange(double d)
 {
     const QCPRange r = xAxis->range();
     xAxis->setRange(r.lower + d, r.upper + d);
+    syncViewport();
     syncFromStore();
     updateAccessibility();
     dirty_ = false;
@@ -201,18 +202,21 @@ void SpectrumChart::shiftXRange(double d)
 
 double SpectrumChart::pixelToX(int px)
 {
+    syncViewport();
     updateLayout();
     return xAxis->pixelToCoord(px);
 }
 
 int SpectrumChart::xToPixel(double x)
 {
+    syncViewport();
     updateLayout();
     return static_cast<int>(std::lround(xAxis->coordToPixel(x)));
 }
 
 void SpectrumChart::refresh()
 {
+    syncViewport();
     syncFromStore();
     updateAccessibility();
     dirty_ = false;
@@ -318,6 +322,7 @@ void SpectrumChart::onRefreshTimer()
     if (!changed && !dirty_)
         return;
     dirty_ = false;
+    syncViewport();
     updateAccessibility();
     replot();
 }
@@ -388,6 +393,16 @@ void SpectrumChart::syncMarkers()
         text->setText(labels[k]);
     }
     markerLabels_ = labels;
+}
+
+void SpectrumChart::syncViewport()
+{
+    // A hidden widget gets its resize event only when shown; the mapping must follow the size now.
+    if (viewport() == rect())
+        return;
+    applyPlotAreaGeometry();
+    setViewport(rect());
+    applyTickCounts();
 }
 
 void SpectrumChart::applyPlotAreaGeometry()

@@ -79,6 +79,7 @@ private:
     // Brings the plot's data up to the store; returns whether anything visible changed.
     bool syncFromStore();
     void syncMarkers();
+    void syncViewport();
     void applyPlotAreaGeometry();
     void applyTickCounts();
     void updateAccessibility();

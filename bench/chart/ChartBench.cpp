@@ -1,0 +1,69 @@
+#include "sweep/TraceStore.h"
+#include "ui/SpectrumChart.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+// One chart frame: copy a changed 100,000-point trace into the plot, replot and paint it into an
+// offscreen raster of 1000 x 600 pixels.
+void BM_ChartFrame(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    QV::TraceStore store;
+    store.SetPoints(points, 100'000'000, 400'000'000, false);
+    store.Storage.visible = state.range(1) != 0;
+    QV::SpectrumChart chart;
+    chart.resize(1000, 600);
+    chart.setTraceStore(&store);
+    chart.setXRange(100.0, 400.0, false);
+    chart.setYRange(0.0, -120.0);
+    chart.setTitle(QStringLiteral("Center 250MHz Span 300MHz"));
+    for (int k = 0; k < 4; ++k) {
+        QV::TracePoint &p = store.Measurement.points[static_cast<std::size_t>(points / 5 * (k + 1))];
+        p.markerStyle = QV::MarkerStyle::Cross;
+        p.markerSize = 8;
+        p.label = QStringLiteral("%1MHz : -20.00dB").arg(p.x);
+    }
+    QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
+    unsigned seed = 1;
+    for (auto _ : state) {
+        for (QV::TracePoint &p : store.Measurement.points) {
+            seed = seed * 1103515245u + 12345u;
+            p.y = -60.0 - static_cast<double>((seed >> 16) % 4000) / 100.0;
+        }
+        store.touch();
+        chart.refresh();
+        QPainter painter(&image);
+        chart.render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(BM_ChartFrame)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({300, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

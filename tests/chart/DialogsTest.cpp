@@ -1,0 +1,140 @@
+#include "ui/About.h"
+#include "ui/Logger.h"
+#include "ui/NormalizeBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct LevelCase {
+    const char *text;
+    double expected; // NaN: refused with an "Error" message
+};
+
+class NormalizeLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(NormalizeLevel, ParsesInTheUsersLocale)
+{
+    const LevelCase c = GetParam();
+    std::vector<QV::DeviceMessage> shown;
+    QV::NormalizeBox box(nullptr, [&](const QV::DeviceMessage &m) { shown.push_back(m); });
+    box.setLocale(QLocale::c());
+    box.levelBox->setText(QString::fromLatin1(c.text));
+    const double level = box.getLevel();
+    if (std::isnan(c.expected)) {
+        EXPECT_TRUE(std::isnan(level)) << c.text;
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, QStringLiteral("Error"));
+        EXPECT_EQ(shown[0].icon, QV::MessageIcon::None);
+        EXPECT_FALSE(shown[0].text.isEmpty());
+    } else {
+        EXPECT_DOUBLE_EQ(level, c.expected) << c.text;
+        EXPECT_TRUE(shown.empty()) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NormalizeLevel,
+                         ::testing::Values(LevelCase{"0", 0.0}, LevelCase{" -10 ", -10.0},
+                                           LevelCase{"+20", 20.0}, LevelCase{"20.5", 20.5},
+                                           LevelCase{"1.5e1", 15.0}, LevelCase{"-1,000", -1000.0},
+                                           LevelCase{"abc", NAN}, LevelCase{"", NAN},
+                                           LevelCase{"1e999", NAN}));
+
+TEST(NormalizeBoxDialog, StartsAtZeroAndReadsTheLocalesSeparator)
+{
+    QV::NormalizeBox box(nullptr, [](const QV::DeviceMessage &) {});
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Normalize"));
+    EXPECT_EQ(box.levelBox->text(), QStringLiteral("0"));
+    EXPECT_EQ(box.levelBox->geometry(), QRect(131, 53, 96, 20));
+    box.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    box.levelBox->setText(QStringLiteral("-2,5"));
+    EXPECT_DOUBLE_EQ(box.getLevel(), -2.5);
+}
+
+TEST(NormalizeBoxDialog, NeitherEnterNorEscapeClosesIt)
+{
+    QV::NormalizeBox box(nullptr, [](const QV::DeviceMessage &) {});
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(box.levelBox, key);
+        EXPECT_TRUE(box.isVisible()) << key;
+    }
+    EXPECT_FALSE(box.okButton->isDefault());
+    EXPECT_FALSE(box.cancelButton->autoDefault());
+
+    QTest::mouseClick(box.okButton, Qt::LeftButton);
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+TEST(LoggerWindow, AppendsEveryLineWithCrLfInOrder)
+{
+    QV::Logger logger;
+    logger.AddLog(QStringLiteral(">>info"));
+    logger.AddLogs({QStringLiteral("<<Rodedu"), QStringLiteral(""), QStringLiteral("<<x12 ")});
+    logger.AddLogs({});
+    logger.AddLog(QStringLiteral("<<}"));
+    EXPECT_EQ(logger.text(), QStringLiteral(">>info\r\n<<Rodedu\r\n\r\n<<x12 \r\n<<}\r\n"));
+}
+
+TEST(LoggerWindow, KeepsTheUsersCaretAndDeletesItselfOnClose)
+{
+    QPointer<QV::Logger> logger = new QV::Logger;
+    EXPECT_EQ(logger->windowTitle(), QStringLiteral("Logger"));
+    EXPECT_EQ(logger->size(), QSize(907, 566));
+    logger->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(logger));
+    EXPECT_EQ(logger->logBox->geometry(), QRect(15, 9, 880, 545));
+
+    logger->AddLog(QStringLiteral("first"));
+    QTextCursor caret = logger->logBox->textCursor();
+    caret.setPosition(2);
+    logger->logBox->setTextCursor(caret);
+    logger->AddLog(QStringLiteral("second"));
+    EXPECT_EQ(logger->logBox->textCursor().position(), 2);
+    EXPECT_EQ(logger->text(), QStringLiteral("first\r\nsecond\r\n"));
+
+    logger->resize(1200, 800);
+    EXPECT_EQ(logger->logBox->geometry(), QRect(15, 9, 1200 - 27, 800 - 21));
+
+    logger->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logger.isNull(); }, 5000));
+}
+
+TEST(AboutBox, ShowsNameVersionAndNoticeAndClosesOnOk)
+{
+    QV::About about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.label1->text(), QStringLiteral("Version:"));
+    const QRegularExpression version(QStringLiteral("^Application Rodedu 1\\.0\\.\\d+\\.\\d+$"));
+    EXPECT_TRUE(version.match(about.versionBox->toPlainText()).hasMatch())
+        << about.versionBox->toPlainText().toStdString();
+    EXPECT_TRUE(about.textBox1->toPlainText().startsWith(
+        QStringLiteral("Rodedu desktop program by the Rodedu team.")));
+    EXPECT_TRUE(about.textBox1->toPlainText().contains(QStringLiteral("own risk")));
+
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    about.activateWindow();
+    EXPECT_EQ(about.focusWidget(), about.button1);
+    EXPECT_EQ(about.button1->size(), QSize(83, 38));
+    const QRect ok = about.button1->geometry();
+    EXPECT_LE(std::abs(ok.left() - (about.width() - ok.left() - ok.width())), 1) << "centred";
+    EXPECT_GT(ok.top(), about.textBox1->geometry().bottom()) << "at the bottom";
+    QTest::mouseClick(about.button1, Qt::LeftButton);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+} // namespace
