@@ -202,7 +202,9 @@ SettingsReadResult ReadConfiguration(const QString &path, SettingsRecord &record
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Failure(SettingsReadStatus::CannotOpen, 1, file.errorString());
-    // Read one byte past the cap so that a larger file (or a device reporting no size) is caught.
+    if (!file.isSequential() && file.size() > maxSettingsFileSize)
+        return Failure(SettingsReadStatus::Malformed, 1, QStringLiteral("The file is too large"));
+    // One byte past the cap, so that a device that reports no size is caught as well.
     const QByteArray bytes = file.read(maxSettingsFileSize + 1);
     if (bytes.size() > maxSettingsFileSize)
         return Failure(SettingsReadStatus::Malformed, 1, QStringLiteral("The file is too large"));

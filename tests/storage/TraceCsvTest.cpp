@@ -145,6 +145,11 @@ struct ReadCase {
     int loaded; // points that took the file's values, counted from 0
 };
 
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class TraceCsvRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TraceCsvRead, LoadsThePointsBeforeAnyFailure)
@@ -190,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB\xBFx\r\ny\r\n0, 1, -10\r\n1, 2, -11\r\n2, 3, -12", true, 3},
         ReadCase{"line feeds only", "sep=,\nh\n0, 1, -10\n1, 2, -11\n2, 3, -12\n", true, 3},
         ReadCase{"carriage returns only", "sep=,\rh\r0, 1, -10\r1, 2, -11\r2, 3, -12\r", true, 3}),
-    [](const ::testing::TestParamInfo<ReadCase> &info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<ReadCase> &param) {
+        std::string name = param.param.name;
         for (char &ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch)))
                 ch = '_';
