@@ -222,7 +222,7 @@ void Analyzer::SetOscillator(Arguments arguments, Reply &reply)
     if (arguments.size() == 1 && ParseNumber(arguments[0], hz))
         state_.oscillatorHz[state_.oscillator] = hz;
     else
-        reply.Append("usage: o {frequency}\r\n");
+        reply.Append("usage: o HZ\r\n");
     Finish(reply, 0ns);
 }
 
@@ -233,7 +233,7 @@ void Analyzer::SetRegister(Arguments arguments, Reply &reply)
     if (arguments.size() == 2 && ParseNumber(arguments[0], reg) && ParseNumber(arguments[1], value))
         state_.registers[reg] = value;
     else
-        reply.Append("usage: p {register} {value}\r\n");
+        reply.Append("usage: p REGISTER VALUE\r\n");
     Finish(reply, 0ns);
 }
 
@@ -245,7 +245,7 @@ void Analyzer::ScanRaw(Arguments arguments, Reply &reply)
     if (arguments.size() != 3 || !ParseNumber(arguments[0], start) || !ParseNumber(arguments[1], stop) ||
         !ParseNumber(arguments[2], points) || points < 1 || points > kMaxPoints || stop < start ||
         std::abs(start) > kMaxAbsHz || std::abs(stop) > kMaxAbsHz) {
-        reply.Append("usage: scanraw {start(Hz)} {stop(Hz)} [points 1..100000]\r\n");
+        reply.Append("usage: scanraw START STOP POINTS (Hz, Hz, 1..100000)\r\n");
         Finish(reply, 0ns);
         return;
     }

@@ -37,6 +37,8 @@ timespec ToTimespec(std::chrono::nanoseconds duration)
 
 // With no client on the slave side the master reports a hang-up until the next open.
 constexpr auto kAbsentPoll = 5ms;
+// Long enough for a client to read what was written, short against any test's patience.
+constexpr auto kHangUpGrace = 20ms;
 
 } // namespace
 
@@ -119,6 +121,7 @@ void PtyHost::ClosePty()
     master_ = -1;
     clientPresent_ = false;
     replyActive_ = false;
+    hangUpAt_.reset();
     if (!link_.empty())
         unlink(link_.c_str());
 }
@@ -184,7 +187,7 @@ void PtyHost::FinishReply()
 {
     replyActive_ = false;
     if (reply_.hangUp)
-        ClosePty();
+        hangUpAt_ = Clock::now() + kHangUpGrace;
 }
 
 void PtyHost::WriteDue()
@@ -221,24 +224,32 @@ bool PtyHost::Run()
             analyzer_.NewSession();
             continue;
         }
+        if (hangUpAt_ && Clock::now() >= *hangUpAt_) {
+            ClosePty();
+            continue;
+        }
         if (!clientPresent_) {
             clientPresent_ = ClientPresent();
             if (!clientPresent_) {
                 // Lines read before the client left still act on the analyzer; their answers go nowhere.
-                while (analyzer_.HasPendingLine())
-                    analyzer_.NextReply();
+                while (analyzer_.HasPendingLine() && !hangUpAt_) {
+                    if (analyzer_.NextReply().hangUp)
+                        hangUpAt_ = Clock::now();
+                }
                 WaitForSignal(kAbsentPoll);
                 continue;
             }
         }
-        StartNextReply();
-        if (master_ < 0)
-            continue;
+        if (!hangUpAt_)
+            StartNextReply();
 
         std::array<pollfd, 2> fds{{{g_signalPipe[0], POLLIN, 0}, {master_, POLLIN, 0}}};
         timespec timeout{};
         const timespec *timeoutPointer = nullptr;
-        if (replyActive_) {
+        if (hangUpAt_) {
+            timeout = ToTimespec(*hangUpAt_ - Clock::now());
+            timeoutPointer = &timeout;
+        } else if (replyActive_) {
             const Clock::time_point due = replyStart_ + reply_.pieces[piece_].at;
             const Clock::time_point now = Clock::now();
             if (due <= now) {

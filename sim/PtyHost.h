@@ -4,6 +4,7 @@
 #include "EventLog.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -51,6 +52,8 @@ private:
     std::size_t piece_ = 0;
     std::size_t written_ = 0;
     Clock::time_point replyStart_;
+    // Set after the last bytes before a hang-up, so the client can read them before the line drops.
+    std::optional<Clock::time_point> hangUpAt_;
 };
 
 } // namespace sim
