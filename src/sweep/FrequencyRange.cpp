@@ -1,8 +1,22 @@
 #include "sweep/FrequencyRange.h"
 
+#include "sweep/NumberFormat.h"
+
 #include <cmath>
 
 namespace QV {
+
+namespace {
+
+// A double cut toward zero to 64 bits; values no 64-bit number can hold give 0.
+std::int64_t TruncToInt64(double v)
+{
+    if (!(std::fabs(v) < 9.2e18))
+        return 0;
+    return static_cast<std::int64_t>(v);
+}
+
+} // namespace
 
 double Guard(double x, bool logScale)
 {
@@ -22,6 +36,92 @@ double roundFreq(double f, std::int64_t spanHz, int mPoints)
     }
     // trunc() equals the cut to a 64-bit integer wherever that cut is defined.
     return std::trunc(f * 1000000.0 / r) * r / 1000000.0;
+}
+
+std::int64_t MHzToHz(Decimal mhz)
+{
+    return TruncToInt64(mhz.toDouble() * 1000000.0);
+}
+
+std::optional<Decimal> HzToMHz(std::int64_t hz)
+{
+    return Decimal::fromDouble((static_cast<double>(hz) + 0.5) / 1000000.0);
+}
+
+std::int64_t GetSpan(const DecimalField &spanFreqBox)
+{
+    return MHzToHz(spanFreqBox.value());
+}
+
+std::int64_t GetCenter(const DecimalField &centerFreqBox)
+{
+    return MHzToHz(centerFreqBox.value());
+}
+
+bool SetSpan(DecimalField &spanFreqBox, std::int64_t f)
+{
+    const auto mhz = HzToMHz(f);
+    return mhz && spanFreqBox.set(*mhz);
+}
+
+bool SetCenter(DecimalField &centerFreqBox, std::int64_t f)
+{
+    const auto mhz = HzToMHz(f);
+    return mhz && centerFreqBox.set(*mhz);
+}
+
+bool IncSpan(DecimalField &spanFreqBox)
+{
+    return SetSpan(spanFreqBox, GetSpan(spanFreqBox) * 2);
+}
+
+bool DecSpan(DecimalField &spanFreqBox)
+{
+    return SetSpan(spanFreqBox, GetSpan(spanFreqBox) / 2);
+}
+
+QString TitleLine(bool portOpen, std::int64_t centerFreq, std::int64_t spanHz, const QString &measurementText,
+                  const QLocale &locale)
+{
+    QString title = portOpen ? QString() : QStringLiteral("NOT CONNECTED ");
+    title += QStringLiteral("Center:") + FormatFixed(static_cast<double>(centerFreq) / 1000000.0, 2, locale);
+    title += QStringLiteral("MHz Span:") + FormatFixed(static_cast<double>(spanHz) / 1000000.0, 2, locale);
+    title += QStringLiteral("MHz ") + measurementText;
+    return title;
+}
+
+Bounds SetBounds(const BoundsInput &in)
+{
+    Bounds b;
+    const std::int64_t span = in.span;
+    b.centerStep = span > 10'000'000 ? Decimal::exact(span / 10'000'000) : Decimal::exact(1);
+    b.centerFreq = in.center;
+    if (in.logScale) {
+        b.maxFreq = span > 5 * b.centerFreq ? span : span + b.centerFreq;
+        const double q = static_cast<double>(b.centerFreq) / static_cast<double>(b.maxFreq);
+        // Center 0 with span 0 would make the start 0/0; it starts at 0 instead.
+        b.minFreq = TruncToInt64(static_cast<double>(b.centerFreq) * q);
+    } else {
+        b.maxFreq = b.centerFreq + span / 2;
+        b.minFreq = b.centerFreq - span / 2;
+    }
+    b.title = TitleLine(in.portOpen, b.centerFreq, span, in.measurementText, in.locale);
+    b.xLogarithmic = b.minFreq > 0 && span > 0 && in.logScale;
+    if (span == 0) {
+        b.xMinimum = 0;
+        b.xMaximum = static_cast<double>(in.mPoints - 1);
+    } else {
+        b.xMinimum = static_cast<double>(b.minFreq) / 1000000.0;
+        b.xMaximum = static_cast<double>(b.maxFreq) / 1000000.0;
+    }
+    if (in.normalized) {
+        b.yMaximum = (in.maxLevel - in.minLevel) / 2;
+        b.yMinimum = (in.maxLevel - in.minLevel) / -2;
+    } else {
+        b.yMaximum = in.maxLevel;
+        b.yMinimum = in.minLevel;
+    }
+    return b;
 }
 
 } // namespace QV
