@@ -70,7 +70,11 @@ double DbFromRaw(std::uint16_t raw)
     return raw / 32.0 - 128.0;
 }
 
-Scene::Scene(std::vector<Carrier> carriers) : carriers_(std::move(carriers)) {}
+Scene::Scene(std::vector<Carrier> carriers) : carriers_(std::move(carriers))
+{
+    for (const Carrier &carrier : carriers_)
+        carrierMw_.push_back(DbmToMw(carrier.dbm));
+}
 
 std::optional<Scene> Scene::Preset(std::string_view name)
 {
@@ -100,19 +104,22 @@ double Scene::NoiseFloorDb(const DeviceState &state) const
 
 double Scene::LevelDb(std::int64_t hz, const Shape &shape) const
 {
-    double mw = shape.floorMw;
-    for (const Carrier &carrier : carriers_) {
+    static const double phaseNoiseMwPerHz = DbmToMw(kPhaseNoiseDbcHz);
+    double carriersMw = 0.0;
+    for (std::size_t i = 0; i < carriers_.size(); ++i) {
         // The peak detector sees the carrier at the nearest frequency within the point's bin.
-        const double offset = std::max(0.0, std::abs(static_cast<double>(hz - carrier.hz)) - shape.halfBinHz);
+        const double offset =
+            std::max(0.0, std::abs(static_cast<double>(hz - carriers_[i].hz)) - shape.halfBinHz);
         const double x = offset / shape.rbwHz;
-        const double filter = std::exp(-kGaussK * x * x);
+        // Beyond six RBWs the filter's own response is below 1e-43: only the skirt is left.
+        const double filter = x < 6.0 ? std::exp(-kGaussK * x * x) : 0.0;
+        const double fade = x < 6.0 ? 1.0 - std::exp(-x * x) : 1.0;
         const double ratio = kPhaseNoiseCornerHz / std::max(offset, kPhaseNoiseCornerHz);
         // Faded in over the filter's own width so the peak itself reads the carrier's level exactly.
-        const double skirt =
-            DbmToMw(kPhaseNoiseDbcHz) * ratio * ratio * shape.rbwHz * (1.0 - std::exp(-x * x));
-        mw += DbmToMw(carrier.dbm) * shape.attenuationGain * (filter + skirt);
+        const double skirt = phaseNoiseMwPerHz * ratio * ratio * shape.rbwHz * fade;
+        carriersMw += carrierMw_[i] * (filter + skirt);
     }
-    return 10.0 * std::log10(mw);
+    return 10.0 * std::log10(shape.floorMw + carriersMw * shape.attenuationGain);
 }
 
 double Scene::LevelDb(std::int64_t hz, const DeviceState &state) const

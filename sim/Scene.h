@@ -53,6 +53,7 @@ private:
     double LevelDb(std::int64_t hz, const Shape &shape) const;
 
     std::vector<Carrier> carriers_;
+    std::vector<double> carrierMw_;
 };
 
 } // namespace sim

@@ -117,11 +117,13 @@ public:
         ASSERT_EQ(write(fd_, text.data(), text.size()), ssize_t(text.size()));
     }
 
-    // Reads until `until` has arrived after `from` bytes of what was read, the line hangs up, or 10 s pass.
-    std::vector<std::uint8_t> ReadUntil(const std::string &until, std::size_t from = 0)
+    // Reads until `until` has arrived after `from` bytes of what was read, the line hangs up, or the
+    // patience runs out.
+    std::vector<std::uint8_t> ReadUntil(const std::string &until, std::size_t from = 0,
+                                        std::chrono::milliseconds patience = 10s)
     {
         std::vector<std::uint8_t> bytes;
-        const auto deadline = Clock::now() + 10s;
+        const auto deadline = Clock::now() + patience;
         while (Clock::now() < deadline) {
             const std::string tail(bytes.begin() + std::min(from, bytes.size()), bytes.end());
             if (tail.find(until) != std::string::npos)
@@ -217,6 +219,22 @@ TEST(PtyHost, HangUpRemovesTheLinkAndTheAnalyzerComesBackBehindIt)
     }
     EXPECT_EQ(sim.Stop(), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(link)) << "the link goes with the simulator";
+}
+
+TEST(PtyHost, AStalledReplyEndsThereAndTheNextCommandIsAnsweredWhole)
+{
+    SimProcess sim({"--stall-after", "100", "--points-per-second", "0"});
+    Client client(sim.NextLine());
+    ASSERT_TRUE(client.IsOpen());
+    client.Write("scanraw 0 300000000 300\r\n");
+    // Nothing more comes, so read for a while and take what arrived.
+    const auto stalled = client.ReadUntil("ch>", 0, 500ms);
+    EXPECT_EQ(stalled.size(), 100u);
+    EXPECT_FALSE(client.HungUp());
+    client.Write("info\r\n");
+    const std::string text = AsText(client.ReadUntil("ch>"));
+    EXPECT_TRUE(text.starts_with("info\r\n")) << text;
+    EXPECT_TRUE(text.ends_with("ch> "));
 }
 
 } // namespace
