@@ -1,0 +1,204 @@
+#include "ui/ComboBox.h"
+#include "ui/DecimalSpinBox.h"
+#include "ui/Form1.h"
+#include "ui/MessagePresenter.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace QV;
+
+// A window with recorded messages and a recorded exit instead of the real ones.
+struct Window : ::testing::Test {
+    void SetUp() override
+    {
+        QDir(lastSettings()).removeRecursively();
+        QFile::remove(lastSettings());
+        make({QStringLiteral("rodedu")});
+    }
+    static QString lastSettings()
+    {
+        return QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+            .filePath(QStringLiteral("Zoraruva/Zirevizi/__QVlast.cfg"));
+    }
+    void make(const QStringList &args)
+    {
+        form = std::make_unique<Form1>(args);
+        form->messages().setSink([this](const DeviceMessage &m) { shown.push_back(m); });
+        form->setExitHandler([this](int code) { exitCode = code; });
+    }
+    DecimalSpinBox *spin(const char *name)
+    {
+        return form->findChild<DecimalSpinBox *>(QString::fromLatin1(name));
+    }
+    ComboBox *combo(const char *name) { return form->findChild<ComboBox *>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<Form1> form;
+    std::vector<DeviceMessage> shown;
+    int exitCode = -1;
+};
+
+TEST_F(Window, FirstStartShowsDefaults)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Rodedu Spectrum Analyzer"));
+    EXPECT_EQ(spin("centerFreqBox")->value(), 150);
+    EXPECT_EQ(spin("spanFreqBox")->value(), 300);
+    EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Off"));
+    EXPECT_EQ(combo("attenuatorBox")->currentText(), QStringLiteral("auto"));
+    EXPECT_EQ(combo("rbwBox")->currentText(), QStringLiteral("    Auto"));
+    EXPECT_EQ(combo("mPointsBox")->currentText(), QStringLiteral("300"));
+    EXPECT_EQ(combo("MarkersBox")->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(combo("modeBox")->currentText(), QStringLiteral("Low"));
+    EXPECT_TRUE(form->findChild<QLineEdit *>(QStringLiteral("actResBox"))->text().isEmpty());
+    EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("spurBox"))->isChecked());
+    EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->isChecked());
+    EXPECT_EQ(form->tabControl1->currentIndex(), 0);
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("toolStripStatusLabel1"))->text(),
+              QStringLiteral("Idle"));
+    // The start-up trace spans 0 .. 20 MHz whatever the boxes show.
+    ASSERT_EQ(form->trace().size(), 300);
+    EXPECT_NEAR(form->trace().Measurement.points.back().x, 19.9333, 1e-3);
+    EXPECT_EQ(form->trace().measurement, 301);
+    // The missing last-settings file was reported in the storage library's words.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().caption, QStringLiteral("Error in reading configuration"));
+}
+
+TEST_F(Window, HiddenControlsExistButAreNeverShown)
+{
+    form->show();
+    form->tabControl1->setCurrentIndex(1);
+    for (const char *name :
+         {"thirdLOBox",  "thirdIFBox",  "secondLOCheck", "thirdLOCheck", "thirdTimesBox", "trackingLOBox",
+          "trackingBox", "directCheck", "sigGen1LOBox",  "sigGen1Box",   "sigGen2LOBox",  "sigGen2Box",
+          "RXBox",       "sweepBox",    "speedBox",      "perdBBox",     "zerodBBox",     "spurNoiseBox",
+          "RBox",        "spacingBox",  "cpBox",         "levelBox"}) {
+        QWidget *w = form->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->isVisible()) << name;
+    }
+    for (const char *name : {"firstTimesBox", "secondTimesBox", "firstLOCheck", "maxLevelBox", "logBox"})
+        EXPECT_TRUE(form->findChild<QWidget *>(QString::fromLatin1(name))->isVisible()) << name;
+}
+
+TEST_F(Window, ComboTextSelectsEntryIgnoringCase)
+{
+    combo("averageBox")->setCurrentIndex(2);
+    combo("averageBox")->setText(QStringLiteral("off"));
+    EXPECT_EQ(combo("averageBox")->currentIndex(), 0);
+    EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Off"));
+    combo("mPointsBox")->setText(QStringLiteral("500"));
+    EXPECT_EQ(combo("mPointsBox")->currentText(), QStringLiteral("500"));
+}
+
+TEST_F(Window, SpanBeyondRangeIsRefused)
+{
+    EXPECT_FALSE(form->SetSpan(1'200'000'000));
+    EXPECT_EQ(form->GetSpan(), 300'000'000);
+    EXPECT_TRUE(form->SetCenter(100'000'000));
+    EXPECT_EQ(form->GetCenter(), 100'000'000);
+}
+
+TEST_F(Window, WheelDoublesOrHalvesSpan)
+{
+    const struct {
+        std::int64_t span;
+        int delta;
+        std::int64_t after;
+    } cases[] = {{300'000'000, 120, 600'000'000},
+                 {300'000'000, 240, 600'000'000},
+                 {150'000'000, 240, 600'000'000},
+                 {300'000'000, -120, 150'000'000},
+                 {300'000'000, 60, 300'000'000},
+                 {600'000'000, 120, 600'000'000},
+                 {1, -120, 0}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(form->SetSpan(c.span));
+        form->precharge = 0;
+        form->chart1_Wheel(c.delta);
+        EXPECT_EQ(form->GetSpan(), c.after) << c.span << " " << c.delta;
+        EXPECT_EQ(form->precharge, c.after != c.span ? 1 : 0);
+    }
+}
+
+TEST_F(Window, PointMenuMovesCenterOrRefuses)
+{
+    const struct {
+        const char *entry;
+        double saved;
+        std::int64_t span, center, spanAfter;
+    } cases[] = {
+        {"pointMenuLeft", 100.0, 50'000'000, 125'000'000, 50'000'000},
+        {"pointMenuCenter", 100.0, 50'000'000, 100'000'000, 50'000'000},
+        {"pointMenuRight", 100.0, 50'000'000, 75'000'000, 50'000'000},
+        {"pointMenuLeft", 900.0, 300'000'000, 150'000'000, 300'000'000}, // refused
+        {"pointMenuZoomIn", 0.0, 300'000'000, 150'000'000, 150'000'000},
+        {"pointMenuZoomOut", 0.0, 300'000'000, 150'000'000, 600'000'000},
+        {"pointMenuZoomSelected", 0.0, 300'000'000, 150'000'000, 300'000'000},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(form->SetCenter(150'000'000));
+        ASSERT_TRUE(form->SetSpan(c.span));
+        form->savedCursorX = c.saved;
+        form->precharge = 0;
+        form->pointMenuEntry(QString::fromLatin1(c.entry));
+        EXPECT_EQ(form->GetCenter(), c.center) << c.entry;
+        EXPECT_EQ(form->GetSpan(), c.spanAfter) << c.entry;
+    }
+}
+
+TEST_F(Window, CommandLogPrecedesEachLineWithBreak)
+{
+    auto *logOn = form->findChild<QCheckBox *>(QStringLiteral("loggingOnBox"));
+    form->AddLog(QStringLiteral(">>dropped"));
+    logOn->setChecked(true);
+    form->AddLog(QStringLiteral(">>pause"));
+    form->AddLog(QStringLiteral(">>rbw auto"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->logBox->toPlainText(), QStringLiteral("\n>>pause\n>>rbw auto"));
+}
+
+TEST_F(Window, ExitAndCloseWriteTheRightFile)
+{
+    form->exitToolStripMenuItem_Click();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(QFile::exists(lastSettings()));
+
+    QFile::remove(lastSettings());
+    const QString named = QDir::temp().filePath(QStringLiteral("rodedu-named.cfg"));
+    make({QStringLiteral("rodedu"), named, QStringLiteral("ignored.cfg")});
+    EXPECT_EQ(form->CommandLine, named);
+    exitCode = -1;
+    form->close();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(QFile::exists(lastSettings()));
+    EXPECT_FALSE(QFile::exists(named));
+}
+
+TEST_F(Window, SettingsSurviveRestart)
+{
+    ASSERT_TRUE(form->SetCenter(432'100'000));
+    combo("averageBox")->setText(QStringLiteral("Max H"));
+    form->exitToolStripMenuItem_Click();
+    shown.clear();
+    make({QStringLiteral("rodedu")});
+    EXPECT_EQ(form->GetCenter(), 432'100'000);
+    EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Max H"));
+    EXPECT_EQ(form->averaging, -2);
+}
+
+} // namespace
