@@ -1,0 +1,374 @@
+#include "sweep/SweepController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using QV::Decimal;
+using QV::SweepEffects;
+
+std::vector<std::string> Commands(const SweepEffects &e)
+{
+    std::vector<std::string> out;
+    for (const QString &c : e.commands)
+        out.push_back(c.toStdString());
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+const Lines defaultStart{"attenuate auto", "pause", "rbw auto", "scanraw 0 300000000 300"};
+
+// A 300-point trace (as after start-up) and the controller the window drives.
+class SweepControllerTest : public testing::Test {
+protected:
+    SweepControllerTest() { store.SetPoints(300, 0, 20'000'000, false); }
+
+    // Applies the preset the way the window does, with the window's change handlers.
+    void apply(const std::vector<QV::PresetChange> &changes, SweepEffects &start)
+    {
+        using C = QV::PresetChange::Control;
+        for (const QV::PresetChange &change : changes) {
+            switch (change.control) {
+            case C::mPointsBoxText:
+                settings.points = std::get<QString>(change.value);
+                break;
+            case C::averageBoxText:
+                if (settings.averageIndex != 0)
+                    controller.averageBox_SelectedIndexChanged(0);
+                settings.averageIndex = 0;
+                break;
+            case C::rbwBoxIndex:
+                settings.rbwIndex = std::get<int>(change.value);
+                break;
+            case C::maxLevel:
+                settings.maxLevel = std::get<int>(change.value);
+                break;
+            case C::minLevel:
+                settings.minLevel = std::get<int>(change.value);
+                break;
+            case C::attenuatorBoxText:
+                settings.attenuator = std::get<QString>(change.value);
+                break;
+            case C::logScaleBox:
+                settings.logarithmic = std::get<bool>(change.value);
+                break;
+            case C::spanFreqBox:
+                settings.span = std::get<Decimal>(change.value);
+                controller.spanFreqBox_ValueChanged();
+                break;
+            case C::centerFreqBox:
+                settings.center = std::get<Decimal>(change.value);
+                controller.centerFreqBox_ValueChanged();
+                break;
+            case C::StartContinuousRun:
+                start = controller.RunContinuous(settings);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    QV::TraceStore store;
+    QV::SweepController controller{store};
+    QV::SweepSettings settings;
+};
+
+TEST_F(SweepControllerTest, SweepStartSendsItsCommandsInOrder)
+{
+    const SweepEffects e = controller.StartSweep(0, settings);
+    EXPECT_EQ(Commands(e), defaultStart);
+    EXPECT_EQ(controller.minFreq, 0);
+    EXPECT_EQ(controller.maxFreq, 300'000'000);
+    EXPECT_EQ(controller.centerFreq, 150'000'000);
+    EXPECT_EQ(store.measurement, 0);
+    ASSERT_TRUE(e.display.has_value());
+    EXPECT_EQ(e.display->title.toStdString().rfind("NOT CONNECTED Center:", 0), 0u);
+    EXPECT_EQ(e.display->vbwText.toStdString(), "1000kHz");
+    EXPECT_EQ(e.display->centerStep, Decimal::exact(30));
+    EXPECT_EQ(controller.scansInFlight(), 1);
+}
+
+TEST_F(SweepControllerTest, BandwidthAttenuatorAndOscillatorsTakeTheirPlaces)
+{
+    const std::pair<int, const char *> rbw[] = {{0, "rbw auto"}, {1, "rbw 3"}, {2, "rbw 10"}, {6, "rbw 600"}};
+    for (const auto &[index, command] : rbw) {
+        settings.rbwIndex = index;
+        EXPECT_EQ(Commands(controller.StartSweep(0, settings))[2], command) << index;
+    }
+    settings.rbwIndex = 2;
+    settings.attenuator = QStringLiteral("10");
+    settings.oscillators.sigGen1LOBox = QStringLiteral("2");
+    settings.oscillators.sigGen1Box = Decimal::exact(433'800'000);
+    settings.oscillators.corrections[2] = Decimal::exact(1000);
+    EXPECT_EQ(Commands(controller.StartSweep(0, settings)),
+              (Lines{"attenuate 10", "v 2", "o 433800433", "pause", "rbw 10", "scanraw 0 300000000 300"}));
+}
+
+TEST_F(SweepControllerTest, VbwShowsThePointStep)
+{
+    struct Case {
+        int span;
+        const char *points;
+        const char *text;
+    };
+    const Case cases[] = {{300'000'000, "300", "1000kHz"}, {200'000'000, "1000", "200kHz"},
+                          {1'000'000, "300", "3kHz"},      {300'000, "300", "1000Hz"},
+                          {100'000, "300", "333Hz"},       {0, "300", "0Hz"}};
+    for (const Case &c : cases) {
+        store.SetPoints(QString::fromLatin1(c.points).toInt(), 0, 1, false);
+        settings.points = QString::fromLatin1(c.points);
+        settings.span = Decimal::exact(c.span, 6);
+        const SweepEffects e = controller.StartSweep(0, settings);
+        ASSERT_TRUE(e.display.has_value()) << c.text;
+        EXPECT_EQ(e.display->vbwText.toStdString(), c.text);
+    }
+}
+
+TEST_F(SweepControllerTest, SingleSweepEnablesSingleAndResumesAtItsEnd)
+{
+    SweepEffects e = controller.SingleSweep_Click(settings);
+    EXPECT_EQ(e.singleEnabled, false);
+    EXPECT_EQ(Commands(e), defaultStart);
+    int peakSearches = 0;
+    e = controller.dataEnd(settings, [&] { ++peakSearches; });
+    EXPECT_EQ(peakSearches, 1);
+    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_EQ(Commands(e), Lines{"resume"});
+    EXPECT_EQ(controller.scansInFlight(), 0);
+}
+
+TEST_F(SweepControllerTest, RunChainsUntilStopThenResumes)
+{
+    SweepEffects e = controller.ContinousSweep_Click(settings);
+    EXPECT_EQ(e.runCaption, QStringLiteral("STOP"));
+    EXPECT_EQ(Commands(e), defaultStart);
+    for (int sweep = 0; sweep < 3; ++sweep) {
+        settings.span = Decimal::exact(100 + sweep); // each chained start reads the settings of its moment
+        e = controller.dataEnd(settings);
+        ASSERT_EQ(e.commands.size(), 4u);
+        EXPECT_EQ(e.commands.back().toStdString(),
+                  "scanraw " + std::to_string(150'000'000 - (100 + sweep) * 500'000) + " " +
+                      std::to_string(150'000'000 + (100 + sweep) * 500'000) + " 300");
+        EXPECT_FALSE(e.singleEnabled.has_value());
+    }
+    e = controller.ContinousSweep_Click(settings);
+    EXPECT_EQ(Commands(e), Lines{"version"});
+    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
+    EXPECT_EQ(controller.continous, 0);
+    e = controller.dataEnd(settings);
+    EXPECT_EQ(Commands(e), Lines{"resume"});
+    EXPECT_EQ(e.singleEnabled, true);
+}
+
+TEST_F(SweepControllerTest, SingleDuringARunQueuesBehindTheScanAndTheChainGoesOn)
+{
+    controller.ContinousSweep_Click(settings);
+    SweepEffects e = controller.SingleSweep_Click(settings);
+    EXPECT_EQ(Commands(e), defaultStart); // queued behind the scan in flight
+    EXPECT_EQ(controller.scansInFlight(), 2);
+    e = controller.dataEnd(settings);
+    EXPECT_TRUE(e.commands.empty()); // the queued start continues the run
+    EXPECT_FALSE(e.singleEnabled.has_value());
+    e = controller.dataEnd(settings);
+    EXPECT_EQ(Commands(e), defaultStart);
+    EXPECT_EQ(controller.scansInFlight(), 1);
+}
+
+TEST_F(SweepControllerTest, StopWithTwoScansQueuedResumesOnlyAfterTheLast)
+{
+    controller.ContinousSweep_Click(settings);
+    controller.ContinousSweep_Click(settings); // STOP
+    controller.ContinousSweep_Click(settings); // Run again before the first scan ended
+    EXPECT_EQ(controller.scansInFlight(), 2);
+    controller.ContinousSweep_Click(settings); // STOP
+    EXPECT_TRUE(controller.dataEnd(settings).commands.empty());
+    const SweepEffects e = controller.dataEnd(settings);
+    EXPECT_EQ(Commands(e), Lines{"resume"});
+    EXPECT_EQ(e.singleEnabled, true);
+}
+
+TEST_F(SweepControllerTest, PointCountChangeDuringARunContinuesWithoutResume)
+{
+    controller.ContinousSweep_Click(settings);
+    settings.points = QStringLiteral("  1000");
+    SweepEffects e = controller.dataEnd(settings);
+    EXPECT_TRUE(e.commands.empty());
+    EXPECT_EQ(controller.timerTick, 1);
+    store.Storage.visible = true;
+    e = controller.timer2_Tick(settings);
+    EXPECT_TRUE(e.traceRebuilt);
+    EXPECT_EQ(store.size(), 1000);
+    EXPECT_FALSE(store.Storage.visible);
+    EXPECT_EQ(controller.timerTick, 0);
+    EXPECT_EQ(Commands(e), (Lines{"attenuate auto", "pause", "rbw auto", "scanraw 0 300000000 1000"}));
+    EXPECT_EQ(controller.precharging(), 1);
+    EXPECT_TRUE(controller.timer2_Tick(settings).commands.empty());
+}
+
+TEST_F(SweepControllerTest, FreshStartIsWrittenRawOnceThenAccumulates)
+{
+    settings.averageIndex = 4; // averaging 4
+    controller.StartSweep(1, settings);
+    EXPECT_EQ(controller.averaging, 4);
+    EXPECT_TRUE(controller.accumulationContext(false, false).precharging);
+    controller.dataEnd(settings);
+    controller.StartSweep(1, settings);
+    EXPECT_FALSE(controller.accumulationContext(false, false).precharging);
+
+    // A change marks only the next start; the scan in flight keeps its own flag and range.
+    void (QV::SweepController::*handlers[])() = {&QV::SweepController::centerFreqBox_ValueChanged,
+                                                 &QV::SweepController::spanFreqBox_ValueChanged,
+                                                 &QV::SweepController::attenuatorBox_SelectedIndexChanged,
+                                                 &QV::SweepController::tabControl1_SelectedIndexChanged,
+                                                 &QV::SweepController::logScaleBox_CheckedChanged,
+                                                 &QV::SweepController::modeBox_SelectedIndexChanged,
+                                                 &QV::SweepController::markFreshStart};
+    for (auto handler : handlers) {
+        controller.precharge = 0;
+        (controller.*handler)();
+        EXPECT_EQ(controller.precharge, 1);
+    }
+    settings.center = Decimal::exact(500);
+    controller.StartSweep(1, settings); // queued behind the scan in flight
+    EXPECT_FALSE(controller.accumulationContext(false, false).precharging);
+    EXPECT_EQ(controller.accumulationContext(false, false).minFreq, 0);
+    controller.dataEnd(settings);
+    const QV::AccumulationContext next = controller.accumulationContext(false, false);
+    EXPECT_TRUE(next.precharging);
+    EXPECT_EQ(next.minFreq, 350'000'000);
+    EXPECT_EQ(next.averaging, 4);
+}
+
+TEST_F(SweepControllerTest, AveragingSelectionSetsTheModeAndAFreshStart)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {1, -1}, {2, -2}, {3, 2}, {7, 32}};
+    for (const auto &[index, mode] : cases) {
+        controller.precharge = 0;
+        EXPECT_TRUE(controller.averageBox_SelectedIndexChanged(index));
+        EXPECT_EQ(controller.averaging, mode);
+        EXPECT_EQ(controller.precharge, 1);
+    }
+    controller.precharge = 0;
+    EXPECT_FALSE(controller.averageBox_SelectedIndexChanged(-1));
+    EXPECT_EQ(controller.precharge, 0);
+}
+
+TEST_F(SweepControllerTest, AutoSettingsPresetDefersItsStartUntilTheTraceHasThousandPoints)
+{
+    settings.averageIndex = 2;
+    settings.logarithmic = true;
+    settings.attenuator = QStringLiteral("20");
+    settings.maxLevel = -10;
+    const auto changes = controller.autoAttenuate_Click(settings);
+    EXPECT_EQ(controller.speed, 10);
+    ASSERT_EQ(changes.back().control, QV::PresetChange::Control::StartContinuousRun);
+    SweepEffects e;
+    apply(changes, e);
+    EXPECT_EQ(settings.span, Decimal::exact(2000000005, 7));
+    EXPECT_EQ(settings.center, Decimal::exact(1000000005, 7));
+    EXPECT_EQ(e.runCaption, QStringLiteral("STOP"));
+    EXPECT_TRUE(e.commands.empty());
+    EXPECT_EQ(controller.timerTick, 1);
+    e = controller.timer2_Tick(settings);
+    EXPECT_EQ(Commands(e), (Lines{"attenuate auto", "pause", "rbw auto", "scanraw 0 200000000 1000"}));
+    EXPECT_EQ(controller.averaging, 0);
+    ASSERT_TRUE(e.display.has_value());
+    EXPECT_FALSE(e.display->xLogarithmic);
+    EXPECT_EQ(e.display->yMaximum, 0);
+    EXPECT_EQ(e.display->yMinimum, -120);
+    EXPECT_EQ(controller.precharging(), 1);
+    EXPECT_TRUE(controller.running());
+}
+
+TEST_F(SweepControllerTest, RefusedStartsLeaveTheButtonsUsable)
+{
+    struct Case {
+        const char *points;
+        int averageIndex;
+        int rbwIndex;
+        const char *oscillator;
+    };
+    const Case cases[] = {{"0", 0, 0, "-1"},    {"-5", 0, 0, "-1"},   {"abc", 0, 0, "-1"},
+                          {"", 0, 0, "-1"},     {"12.5", 0, 0, "-1"}, {"300", -1, 0, "-1"},
+                          {"300", 0, -1, "-1"}, {"300", 0, 0, "x"}};
+    for (const Case &c : cases) {
+        settings.points = QString::fromLatin1(c.points);
+        settings.averageIndex = c.averageIndex;
+        settings.rbwIndex = c.rbwIndex;
+        settings.oscillators.trackingLOBox = QString::fromLatin1(c.oscillator);
+        for (bool run : {false, true}) {
+            SweepEffects e =
+                run ? controller.ContinousSweep_Click(settings) : controller.SingleSweep_Click(settings);
+            EXPECT_TRUE(e.commands.empty()) << c.points;
+            ASSERT_TRUE(e.message.has_value()) << c.points;
+            EXPECT_FALSE(e.message->text.isEmpty());
+            EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
+            EXPECT_EQ(e.singleEnabled, true);
+            EXPECT_FALSE(controller.running());
+            EXPECT_EQ(controller.timerTick, 0);
+            EXPECT_EQ(controller.scansInFlight(), 0);
+        }
+    }
+}
+
+TEST_F(SweepControllerTest, FailureWhileChainingReturnsToRun)
+{
+    controller.ContinousSweep_Click(settings);
+    settings.points = QStringLiteral("many");
+    const SweepEffects e = controller.dataEnd(settings);
+    EXPECT_TRUE(e.commands.empty());
+    EXPECT_TRUE(e.message.has_value());
+    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
+    EXPECT_EQ(e.singleEnabled, true);
+}
+
+TEST_F(SweepControllerTest, FailedDeferredRestartIsReportedOnce)
+{
+    settings.points = QStringLiteral("1000");
+    controller.SingleSweep_Click(settings);
+    EXPECT_EQ(controller.timerTick, 1);
+    settings.points = QStringLiteral("1000x");
+    SweepEffects e = controller.timer2_Tick(settings);
+    EXPECT_TRUE(e.message.has_value());
+    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_EQ(store.size(), 300);
+    e = controller.timer2_Tick(settings);
+    EXPECT_FALSE(e.message.has_value());
+}
+
+TEST_F(SweepControllerTest, LostScanEndsTheRunAndFreesSingle)
+{
+    controller.ContinousSweep_Click(settings);
+    controller.SingleSweep_Click(settings);
+    SweepEffects e = controller.scanFailed();
+    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
+    EXPECT_FALSE(e.singleEnabled.has_value()); // the queued scan still ends
+    e = controller.dataEnd(settings);
+    EXPECT_EQ(Commands(e), Lines{"resume"});
+    EXPECT_EQ(e.singleEnabled, true);
+
+    controller.SingleSweep_Click(settings);
+    e = controller.scanFailed();
+    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(e.commands.empty());
+}
+
+TEST_F(SweepControllerTest, FieldCopiesOfTheSettingsPage)
+{
+    controller.firstIFBox_ValueChanged(Decimal::exact(4338000001, 1));
+    EXPECT_EQ(controller.firstIF, 433'800'000);
+    controller.speedBox_ValueChanged(Decimal::exact(10));
+    EXPECT_EQ(controller.speed, 10);
+    EXPECT_TRUE(controller.thirdLOBox_SelectedIndexChanged(QStringLiteral("-1")));
+    EXPECT_EQ(controller.thirdLO, -1);
+    EXPECT_FALSE(controller.RXBox_SelectedIndexChanged(QStringLiteral("RX")));
+    EXPECT_EQ(controller.RX, 0);
+    settings.oscillators.trackingLOBox = QStringLiteral("4");
+    settings.oscillators.trackingBox = Decimal::exact(-10'700'000);
+    controller.firstIFBox_ValueChanged(Decimal::exact(433'800'000));
+    EXPECT_EQ(Commands(controller.StartSweep(0, settings))[2], "o 423100000");
+}
+
+} // namespace
