@@ -1,0 +1,1 @@
+rodedu_fuzzer(scan_decoder rodedu_device)
