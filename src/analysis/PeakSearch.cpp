@@ -1,6 +1,6 @@
 #include "analysis/PeakSearch.h"
 
-#include "analysis/TitleLine.h"
+#include "sweep/FrequencyRange.h"
 #include "sweep/NumberFormat.h"
 
 #include <algorithm>
