@@ -1,0 +1,148 @@
+#include "ui/SerialPortSelector.h"
+#include "device/DeviceLink.h"
+
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kGenerousMs = 30000;
+
+// The virtual analyzer on a pty, ended when the fixture goes.
+class Simulator {
+public:
+    explicit Simulator(const QStringList &arguments)
+    {
+        process_.start(QStringLiteral(RODEDU_SIM_PATH), arguments);
+        if (process_.waitForStarted(kGenerousMs) && process_.waitForReadyRead(kGenerousMs))
+            path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(kGenerousMs))
+            process_.kill();
+    }
+    QString path() const { return path_; }
+
+private:
+    QProcess process_;
+    QString path_;
+};
+
+QStringList Entries(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names.append(list->item(i)->text());
+    return names;
+}
+
+struct SelectorCase {
+    const char *name;
+    QStringList simArguments;
+    bool analyzerListed;
+};
+
+class SelectorWithSimulator : public ::testing::TestWithParam<SelectorCase> {};
+
+TEST_P(SelectorWithSimulator, ListsAnsweringPortsThenMockupAndOpensTheFirst)
+{
+    const SelectorCase c = GetParam();
+    Simulator sim(c.simArguments);
+    ASSERT_FALSE(sim.path().isEmpty());
+
+    QV::DeviceLink link;
+    std::vector<QV::DeviceMessage> shown;
+    QV::SerialPortSelector dialog(link, nullptr, sim.path(),
+                                  [&](const QV::DeviceMessage &m) { shown.push_back(m); });
+    QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
+    dialog.show();
+    EXPECT_TRUE(dialog.isProbing());
+    EXPECT_FALSE(dialog.button1->isEnabled()) << "nothing to choose while probing";
+    ASSERT_TRUE(finished.wait(kGenerousMs) || finished.count() == 1);
+
+    const QStringList entries = Entries(dialog.PortList);
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.last(), QStringLiteral("Mockup"));
+    EXPECT_EQ(entries.contains(sim.path()), c.analyzerListed);
+    EXPECT_EQ(dialog.PortList->currentRow(), 0);
+    const QString chosen = entries.first();
+
+    QTest::mouseClick(dialog.button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, kGenerousMs));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(link.portName(), chosen);
+    if (chosen == QStringLiteral("Mockup"))
+        EXPECT_FALSE(link.isOpen());
+    else
+        EXPECT_TRUE(QTest::qWaitFor([&] { return link.isOpen(); }, kGenerousMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SelectorWithSimulator,
+                         ::testing::Values(SelectorCase{"answers", {}, true},
+                                           SelectorCase{"wrongDevice", {QStringLiteral("--no-id")}, false}),
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+TEST(SerialPortSelectorDialog, HasItsFixedLayout)
+{
+    QV::DeviceLink link;
+    QV::SerialPortSelector dialog(link, nullptr, {}, [](const QV::DeviceMessage &) {});
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SerialPortSelector"));
+    EXPECT_EQ(dialog.size(), QSize(284, 261));
+    EXPECT_EQ(dialog.PortList->geometry(), QRect(35, 17, 208, 147));
+    EXPECT_EQ(dialog.button1->geometry(), QRect(36, 196, 80, 27));
+    EXPECT_EQ(dialog.button2->geometry(), QRect(155, 198, 89, 24));
+    EXPECT_EQ(dialog.button1->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog.button2->text(), QStringLiteral("Cancel"));
+}
+
+TEST(SerialPortSelectorDialog, OkOnAPortThatWillNotOpenReportsTheFailureAndCloses)
+{
+    QV::DeviceLink link;
+    std::vector<QV::DeviceMessage> shown;
+    QV::SerialPortSelector dialog(link, nullptr, {}, [&](const QV::DeviceMessage &m) { shown.push_back(m); });
+    QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
+    dialog.show();
+    ASSERT_TRUE(finished.wait(kGenerousMs) || finished.count() == 1);
+
+    dialog.PortList->insertItem(0, QStringLiteral("/dev/rodedu-no-such-port"));
+    dialog.PortList->setCurrentRow(0);
+    QTest::mouseClick(dialog.button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, kGenerousMs));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Open port Error"));
+    EXPECT_EQ(shown[0].icon, QV::MessageIcon::Error);
+    EXPECT_FALSE(shown[0].text.isEmpty());
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST(SerialPortSelectorDialog, CancelWhileProbingClosesAtOnceAndLeavesThePortClosed)
+{
+    Simulator sim({});
+    ASSERT_FALSE(sim.path().isEmpty());
+    QV::DeviceLink link;
+    auto dialog =
+        std::make_unique<QV::SerialPortSelector>(link, nullptr, sim.path(), [](const QV::DeviceMessage &) {});
+    dialog->show();
+    QTest::mouseClick(dialog->button2, Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    // The probes still finish on the serial thread; their answer must not reach a gone dialog.
+    dialog.reset();
+    bool closed = false;
+    link.closePort([&] { closed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, kGenerousMs));
+    EXPECT_FALSE(link.isOpen());
+}
+
+} // namespace
