@@ -2,6 +2,8 @@
 #include "RawPty.h"
 #include "Simulator.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -150,6 +152,35 @@ TEST(CommandChannel, PortThatCannotBeOpenedReportsOncePerCommand)
     EXPECT_FALSE(link.isOpen());
     EXPECT_EQ(link.workerWork(), 0) << "a failed scan command expects no reply";
     EXPECT_EQ(rec.commands, (QStringList{">>attenuate auto", ">>scanraw 0 300000000 300", ">>pause"}));
+}
+
+TEST(CommandChannel, HungUpPortFailsTheCommandAndTheNextOneReopens)
+{
+    QTemporaryDir dir;
+    const QString linkPath = dir.filePath("rodedu");
+    // The analyzer answers 12 bytes of "version" and then goes away for a while.
+    Simulator sim({"--link", linkPath, "--hangup-after", "12", "--back-after", "300"});
+    DeviceLink link;
+    link.setPortName(linkPath);
+    LinkRecorder rec(link);
+    ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the hang-up happen
+    ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
+    const DeviceMessage expected{"Error sending command to Rodedu", "Error", MessageIcon::None};
+    ASSERT_FALSE(rec.messages.empty());
+    for (const DeviceMessage &m : rec.messages)
+        EXPECT_EQ(m, expected);
+    EXPECT_FALSE(link.isOpen()) << "a failed command closes the port";
+
+    // Once the analyzer is back behind the same path, a command opens it again and is answered.
+    link.setLogging(true);
+    ASSERT_TRUE(waitFor([&] {
+        rec.messages.clear();
+        rec.log.clear();
+        return sendAndWait(link, QStringLiteral("pause")) && rec.messages.empty();
+    }));
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_TRUE(rec.log.join(QString()).contains("ch>"));
 }
 
 TEST(CommandChannel, DestroyingTheLinkStopsTheThreadPromptly)
