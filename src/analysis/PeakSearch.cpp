@@ -126,6 +126,9 @@ void PeakSearch::FillSlots(TraceStore &store) const
         while (slot < used && levels_[static_cast<std::size_t>(ps[static_cast<std::size_t>(slot)])] >= l) {
             ++slot;
         }
+        if (slot == TraceStore::psmax) {
+            continue;
+        }
         const int last = std::min(used, TraceStore::psmax - 1);
         std::copy_backward(ps.begin() + slot, ps.begin() + last, ps.begin() + last + 1);
         ps[static_cast<std::size_t>(slot)] = c;

@@ -81,19 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
             "ProductNotMarked", {{500, -10.0}, {600, -12.0}, {400, -60.0}, {200, -50.0}, {700, -62.0}}, "4"}),
     [](const auto &p) { return p.param.name; });
 
-// 0 .. 50 MHz in 0.1 MHz steps, fundamental at 10 MHz (point 100).
+// 0 .. 50 MHz in 0.1 MHz steps unless a case says otherwise; fundamental at 10 MHz (point 100).
 struct DistortionCase {
     std::string name;
     std::vector<std::pair<std::size_t, double>> peaks;
     const char *markers;
     const char *text;
+    double startMHz = 0.0;
+    double stepMHz = 0.1;
 };
 
 class Distortion : public ::testing::TestWithParam<DistortionCase> {};
 
 TEST_P(Distortion, Text)
 {
-    TraceStore store = MakeTrace(Floor(501, GetParam().peaks), 0.0, 0.1);
+    TraceStore store = MakeTrace(Floor(501, GetParam().peaks), GetParam().startMHz, GetParam().stepMHz);
     EXPECT_EQ(Search(store, GetParam().markers, kDistortion), QString::fromLatin1(GetParam().text));
 }
 
@@ -111,7 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
         // At 20 MHz the second harmonic is at 40 and the third at 60 MHz, past the trace's end.
         DistortionCase{"ThirdBeyondTrace", {{200, -10.0}, {400, -35.0}}, "4", "IMD2=-25.00dB"},
         DistortionCase{"NoMarker", {{100, -10.0}, {200, -40.0}}, "0", ""},
-        DistortionCase{"NoPeak", {}, "4", ""}),
+        DistortionCase{"NoPeak", {}, "4", ""},
+        // At 0.05 MHz the fundamental lies inside the window around its own second harmonic.
+        DistortionCase{"FundamentalIsNoHarmonic",
+                       {{55, -10.0}, {300, -40.0}},
+                       "4",
+                       "Cannot find IDM2 maxima for distortion calculation",
+                       -0.5,
+                       0.01}),
     [](const auto &p) { return p.param.name; });
 
 struct MinMaxCase {
