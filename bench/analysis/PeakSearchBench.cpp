@@ -2,12 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <algorithm>
 #include <random>
 
 namespace {
 
-// A noise floor around -100 dB with carriers of a few points' width, as a wide sweep shows them.
+// A noise floor around -100 dB with carriers a few points wide, as a wide sweep shows them.
 QV::TraceStore NoisySpectrum(int points)
 {
     QV::TraceStore store;
@@ -24,9 +24,9 @@ QV::TraceStore NoisySpectrum(int points)
                                   {0.51, -40.0}, {0.7, -55.0}, {0.9, -30.0}};
     for (const auto &[where, level] : carriers) {
         const int centre = static_cast<int>(where * points);
-        for (int d = -6; d <= 6; ++d) {
+        for (int d = -3; d <= 3; ++d) {
             auto &y = store.Measurement.points[static_cast<std::size_t>(centre + d)].y;
-            y = std::max(y, level - 3.0 * d * d);
+            y = std::max(y, level - 25.0 * d * d);
         }
     }
     return store;
@@ -37,7 +37,7 @@ void FindPeaks(benchmark::State &state)
     QV::TraceStore store = NoisySpectrum(100'000);
     QV::PeakSearchInputs in;
     in.peakWidthText = QString::number(state.range(0));
-    in.peakDeltaText = QStringLiteral("20");
+    in.peakDeltaText = QString::number(state.range(1));
     in.markersText = QStringLiteral("8");
     in.spanHz = 299'000'000;
     in.centerFreq = 150'500'000;
@@ -49,8 +49,11 @@ void FindPeaks(benchmark::State &state)
         benchmark::DoNotOptimize(shown);
     }
     state.counters["markers"] = shown;
+    state.counters["candidates"] = static_cast<double>(search.candidates().size());
 }
-BENCHMARK(FindPeaks)->Arg(20)->Arg(4)->Unit(benchmark::kMillisecond);
+// Width and delta: the defaults, the narrowest width that compares neighbours, and that width with
+// no delta, where nearly every noise bump is a candidate.
+BENCHMARK(FindPeaks)->Args({20, 20})->Args({4, 20})->Args({4, 0})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
