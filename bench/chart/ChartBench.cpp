@@ -34,11 +34,14 @@ void BM_ChartFrame(benchmark::State &state)
     QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
     unsigned seed = 1;
     for (auto _ : state) {
+        // The new levels are the sweep's work, not the frame's.
+        state.PauseTiming();
         for (QV::TracePoint &p : store.Measurement.points) {
             seed = seed * 1103515245u + 12345u;
             p.y = -60.0 - static_cast<double>((seed >> 16) % 4000) / 100.0;
         }
         store.touch();
+        state.ResumeTiming();
         chart.refresh();
         QPainter painter(&image);
         chart.render(&painter);

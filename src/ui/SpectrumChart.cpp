@@ -104,11 +104,13 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     measurementGraph_->setName(QStringLiteral("Measurement"));
     measurementGraph_->setPen(QPen(kMeasurementColor));
     measurementGraph_->setAdaptiveSampling(true);
+    measurementGraph_->setAntialiased(false);
 
     storageGraph_ = addGraph();
     storageGraph_->setName(QStringLiteral("Storage"));
     storageGraph_->setPen(QPen(kStorageColor));
     storageGraph_->setAdaptiveSampling(true);
+    storageGraph_->setAntialiased(false);
     storageGraph_->setVisible(false);
 
     markerGraph_ = addGraph();
@@ -344,7 +346,9 @@ bool SpectrumChart::syncFromStore()
     if (storeDrawn_ && store_->revision() == drawnRevision_)
         return false;
     CopySeries(*measurementGraph_->data(), store_->Measurement.points);
-    CopySeries(*storageGraph_->data(), store_->Storage.points);
+    // A hidden Storage is copied when it is shown: every show bumps the revision.
+    if (store_->Storage.visible)
+        CopySeries(*storageGraph_->data(), store_->Storage.points);
     storageGraph_->setVisible(store_->Storage.visible);
     measurementGraph_->setVisible(store_->Measurement.visible);
     syncMarkers();

@@ -61,6 +61,9 @@ TEST_F(ChartFixture, DrawsAHundredThousandPointsAndUpdatesThemInPlace)
     store.SetPoints(300, 100'000'000, 200'000'000, false, &FixedRandom);
     chart.refresh();
     EXPECT_EQ(measurementGraph()->dataCount(), 300);
+    store.Storage.visible = true;
+    store.touch();
+    chart.refresh();
     EXPECT_EQ(storageGraph()->dataCount(), 300);
 }
 
@@ -96,10 +99,14 @@ TEST_F(ChartFixture, StorageVisibilityFollowsTheStore)
     build(300);
     EXPECT_FALSE(storageGraph()->visible()) << "a rebuilt trace hides Storage";
     for (bool visible : {true, false, true}) {
+        // What is stored meanwhile must be what shows.
+        store.Storage.points[7].y = visible ? -33.0 : -44.0;
         store.Storage.visible = visible;
         store.touch();
         chart.refresh();
         EXPECT_EQ(storageGraph()->visible(), visible);
+        if (visible)
+            EXPECT_EQ(storageGraph()->data()->at(7)->value, -33.0);
     }
     EXPECT_TRUE(measurementGraph()->visible());
 }
