@@ -105,8 +105,9 @@ TEST_F(ChartFixture, StorageVisibilityFollowsTheStore)
         store.touch();
         chart.refresh();
         EXPECT_EQ(storageGraph()->visible(), visible);
-        if (visible)
+        if (visible) {
             EXPECT_EQ(storageGraph()->data()->at(7)->value, -33.0);
+        }
     }
     EXPECT_TRUE(measurementGraph()->visible());
 }
