@@ -280,8 +280,12 @@ void SerialSession::scan()
     bool ended = false;
     bool lostReported = false;
     QByteArray tail;
+    bool anyData = false;
     auto lastData = Clock::now();
-    const auto silent = [&] { return Clock::now() - lastData >= milliseconds(kSilenceMs); };
+    // Before the first byte the analyzer gets the same grace as a command's first answer.
+    const auto silent = [&] {
+        return Clock::now() - lastData >= milliseconds(anyData ? kSilenceMs : kFirstAnswerMs);
+    };
 
     while (!thread_.stopping()) {
         if (!port_.isOpen()) {
@@ -314,11 +318,12 @@ void SerialSession::scan()
             if (ended)
                 return;
             // A stalled analyzer must not hold back the job the user is waiting for.
-            if (thread_.hasWaitingJobs())
+            if (thread_.hasWaitingJobs() && silent())
                 return abandonScan();
             continue;
         }
         lastData = Clock::now();
+        anyData = true;
 
         if (ended) {
             const QByteArray seen = tail + port_.readAll();

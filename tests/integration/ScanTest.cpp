@@ -83,6 +83,7 @@ TEST(Scan, LaterJobsWaitWhileDataFlows)
     link.setPortName(sim.path());
     LinkRecorder rec(link);
     link.Send(scanCommand(0, 300'000'000, 10'000));
+    ASSERT_TRUE(waitFor([&] { return rec.batches > 0; }));
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
     EXPECT_EQ(rec.sweepEnds(), 1);
     EXPECT_EQ(rec.abandoned, 0);

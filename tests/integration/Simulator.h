@@ -1,40 +1,76 @@
 #pragma once
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace QV::test {
 
 // One rodedu-sim process for one test: started with the given flags, killed at the end.
+// Started with fork/exec rather than QProcess, whose raw clone() ThreadSanitizer cannot follow.
 class Simulator {
 public:
     explicit Simulator(const QStringList &arguments = {})
     {
-        process_.setProgram(QStringLiteral(RODEDU_SIM_PATH));
-        process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        if (!process_.waitForStarted(10'000))
+        std::vector<std::string> args{RODEDU_SIM_PATH};
+        for (const QString &a : arguments)
+            args.push_back(a.toStdString());
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        int out[2];
+        if (pipe(out) != 0)
             return;
-        // The first line it prints is the pty slave's path.
-        while (!process_.canReadLine() && process_.waitForReadyRead(10'000)) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execv(argv[0], argv.data());
+            _exit(127);
         }
-        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        close(out[1]);
+        stdout_ = out[0];
+        path_ = QString::fromStdString(readLine());
     }
     ~Simulator()
     {
-        process_.kill();
-        process_.waitForFinished(10'000);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (stdout_ >= 0)
+            close(stdout_);
     }
     Simulator(const Simulator &) = delete;
     Simulator &operator=(const Simulator &) = delete;
 
+    // The pty slave's path, the first line the simulator prints.
     QString path() const { return path_; }
-    bool running() const { return process_.state() == QProcess::Running; }
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 private:
-    QProcess process_;
+    std::string readLine()
+    {
+        std::string line;
+        char c = 0;
+        pollfd fd{stdout_, POLLIN, 0};
+        while (poll(&fd, 1, 10'000) > 0 && read(stdout_, &c, 1) == 1 && c != '\n')
+            line.push_back(c);
+        return line;
+    }
+
+    pid_t pid_ = -1;
+    int stdout_ = -1;
     QString path_;
 };
 
