@@ -1,7 +1,6 @@
 #include "ui/Form1.h"
 
 #include "analysis/PeakSearch.h"
-#include "analysis/TitleLine.h"
 #include "device/DeviceLink.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/NumberFormat.h"

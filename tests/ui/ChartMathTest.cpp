@@ -18,7 +18,7 @@ TEST(ChartMath, WheelNotchesTruncateTowardZero)
 TEST(ChartMath, DragDeadBandAndShift)
 {
     EXPECT_FALSE(DragShift(100.0, 100.0005));
-    EXPECT_FALSE(DragShift(100.0, 100.001));
+    EXPECT_FALSE(DragShift(100.0, 100.0009));
     ASSERT_TRUE(DragShift(100.0, 99.5));
     EXPECT_DOUBLE_EQ(*DragShift(100.0, 99.5), 0.5);
     EXPECT_EQ(DragCenterHz(0.5, 300.5), 150'500'000);

@@ -37,8 +37,11 @@ struct Window : ::testing::Test {
     }
     void make(const QStringList &args)
     {
-        form = std::make_unique<Form1>(args);
-        form->messages().setSink([this](const DeviceMessage &m) { shown.push_back(m); });
+        MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown.push_back(m); });
+        // A named stand-in port keeps the port dialog from opening when a settings file names none.
+        StartOptions options;
+        options.portName = QStringLiteral("Mockup");
+        form = std::make_unique<Form1>(args, options);
         form->setExitHandler([this](int code) { exitCode = code; });
     }
     DecimalSpinBox *spin(const char *name)
@@ -46,6 +49,12 @@ struct Window : ::testing::Test {
         return form->findChild<DecimalSpinBox *>(QString::fromLatin1(name));
     }
     ComboBox *combo(const char *name) { return form->findChild<ComboBox *>(QString::fromLatin1(name)); }
+
+    void TearDown() override
+    {
+        form.reset();
+        MessagePresenter::setDefaultSink({});
+    }
 
     std::unique_ptr<Form1> form;
     std::vector<DeviceMessage> shown;
