@@ -56,7 +56,12 @@ void ScanDecoder::readTextLine(ScanRing &ring, std::uint8_t first, QStringList *
     QByteArray line(1, shown(first));
     noteTextAfterEnd(first);
     std::uint8_t last = first;
-    while (ring.Buffer_Filled() && last != kLineFeed && last != kReturn && ring.Buffer_Peek() != kReading) {
+    // Ending the line before "{" and "}" too keeps a stray byte in front of a sweep mark from
+    // swallowing it, which would otherwise depend on where the reads happened to be cut.
+    const auto endsLine = [](std::uint8_t next) {
+        return next == kReading || next == kSweepStart || next == kSweepEnd;
+    };
+    while (ring.Buffer_Filled() && last != kLineFeed && last != kReturn && !endsLine(ring.Buffer_Peek())) {
         last = ring.Buffer_Read();
         line.append(shown(last));
         noteTextAfterEnd(last);

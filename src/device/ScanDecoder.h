@@ -11,7 +11,8 @@
 namespace QV {
 
 // Decodes the scan reply held in a ScanRing: line ends are skipped, "{" starts a sweep, "x" and
-// two value bytes are a reading, "}" ends the sweep, anything else is a text line for the log.
+// two value bytes are a reading, "}" ends the sweep, anything else is a text line for the log. A
+// text line ends after CR or LF, before "x", "{" or "}", or where the ring runs dry.
 // A reading whose value bytes have not arrived yet is kept and finished by the next call.
 class ScanDecoder {
 public:

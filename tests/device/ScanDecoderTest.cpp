@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"<<scanraw 0 300000000 300_"}},
         ItemCase{"lineEndsAloneAreIgnored", bytes("\r\n\n\r"), {}, {}},
-        ItemCase{"promptAfterEnd", bytes("}ch>"), {end()}, {"<<}", "<<ch>"}}),
+        ItemCase{"promptAfterEnd", bytes("}ch>"), {end()}, {"<<}", "<<ch>"}},
+        // A stray byte right before a sweep mark must not swallow the mark into its text line.
+        ItemCase{
+            "sweepMarksEndATextLine", bytes("\xE3{ok}"), {start(), end()}, {"<<_", "<<{", "<<ok", "<<}"}}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(ScanDecoder, LogsNothingWhenLoggingIsOff)
