@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UserMessage.h"
 #include "sweep/TraceStore.h"
 
 #include <QLocale>
@@ -21,12 +22,6 @@ struct LevelAxis {
     double maximum = 0.0;
     double minimum = 0.0;
     friend bool operator==(const LevelAxis &, const LevelAxis &) = default;
-};
-
-// A message box the window shows with an OK button and no icon.
-struct UserMessage {
-    QString caption;
-    QString text;
 };
 
 // The normalization levels accepted, inclusive.

@@ -3,9 +3,9 @@
 #include <QMetaType>
 #include <QString>
 
-namespace QV {
+#include "common/UserMessage.h"
 
-enum class MessageIcon { None, Information, Error };
+namespace QV {
 
 // A modal message box the window shows on behalf of the serial thread (OK button only).
 struct DeviceMessage {
