@@ -1,6 +1,11 @@
 # One place for the warning set, so every target of the project is held to the same bar.
 add_library(rodedu_warnings INTERFACE)
-target_compile_options(rodedu_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+target_compile_options(rodedu_warnings INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(rodedu_warnings INTERFACE -Wshadow=local)
+else()
+  target_compile_options(rodedu_warnings INTERFACE -Wshadow)
+endif()
 if(RODEDU_WERROR)
   target_compile_options(rodedu_warnings INTERFACE -Werror)
 endif()
