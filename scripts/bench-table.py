@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Turns the benchmark outputs of scripts/bench into one table with the targets beside them."""
+import json
+import re
+import sys
+from pathlib import Path
+
+out = Path(sys.argv[1])
+
+
+def runs(name):
+    path = out / f"{name}.json"
+    if not path.exists():
+        return []
+    return json.loads(path.read_text()).get("benchmarks", [])
+
+
+def find(name, prefix, aggregate=None):
+    for r in runs(name):
+        if not r["name"].startswith(prefix):
+            continue
+        if aggregate and r.get("aggregate_name") != aggregate:
+            continue
+        if r.get("error_occurred"):
+            return None
+        return r
+    return None
+
+
+def ms(r):
+    if r is None:
+        return None
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[r.get("time_unit", "ns")]
+    return r["real_time"] * scale
+
+
+rows = []
+
+
+def row(what, value, unit, target=None, ok=None):
+    shown = "n/a" if value is None else (f"{value:,.3f}" if value < 100 else f"{value:,.1f}")
+    verdict = "" if ok is None or value is None else ("met" if ok(value) else "MISSED")
+    rows.append((what, f"{shown} {unit}", target or "", verdict))
+
+
+r = find("device", "BM_DecodeScanReply")
+row("decode throughput (100,000-point reply)", r and r["bytes_per_second"] / 1e6, "MB/s", ">= 50 MB/s", lambda v: v >= 50)
+r = find("device", "BM_CommandExchange/0")
+row("command exchange, median", r and r.get("median_us", 0) / 1000.0, "ms", "<= 0.5 ms", lambda v: v <= 0.5)
+for points, target in ((300, 1.0), (10000, None), (100000, 5.0)):
+    r = find("sweep", f"BM_ContinuousRun/{points}/")
+    gap = r and r.get("gap_median_ms")
+    if target:
+        row(f"sweep-to-sweep gap, median, {points:,} points", gap, "ms", f"<= {target:g} ms", lambda v, t=target: v <= t)
+    else:
+        row(f"sweep-to-sweep gap, median, {points:,} points", gap, "ms")
+for points in (300, 10000, 100000):
+    r = find("sweep", f"BM_ContinuousRun/{points}/")
+    row(f"sweeps per second, {points:,} points", r and r.get("sweeps_per_s"), "/s")
+r = find("chart", "BM_ChartFrame/100000/0", "median")
+row("chart frame, 100,000 points, 1000 x 600", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
+r = find("chart", "BM_ChartFrame/100000/1", "median")
+row("chart frame, 100,000 points, stored trace shown too", ms(r), "ms")
+for w in (20, 4):
+    r = find("peaks", f"FindPeaks/{w}/20")
+    row(f"FindPeaks, 100,000 points, W = {w}", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
+
+ui = (out / "ui.txt").read_text() if (out / "ui.txt").exists() else ""
+
+
+def grab(pattern):
+    m = re.search(pattern, ui)
+    return float(m.group(1)) if m else None
+
+
+row("event-loop latency p99, 100,000-point run", grab(r"latency p99:\s*([\d.]+)"), "ms", "<= 20 ms", lambda v: v <= 20)
+row("peak memory, 100,000-point run", grab(r"peak memory:\s*([\d.]+)"), "MB", "<= 150 MB", lambda v: v <= 150)
+
+w = [max(len(r[i]) for r in rows + [("measure", "value", "target", "")]) for i in range(4)]
+print(f"| {'measure'.ljust(w[0])} | {'value'.ljust(w[1])} | {'target'.ljust(w[2])} | {''.ljust(w[3])} |")
+print(f"|{'-' * (w[0] + 2)}|{'-' * (w[1] + 2)}|{'-' * (w[2] + 2)}|{'-' * (w[3] + 2)}|")
+for r in rows:
+    print(f"| {r[0].ljust(w[0])} | {r[1].ljust(w[1])} | {r[2].ljust(w[2])} | {r[3].ljust(w[3])} |")
