@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sweep/SpinBoxTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,15 +23,10 @@ struct ComboSpec {
     int row = 0, column = 0;
 };
 
+// Range, decimals, step and start value are the box table's (SpinBoxTable.h).
 struct SpinSpec {
-    const char *name;
+    SpinBox box;
     const char *label;
-    const char *minimum; // exact decimals
-    const char *maximum;
-    const char *step;
-    const char *initial;
-    int decimals;
-    bool grouping;
     int width;
     Place place;
     int row = 0, column = 0;
@@ -125,20 +122,19 @@ inline const std::array<ComboSpec, 20> kCombos{{
 }};
 
 inline const std::array<SpinSpec, 13> kSpins{{
-    {"centerFreqBox", "Center(MHz):", "-1000", "1000", "1", "150", 3, true, 102, Place::Column},
-    {"spanFreqBox", "Span(MHz):", "0", "1000", "1", "300", 3, true, 102, Place::Column},
-    {"firstIFBox", "", "0", "3000000000", "100000", "433800000.1", 0, true, 100, Place::SettingsPlan, 1,
-     PlanIf},
-    {"secondIFBox", "", "0", "1000000000", "10000", "0", 0, true, 100, Place::SettingsPlan, 2, PlanIf},
-    {"thirdIFBox", "", "0", "300000000", "10000", "10700000", 0, true, 100, Place::Hidden, 0, 2},
-    {"LOCorrection0", "0:", "-1000000", "1000000", "1", "0", 0, false, 115, Place::Corrections, 0},
-    {"LOCorrection1", "1:", "-1000000", "1000000", "1", "0", 0, false, 115, Place::Corrections, 1},
-    {"LOCorrection2", "2:", "-1000000", "1000000", "1", "0", 0, false, 115, Place::Corrections, 2},
-    {"LOCorrection345", "3,4,5:", "-1000000", "1000000", "1", "0", 0, false, 115, Place::Corrections, 3},
-    {"trackingBox", "", "-4400000000", "4400000000", "100000", "0", 0, true, 100, Place::Hidden, 1, 2},
-    {"sigGen1Box", "", "0", "4400000000", "100000", "0", 0, true, 100, Place::Hidden, 2, 2},
-    {"sigGen2Box", "", "0", "4400000000", "100000", "0", 0, true, 100, Place::Hidden, 3, 2},
-    {"speedBox", "Speed (0.1 ms):", "0", "10000", "10", "30", 0, true, 100, Place::Hidden, 6, 0},
+    {SpinBox::centerFreqBox, "Center(MHz):", 102, Place::Column},
+    {SpinBox::spanFreqBox, "Span(MHz):", 102, Place::Column},
+    {SpinBox::firstIFBox, "", 100, Place::SettingsPlan, 1, PlanIf},
+    {SpinBox::secondIFBox, "", 100, Place::SettingsPlan, 2, PlanIf},
+    {SpinBox::thirdIFBox, "", 100, Place::Hidden, 0, 2},
+    {SpinBox::LOCorrection0, "0:", 115, Place::Corrections, 0},
+    {SpinBox::LOCorrection1, "1:", 115, Place::Corrections, 1},
+    {SpinBox::LOCorrection2, "2:", 115, Place::Corrections, 2},
+    {SpinBox::LOCorrection345, "3,4,5:", 115, Place::Corrections, 3},
+    {SpinBox::trackingBox, "", 100, Place::Hidden, 1, 2},
+    {SpinBox::sigGen1Box, "", 100, Place::Hidden, 2, 2},
+    {SpinBox::sigGen2Box, "", 100, Place::Hidden, 3, 2},
+    {SpinBox::speedBox, "Speed (0.1 ms):", 100, Place::Hidden, 6, 0},
 }};
 
 inline const std::array<TextSpec, 9> kTexts{{
@@ -162,9 +158,5 @@ inline const std::array<CheckSpec, 7> kChecks{{
     {"directCheck", "direct", false, Place::Hidden, 9, 0},
     {"loggingOnBox", "Logging on", false, Place::SettingsPeaks, 2},
 }};
-
-// Bandwidth in Hz and averaging mode by list entry; entries beyond the lists are zero.
-inline constexpr std::array<int, 16> kBandwidth{0, 3000, 10000, 30000, 100000, 300000, 600000};
-inline constexpr std::array<int, 16> kAveragingOptions{0, -1, -2, 2, 4, 8, 16, 32};
 
 } // namespace QV

@@ -4,97 +4,53 @@
 #include <QLineEdit>
 #include <QLocale>
 
-#include <algorithm>
-#include <cstdlib>
-#include <string>
-
 namespace QV {
 
-DecimalSpinBox::DecimalSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
+DecimalSpinBox::DecimalSpinBox(SpinBox box, QWidget *parent)
+    : QAbstractSpinBox(parent), field_(MakeSpinBox(box)), grouping_(Spec(box).grouping)
 {
     setAlignment(Qt::AlignRight);
     setKeyboardTracking(false);
     // The line edit eats double-clicks for word selection; the box reports them itself.
     lineEdit()->installEventFilter(this);
-    lineEdit()->setText(textFor(value_));
+    lineEdit()->setText(shownText());
 }
 
-void DecimalSpinBox::setRange(Value minimum, Value maximum)
+QString DecimalSpinBox::shownText() const
 {
-    minimum_ = minimum;
-    maximum_ = maximum;
-    value_ = std::clamp(value_, minimum_, maximum_);
-    lineEdit()->setText(textFor(value_));
+    return field_.text(locale(), grouping_);
 }
 
-void DecimalSpinBox::setDecimals(int decimals)
+void DecimalSpinBox::settle(Decimal before)
 {
-    decimals_ = decimals;
-    lineEdit()->setText(textFor(value_));
-}
-
-void DecimalSpinBox::setGrouping(bool on)
-{
-    grouping_ = on;
-    lineEdit()->setText(textFor(value_));
-}
-
-QString DecimalSpinBox::textFor(Value v) const
-{
-    QLocale loc = locale();
-    loc.setNumberOptions(grouping_ ? QLocale::NumberOptions() : QLocale::OmitGroupSeparator);
-    return loc.toString(static_cast<double>(v), 'f', decimals_);
-}
-
-DecimalSpinBox::Value DecimalSpinBox::parseDecimal(const QString &text, bool *ok)
-{
-    // Accepts the locale's grouping and decimal separator; the digits themselves are parsed with
-    // long double so a typed value keeps every digit.
-    const QLocale loc;
-    QString plain = text.trimmed();
-    plain.remove(loc.groupSeparator());
-    plain.replace(loc.decimalPoint(), QStringLiteral("."));
-    bool good = false;
-    (void)plain.toDouble(&good);
-    Value result = 0;
-    if (good) {
-        const std::string digits = plain.toStdString();
-        result = std::strtold(digits.c_str(), nullptr);
-    }
-    if (ok)
-        *ok = good;
-    return result;
-}
-
-void DecimalSpinBox::assign(Value v)
-{
-    const bool changed = v != value_;
-    value_ = v;
-    lineEdit()->setText(textFor(value_));
-    if (changed)
+    lineEdit()->setText(shownText());
+    if (field_.value() != before)
         emit valueChanged();
 }
 
-bool DecimalSpinBox::setValue(Value v)
+bool DecimalSpinBox::setValue(Decimal v)
 {
-    if (v < minimum_ || v > maximum_)
+    const Decimal before = field_.value();
+    if (!field_.set(v))
         return false;
-    assign(v);
+    settle(before);
     return true;
 }
 
 void DecimalSpinBox::stepBy(int steps)
 {
-    assign(std::clamp(value_ + step_ * steps, minimum_, maximum_));
+    const Decimal before = field_.value();
+    field_.stepBy(steps);
+    settle(before);
     selectAll();
 }
 
 QAbstractSpinBox::StepEnabled DecimalSpinBox::stepEnabled() const
 {
     StepEnabled flags = StepNone;
-    if (value_ < maximum_)
+    if (field_.value() < field_.maximum())
         flags |= StepUpEnabled;
-    if (value_ > minimum_)
+    if (field_.value() > field_.minimum())
         flags |= StepDownEnabled;
     return flags;
 }
@@ -105,29 +61,23 @@ QValidator::State DecimalSpinBox::validate(QString &input, int &pos) const
     const QString t = input.trimmed();
     if (t.isEmpty() || t == QStringLiteral("-") || t == QStringLiteral("+"))
         return QValidator::Intermediate;
-    bool ok = false;
-    parseDecimal(t, &ok);
-    return ok ? QValidator::Acceptable : QValidator::Intermediate;
+    return Decimal::parse(t, locale()) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void DecimalSpinBox::fixup(QString &input) const
 {
-    input = textFor(value_);
+    input = shownText();
 }
 
 void DecimalSpinBox::commitText()
 {
-    const QString shown = textFor(value_);
-    if (lineEdit()->text() == shown)
+    // The shown text is a rounded copy; committing it unchanged must not replace the exact value.
+    if (lineEdit()->text() == shownText())
         return;
-    bool ok = false;
-    const Value typed = parseDecimal(lineEdit()->text(), &ok);
-    if (!ok) {
-        // Not a number: the previous value stays.
-        lineEdit()->setText(shown);
-        return;
-    }
-    assign(std::clamp(typed, minimum_, maximum_));
+    const Decimal before = field_.value();
+    // Text that is no number leaves the previous value.
+    (void)field_.commitTyped(lineEdit()->text(), locale());
+    settle(before);
 }
 
 void DecimalSpinBox::focusOutEvent(QFocusEvent *event)

@@ -3,6 +3,7 @@
 #include "analysis/PeakSearch.h"
 #include "device/DeviceLink.h"
 #include "sweep/NumberFormat.h"
+#include "sweep/Oscillators.h"
 #include "ui/ComboBox.h"
 #include "ui/DecimalSpinBox.h"
 #include "ui/MessagePresenter.h"
@@ -34,7 +35,28 @@ QString userDataBase()
 #endif
 }
 
+Form1::PortDialog &defaultPortDialog()
+{
+    static Form1::PortDialog dialog;
+    return dialog;
+}
+
 } // namespace
+
+void Form1::setDefaultPortDialog(PortDialog dialog)
+{
+    defaultPortDialog() = std::move(dialog);
+}
+
+void Form1::openPortDialog()
+{
+    if (portDialog_)
+        portDialog_(*this);
+    else if (defaultPortDialog())
+        defaultPortDialog()(*this);
+    else
+        showPortSelector();
+}
 
 Form1::Form1(const QStringList &arguments, const StartOptions &options, QWidget *parent)
     : QMainWindow(parent), peakSearch_(std::make_unique<PeakSearch>())
@@ -69,44 +91,38 @@ QString Form1::lastSettingsPath() const
 void Form1::startUp(const StartOptions &options)
 {
     // S5 .. S14: the state record from the controls' initial states.
-    minFreq = 0;
-    maxFreq = 20'000'000;
+    sweep_.minFreq = 0;
+    sweep_.maxFreq = 20'000'000;
     control<ComboBox>(QStringLiteral("rbwBox"))->setCurrentIndex(0);
     measurementText.clear();
-    continous = 0;
+    sweep_.continous = 0;
     const auto points = ParseWholeNumber(control<ComboBox>(QStringLiteral("mPointsBox"))->currentText());
-    if (!points)
+    if (!points || *points < 1)
         throw std::runtime_error("Input string was not in a correct format (mPointsBox).");
-    mPoints = *points;
-    timerTick = 0;
-    mBucketStepF = 0.0;
-    auto wholeHz = [this](const char *name) {
-        return static_cast<std::int64_t>(control<DecimalSpinBox>(QString::fromLatin1(name))->value());
+    trace_.mPoints = *points;
+    sweep_.timerTick = 0;
+    sweep_.mBucketStepF = 0.0;
+    auto spin = [this](const char *name) {
+        return control<DecimalSpinBox>(QString::fromLatin1(name))->value();
     };
-    firstIF = wholeHz("firstIFBox");
-    secondIF = wholeHz("secondIFBox");
-    thirdIF = wholeHz("thirdIFBox");
-    averaging = 0;
-    precharge = 1;
-    precharging = 0;
-    auto whole = [this](const char *name) {
-        QWidget *w = controls_.value(QString::fromLatin1(name));
-        QString text;
-        if (auto *combo = qobject_cast<ComboBox *>(w))
-            text = combo->currentText();
-        else if (auto *edit = qobject_cast<QLineEdit *>(w))
-            text = edit->text();
-        else if (auto *spin = qobject_cast<DecimalSpinBox *>(w))
-            return static_cast<int>(spin->value());
-        return ParseWholeNumber(text).value_or(0);
+    auto text = [this](const char *name) {
+        return control<ComboBox>(QString::fromLatin1(name))->currentText();
     };
-    firstLO = whole("firstLOBox");
-    secondLO = whole("secondLOBox");
-    thirdLO = whole("thirdLOBox");
-    speed = whole("speedBox");
-    RX = whole("RXBox");
-    maxLevel = whole("maxLevelBox");
-    minLevel = whole("minLevelBox");
+    sweep_.firstIFBox_ValueChanged(spin("firstIFBox"));
+    sweep_.secondIFBox_ValueChanged(spin("secondIFBox"));
+    sweep_.thirdIFBox_ValueChanged(spin("thirdIFBox"));
+    sweep_.averaging = 0;
+    sweep_.precharge = 1;
+    (void)sweep_.firstLOBox_SelectedIndexChanged(text("firstLOBox"));
+    (void)sweep_.secondLOBox_SelectedIndexChanged(text("secondLOBox"));
+    (void)sweep_.thirdLOBox_SelectedIndexChanged(text("thirdLOBox"));
+    sweep_.speedBox_ValueChanged(spin("speedBox"));
+    (void)sweep_.RXBox_SelectedIndexChanged(text("RXBox"));
+    auto level = [this](const char *name) {
+        return ParseWholeNumber(control<QLineEdit>(QString::fromLatin1(name))->text()).value_or(0);
+    };
+    maxLevel = level("maxLevelBox");
+    minLevel = level("minLevelBox");
     perdB = 32.0;
     zerodB = -128.0;
     logging = 0;
@@ -124,10 +140,10 @@ void Form1::startUp(const StartOptions &options)
     if (!portOverride_.isEmpty() && !portProbed_)
         device_->setPortName(portOverride_);
     // S20 .. S25
-    attenuation = control<ComboBox>(QStringLiteral("attenuatorBox"))->currentText();
+    sweep_.attenuation = control<ComboBox>(QStringLiteral("attenuatorBox"))->currentText();
     subtract = 0;
     SetPoints();
-    precharge = 1;
+    sweep_.markFreshStart();
     timer2.start(100);
 }
 
@@ -210,50 +226,46 @@ void Form1::connectControls()
 {
     auto combo = [this](const char *name) { return control<ComboBox>(QString::fromLatin1(name)); };
     auto spin = [this](const char *name) { return control<DecimalSpinBox>(QString::fromLatin1(name)); };
-    auto fresh = [this] { precharge = 1; };
+    SweepController &c = sweep_;
 
     connect(SingleSweep, &QPushButton::clicked, this, &Form1::SingleSweep_Click);
     connect(ContinousSweep, &QPushButton::clicked, this, &Form1::ContinousSweep_Click);
     connect(autoAttenuate, &QPushButton::clicked, this, &Form1::autoAttenuate_Click);
-    connect(spin("centerFreqBox"), &DecimalSpinBox::valueChanged, this, fresh);
-    connect(spin("spanFreqBox"), &DecimalSpinBox::valueChanged, this, fresh);
+    connect(spin("centerFreqBox"), &DecimalSpinBox::valueChanged, this,
+            [&c] { c.centerFreqBox_ValueChanged(); });
+    connect(spin("spanFreqBox"), &DecimalSpinBox::valueChanged, this, [&c] { c.spanFreqBox_ValueChanged(); });
     connect(spin("centerFreqBox"), &DecimalSpinBox::doubleClicked, this, &Form1::centerFreqBox_DoubleClick);
-    connect(combo("attenuatorBox"), &QComboBox::currentIndexChanged, this, fresh);
-    connect(combo("modeBox"), &QComboBox::currentIndexChanged, this, fresh);
-    connect(tabControl1, &QTabWidget::currentChanged, this, fresh);
-    connect(combo("averageBox"), &QComboBox::currentIndexChanged, this, [this](int index) {
-        averaging = index >= 0 && index < 16 ? std::array<int, 16>{0, -1, -2, 2, 4, 8, 16, 32}[index] : 0;
-        precharge = 1;
-    });
-    connect(control<QCheckBox>(QStringLiteral("logScaleBox")), &QCheckBox::toggled, this, fresh);
-    // The oscillator boxes keep their state fields current; their commands go out with each sweep.
-    connect(combo("firstLOBox"), &QComboBox::currentIndexChanged, this, [this] {
-        firstLO = ParseWholeNumber(control<ComboBox>(QStringLiteral("firstLOBox"))->currentText())
-                      .value_or(firstLO);
-    });
-    connect(combo("secondLOBox"), &QComboBox::currentIndexChanged, this, [this] {
-        secondLO = ParseWholeNumber(control<ComboBox>(QStringLiteral("secondLOBox"))->currentText())
-                       .value_or(secondLO);
-    });
-    connect(combo("thirdLOBox"), &QComboBox::currentIndexChanged, this, [this] {
-        thirdLO = ParseWholeNumber(control<ComboBox>(QStringLiteral("thirdLOBox"))->currentText())
-                      .value_or(thirdLO);
-    });
-    connect(combo("RXBox"), &QComboBox::currentIndexChanged, this, [this] {
-        RX = ParseWholeNumber(control<ComboBox>(QStringLiteral("RXBox"))->currentText()).value_or(RX);
-    });
-    connect(spin("firstIFBox"), &DecimalSpinBox::valueChanged, this, [this] {
-        firstIF = static_cast<std::int64_t>(control<DecimalSpinBox>(QStringLiteral("firstIFBox"))->value());
-    });
-    connect(spin("secondIFBox"), &DecimalSpinBox::valueChanged, this, [this] {
-        secondIF = static_cast<std::int64_t>(control<DecimalSpinBox>(QStringLiteral("secondIFBox"))->value());
-    });
-    connect(spin("thirdIFBox"), &DecimalSpinBox::valueChanged, this, [this] {
-        thirdIF = static_cast<std::int64_t>(control<DecimalSpinBox>(QStringLiteral("thirdIFBox"))->value());
-    });
-    connect(spin("speedBox"), &DecimalSpinBox::valueChanged, this, [this] {
-        speed = static_cast<int>(control<DecimalSpinBox>(QStringLiteral("speedBox"))->value());
-    });
+    connect(combo("attenuatorBox"), &QComboBox::currentIndexChanged, this,
+            [&c] { c.attenuatorBox_SelectedIndexChanged(); });
+    connect(combo("modeBox"), &QComboBox::currentIndexChanged, this,
+            [&c] { c.modeBox_SelectedIndexChanged(); });
+    connect(tabControl1, &QTabWidget::currentChanged, this, [&c] { c.tabControl1_SelectedIndexChanged(); });
+    connect(combo("averageBox"), &QComboBox::currentIndexChanged, this,
+            [&c](int index) { (void)c.averageBox_SelectedIndexChanged(index); });
+    connect(control<QCheckBox>(QStringLiteral("logScaleBox")), &QCheckBox::toggled, this,
+            [&c] { c.logScaleBox_CheckedChanged(); });
+    // The Settings page boxes keep the controller's fields current; the oscillator commands go out
+    // with each sweep.
+    auto copyText = [this, combo](const char *name, bool (SweepController::*handler)(const QString &)) {
+        ComboBox *box = combo(name);
+        connect(box, &QComboBox::currentIndexChanged, this,
+                [this, box, handler] { (void)(sweep_.*handler)(box->currentText()); });
+    };
+    copyText("firstLOBox", &SweepController::firstLOBox_SelectedIndexChanged);
+    copyText("secondLOBox", &SweepController::secondLOBox_SelectedIndexChanged);
+    copyText("thirdLOBox", &SweepController::thirdLOBox_SelectedIndexChanged);
+    copyText("RXBox", &SweepController::RXBox_SelectedIndexChanged);
+    auto copyValue = [this, spin](const char *name, void (SweepController::*handler)(Decimal)) {
+        DecimalSpinBox *box = spin(name);
+        connect(box, &DecimalSpinBox::valueChanged, this,
+                [this, box, handler] { (sweep_.*handler)(box->value()); });
+    };
+    copyValue("firstIFBox", &SweepController::firstIFBox_ValueChanged);
+    copyValue("secondIFBox", &SweepController::secondIFBox_ValueChanged);
+    copyValue("thirdIFBox", &SweepController::thirdIFBox_ValueChanged);
+    copyValue("speedBox", &SweepController::speedBox_ValueChanged);
+    connect(combo("spurNoiseBox"), &QComboBox::currentIndexChanged, this,
+            [this](int index) { device_->Send(spurNoiseBox_SelectedIndexChanged(index)); });
 
     auto *maxBox = control<QLineEdit>(QStringLiteral("maxLevelBox"));
     auto *minBox = control<QLineEdit>(QStringLiteral("minLevelBox"));
@@ -281,7 +293,7 @@ void Form1::connectControls()
     connect(&timer2, &QTimer::timeout, this, &Form1::timer2_Tick);
     connect(device_.get(), &DeviceLink::scanBatch, this, &Form1::applyScanBatch);
     connect(device_.get(), &DeviceLink::scanAbandoned, this, &Form1::onScanAbandoned);
-    connect(device_.get(), &DeviceLink::portLost, this, [this] { UpdateTitle(); });
+    connect(device_.get(), &DeviceLink::portLost, this, &Form1::onPortLost);
     connect(device_.get(), &DeviceLink::openChanged, this, [this] { UpdateTitle(); });
     connect(device_.get(), &DeviceLink::message, presenter_, &MessagePresenter::show);
     connect(device_.get(), &DeviceLink::logLines, this, &Form1::appendLogLines);

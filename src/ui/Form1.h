@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ScanEvent.h"
+#include "sweep/SweepController.h"
 #include "sweep/TraceStore.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -51,7 +53,16 @@ public:
     using ExitHandler = std::function<void(int code)>;
     void setExitHandler(ExitHandler handler) { exitHandler_ = std::move(handler); }
 
+    // How the port selection dialog is shown; tests replace it so no modal dialog can block them.
+    // The default is used by every window without one of its own, also during construction.
+    using PortDialog = std::function<void(Form1 &window)>;
+    void setPortDialog(PortDialog dialog) { portDialog_ = std::move(dialog); }
+    static void setDefaultPortDialog(PortDialog dialog);
+    // The modal SerialPortSelector over this window's device link.
+    void showPortSelector();
+
     MessagePresenter &messages() { return *presenter_; }
+    SweepController &sweep() { return sweep_; }
     DeviceLink &device() { return *device_; }
     TraceStore &trace() { return trace_; }
     SpectrumChart *chart() const { return chart1; }
@@ -65,10 +76,15 @@ public:
     void ContinousSweep_Click();
     void exitToolStripMenuItem_Click();
     void StartSweep(int cont);
+    void autoAttenuate_Click();
+    void timer2_Tick();
+    // What a sweep start reads from the controls, as they stand now.
+    SweepSettings snapshot() const;
 
     // Settings file: read with each field applied as it is read, and written from the controls.
     void ReadConfiguration(const QString &fileName);
-    void WriteConfiguration(const QString &fileName);
+    // Field 2 is the open port's name, or portName when one is given (also for a closed port).
+    void WriteConfiguration(const QString &fileName, const std::optional<QString> &portName = std::nullopt);
 
     void AddLog(const QString &t);
 
@@ -96,20 +112,7 @@ public:
     bool portOpen() const;
     QString currentPortName() const;
 
-    // Fields of the state record the handlers share.
-    std::int64_t minFreq = 0;
-    std::int64_t maxFreq = 20'000'000;
-    std::int64_t centerFreq = 0;
-    int mPoints = 300;
-    int continous = 0;
-    int timerTick = 0;
-    int precharge = 1;
-    int precharging = 0;
-    int averaging = 0;
-    double mBucketStepF = 0.0;
-    QString attenuation = QStringLiteral("auto");
-    std::int64_t firstIF = 0, secondIF = 0, thirdIF = 0;
-    int firstLO = 1, secondLO = 0, thirdLO = -1, speed = 30, RX = 0;
+    // Fields of the state record that the sweep controller does not keep.
     int maxLevel = 0, minLevel = -120;
     double perdB = 32.0, zerodB = -128.0;
     int logging = 0;
@@ -148,15 +151,17 @@ private:
     // Sweeping (Form1Sweep.cpp).
     void applyScanBatch(const ScanBatch &batch);
     void dataEnd();
-    void timer2_Tick();
-    void autoAttenuate_Click();
-    void SetBounds();
+    void applyEffects(const SweepEffects &effects);
+    void applyPreset(const PresetChange &change);
     void SetPoints();
-    void FindPeaks();
+    // False when the search could not read its settings.
+    bool FindPeaks();
     void UpdateTitle();
     void UpdateAccessibility();
-    AccumulationContext accumulationContext() const;
     void onScanAbandoned();
+    void onPortLost();
+    // Applies a range helper to a copy of the box's value model, then the result to the box.
+    bool changeField(const char *name, bool (*change)(DecimalField &, std::int64_t), std::int64_t f);
 
     // Menus (Form1Menus.cpp).
     void connectToolStripMenuItem_Click();
@@ -206,6 +211,10 @@ private:
 
     QHash<QString, QWidget *> controls_;
     TraceStore trace_;
+    SweepController sweep_{trace_};
+    // Scans already ended through portLost whose abandonment or sweep end is still to come.
+    int lostScans_ = 0;
+    PortDialog portDialog_;
     std::unique_ptr<DeviceLink> device_;
     MessagePresenter *presenter_ = nullptr;
     QTimer timer2;

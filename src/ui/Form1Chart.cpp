@@ -48,10 +48,10 @@ void Form1::chart1_MouseMove(const QPoint &pos)
         chart1->shiftXRange(*shift);
         const QCPRange range = chart1->xRange();
         if (SetCenter(DragCenterHz(range.lower, range.upper)))
-            precharge = 1;
+            sweep_.markFreshStart();
         return;
     }
-    const auto index = ReadoutIndex(cursorX, minFreq, maxFreq, mPoints);
+    const auto index = ReadoutIndex(cursorX, sweep_.minFreq, sweep_.maxFreq, trace_.mPoints);
     if (!index || *index < 0 || *index >= trace_.size())
         return;
     tooltipText_ =
@@ -88,14 +88,14 @@ void Form1::pointMenuEntry(const QString &name)
         done = IncSpan();
     // The marker entries and "Zoom Selected" have no action.
     if (done)
-        precharge = 1;
+        sweep_.markFreshStart();
 }
 
 void Form1::centerFreqBox_DoubleClick()
 {
     const bool logScale = control<QCheckBox>(QStringLiteral("logScaleBox"))->isChecked();
     if (SetCenter(DoubleClickCenterHz(GetSpan(), logScale)))
-        precharge = 1;
+        sweep_.markFreshStart();
 }
 
 void Form1::levelBox_TextChanged(QLineEdit *box, int &level)

@@ -127,15 +127,9 @@ void Form1::buildControls()
         registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.label));
     }
     for (const SpinSpec &spec : kSpins) {
-        auto *box = new DecimalSpinBox(this);
-        box->setDecimals(spec.decimals);
-        box->setGrouping(spec.grouping);
-        box->setRange(DecimalSpinBox::parseDecimal(QString::fromLatin1(spec.minimum)),
-                      DecimalSpinBox::parseDecimal(QString::fromLatin1(spec.maximum)));
-        box->setSingleStep(DecimalSpinBox::parseDecimal(QString::fromLatin1(spec.step)));
-        (void)box->setValue(DecimalSpinBox::parseDecimal(QString::fromLatin1(spec.initial)));
+        auto *box = new DecimalSpinBox(spec.box, this);
         box->setFixedWidth(spec.width);
-        registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.label));
+        registerControl(box, QString::fromLatin1(Spec(spec.box).name), QString::fromLatin1(spec.label));
     }
     for (const TextSpec &spec : kTexts) {
         auto *box = new QLineEdit(QString::fromLatin1(spec.initial), this);
@@ -355,7 +349,7 @@ void Form1::buildSettingsPage()
         place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,
               QString::fromLatin1(s.label));
     for (const SpinSpec &s : kSpins)
-        place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,
+        place(controls_.value(QString::fromLatin1(Spec(s.box).name)), s.place, s.row, s.column,
               QString::fromLatin1(s.label));
     for (const TextSpec &s : kTexts)
         place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,

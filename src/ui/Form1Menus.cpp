@@ -36,7 +36,7 @@ void Form1::connectToolStripMenuItem_Click()
     openPortDialog();
 }
 
-void Form1::openPortDialog()
+void Form1::showPortSelector()
 {
     SerialPortSelector selector(*device_, this, device_->portName(),
                                 [this](const DeviceMessage &m) { presenter_->show(m); });

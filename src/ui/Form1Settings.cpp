@@ -4,6 +4,7 @@
 
 #include "storage/SettingsCodec.h"
 #include "storage/TraceCsv.h"
+#include "sweep/FrequencyRange.h"
 #include "sweep/NumberFormat.h"
 #include "ui/ComboBox.h"
 #include "ui/DecimalSpinBox.h"
@@ -24,27 +25,27 @@ void present(Form1 &window, const UserMessage &message)
 
 } // namespace
 
-void Form1::WriteConfiguration(const QString &fileName)
+void Form1::WriteConfiguration(const QString &fileName, const std::optional<QString> &portName)
 {
     SettingsRecord r;
     auto combo = [this](const char *n) { return control<ComboBox>(QString::fromLatin1(n)); };
     auto spin = [this](const char *n) { return control<DecimalSpinBox>(QString::fromLatin1(n)); };
     auto text = [this](const char *n) { return control<QLineEdit>(QString::fromLatin1(n))->text(); };
     auto check = [this](const char *n) { return control<QCheckBox>(QString::fromLatin1(n))->isChecked(); };
-    auto hz = [&](const char *n) { return static_cast<std::int64_t>(spin(n)->value()); };
+    auto hz = [&](const char *n) { return spin(n)->value().truncated(); };
     auto whole = [&](const char *n) { return ParseWholeNumber(combo(n)->currentText()).value_or(0); };
-    r.portName = portOpen() ? currentPortName() : QString();
+    r.portName = portName ? *portName : portOpen() ? currentPortName() : QString();
     r.centerHz = GetCenter();
     r.spanHz = GetSpan();
     r.mPointsText = combo("mPointsBox")->currentText();
     r.averageText = combo("averageBox")->currentText();
-    r.firstIF = firstIF;
-    r.secondIF = secondIF;
-    r.thirdIF = thirdIF;
-    r.firstLO = firstLO;
-    r.secondLO = secondLO;
-    r.thirdLO = thirdLO;
-    r.speed = speed;
+    r.firstIF = sweep_.firstIF;
+    r.secondIF = sweep_.secondIF;
+    r.thirdIF = sweep_.thirdIF;
+    r.firstLO = sweep_.firstLO;
+    r.secondLO = sweep_.secondLO;
+    r.thirdLO = sweep_.thirdLO;
+    r.speed = sweep_.speed;
     r.maxLevel = maxLevel;
     r.minLevel = minLevel;
     r.perdB = perdB;
@@ -72,7 +73,7 @@ void Form1::WriteConfiguration(const QString &fileName)
     r.firstTimesText = combo("firstTimesBox")->currentText();
     r.secondTimesText = combo("secondTimesBox")->currentText();
     r.thirdTimesText = combo("thirdTimesBox")->currentText();
-    r.RX = RX;
+    r.RX = sweep_.RX;
     r.peakWidthText = text("peakWidthBox");
     r.peakDeltaText = text("peakDeltaBox");
     const StorageResult result = QV::WriteConfiguration(fileName, r);
@@ -86,7 +87,9 @@ void Form1::ReadConfiguration(const QString &fileName)
     auto spin = [this](const char *n) { return control<DecimalSpinBox>(QString::fromLatin1(n)); };
     auto edit = [this](const char *n) { return control<QLineEdit>(QString::fromLatin1(n)); };
     auto check = [this](const char *n) { return control<QCheckBox>(QString::fromLatin1(n)); };
-    auto mhz = [](std::int64_t f) { return (static_cast<DecimalSpinBox::Value>(f) + 0.5L) / 1000000.0L; };
+    // A frequency with no decimal form becomes a value every box refuses.
+    auto mhz = [](std::int64_t f) { return HzToMHz(f).value_or(Decimal::exact(1'000'000'000)); };
+    auto whole = [](std::int64_t v) { return Decimal::exact(v); };
     auto setIndex = [](ComboBox *box, int index) {
         if (index < -1 || index >= box->count())
             return false;
@@ -110,11 +113,11 @@ void Form1::ReadConfiguration(const QString &fileName)
             combo("averageBox")->setText(r.averageText);
             return true;
         case F::FirstIF:
-            return spin("firstIFBox")->setValue(static_cast<DecimalSpinBox::Value>(r.firstIF));
+            return spin("firstIFBox")->setValue(whole(r.firstIF));
         case F::SecondIF:
-            return spin("secondIFBox")->setValue(static_cast<DecimalSpinBox::Value>(r.secondIF));
+            return spin("secondIFBox")->setValue(whole(r.secondIF));
         case F::ThirdIF:
-            return spin("thirdIFBox")->setValue(static_cast<DecimalSpinBox::Value>(r.thirdIF));
+            return spin("thirdIFBox")->setValue(whole(r.thirdIF));
         case F::FirstLO:
             combo("firstLOBox")->setText(QString::number(r.firstLO));
             return true;
@@ -125,8 +128,8 @@ void Form1::ReadConfiguration(const QString &fileName)
             combo("thirdLOBox")->setText(QString::number(r.thirdLO));
             return true;
         case F::Speed:
-            speed = r.speed;
-            return spin("speedBox")->setValue(r.speed);
+            sweep_.speed = r.speed;
+            return spin("speedBox")->setValue(whole(r.speed));
         case F::MaxLevel:
             edit("maxLevelBox")->setText(QString::number(r.maxLevel));
             return true;
@@ -134,11 +137,11 @@ void Form1::ReadConfiguration(const QString &fileName)
             edit("minLevelBox")->setText(QString::number(r.minLevel));
             return true;
         case F::TrackingHz:
-            return spin("trackingBox")->setValue(static_cast<DecimalSpinBox::Value>(r.trackingHz));
+            return spin("trackingBox")->setValue(whole(r.trackingHz));
         case F::SigGen1Hz:
-            return spin("sigGen1Box")->setValue(static_cast<DecimalSpinBox::Value>(r.sigGen1Hz));
+            return spin("sigGen1Box")->setValue(whole(r.sigGen1Hz));
         case F::SigGen2Hz:
-            return spin("sigGen2Box")->setValue(static_cast<DecimalSpinBox::Value>(r.sigGen2Hz));
+            return spin("sigGen2Box")->setValue(whole(r.sigGen2Hz));
         case F::TrackingLO:
             combo("trackingLOBox")->setText(QString::number(r.trackingLO));
             return true;
@@ -161,13 +164,13 @@ void Form1::ReadConfiguration(const QString &fileName)
         case F::CpIndex:
             return setIndex(combo("cpBox"), r.cpIndex);
         case F::LOCorrection0:
-            return spin("LOCorrection0")->setValue(static_cast<DecimalSpinBox::Value>(r.loCorrection0));
+            return spin("LOCorrection0")->setValue(whole(r.loCorrection0));
         case F::LOCorrection1:
-            return spin("LOCorrection1")->setValue(static_cast<DecimalSpinBox::Value>(r.loCorrection1));
+            return spin("LOCorrection1")->setValue(whole(r.loCorrection1));
         case F::LOCorrection2:
-            return spin("LOCorrection2")->setValue(static_cast<DecimalSpinBox::Value>(r.loCorrection2));
+            return spin("LOCorrection2")->setValue(whole(r.loCorrection2));
         case F::LOCorrection345:
-            return spin("LOCorrection345")->setValue(static_cast<DecimalSpinBox::Value>(r.loCorrection345));
+            return spin("LOCorrection345")->setValue(whole(r.loCorrection345));
         case F::RbwText:
             combo("rbwBox")->setText(r.rbwText);
             return true;
@@ -212,7 +215,7 @@ void Form1::ReadConfiguration(const QString &fileName)
     // The reading scale is fixed whatever the file holds.
     perdB = 32.0;
     zerodB = -128.0;
-    precharge = 1;
+    sweep_.markFreshStart();
     if (!result.portNameRead)
         return;
     probeStoredPort(record.portName);

@@ -5,7 +5,6 @@
 #include "sweep/FrequencyRange.h"
 #include "sweep/NumberFormat.h"
 #include "ui/ComboBox.h"
-#include "ui/ControlTables.h"
 #include "ui/DecimalSpinBox.h"
 #include "ui/SpectrumChart.h"
 
@@ -16,8 +15,6 @@
 #include <QRandomGenerator>
 #include <QTabWidget>
 
-#include <stdexcept>
-
 namespace QV {
 
 namespace {
@@ -27,68 +24,124 @@ int randomLevel()
     return static_cast<int>(QRandomGenerator::global()->bounded(32768));
 }
 
+// Thrown out of the sweep controller's dataEnd so nothing after the failed search runs.
+struct PeakSearchFailed {};
+
 } // namespace
 
 std::int64_t Form1::GetSpan() const
 {
-    return static_cast<std::int64_t>(control<DecimalSpinBox>(QStringLiteral("spanFreqBox"))->toDouble() *
-                                     1000000.0);
+    return QV::GetSpan(control<DecimalSpinBox>(QStringLiteral("spanFreqBox"))->field());
 }
 
 std::int64_t Form1::GetCenter() const
 {
-    return static_cast<std::int64_t>(control<DecimalSpinBox>(QStringLiteral("centerFreqBox"))->toDouble() *
-                                     1000000.0);
+    return QV::GetCenter(control<DecimalSpinBox>(QStringLiteral("centerFreqBox"))->field());
+}
+
+bool Form1::changeField(const char *name, bool (*change)(DecimalField &, std::int64_t), std::int64_t f)
+{
+    auto *box = control<DecimalSpinBox>(QString::fromLatin1(name));
+    DecimalField model = box->field();
+    if (!change(model, f))
+        return false;
+    // The box itself fires its change notification, as for a typed value.
+    return box->setValue(model.value());
 }
 
 bool Form1::SetSpan(std::int64_t f)
 {
-    const auto mhz = (static_cast<DecimalSpinBox::Value>(f) + 0.5L) / 1000000.0L;
-    return control<DecimalSpinBox>(QStringLiteral("spanFreqBox"))->setValue(mhz);
+    return changeField("spanFreqBox", &QV::SetSpan, f);
 }
 
 bool Form1::SetCenter(std::int64_t f)
 {
-    const auto mhz = (static_cast<DecimalSpinBox::Value>(f) + 0.5L) / 1000000.0L;
-    return control<DecimalSpinBox>(QStringLiteral("centerFreqBox"))->setValue(mhz);
+    return changeField("centerFreqBox", &QV::SetCenter, f);
 }
 
 bool Form1::IncSpan()
 {
-    return SetSpan(GetSpan() * 2);
+    return changeField(
+        "spanFreqBox", [](DecimalField &box, std::int64_t) { return QV::IncSpan(box); }, 0);
 }
 
 bool Form1::DecSpan()
 {
-    return SetSpan(GetSpan() / 2);
+    return changeField(
+        "spanFreqBox", [](DecimalField &box, std::int64_t) { return QV::DecSpan(box); }, 0);
 }
 
 double Form1::roundFreq(double f) const
 {
-    return QV::roundFreq(f, GetSpan(), mPoints);
+    return QV::roundFreq(f, GetSpan(), trace_.mPoints);
 }
 
-AccumulationContext Form1::accumulationContext() const
+SweepSettings Form1::snapshot() const
 {
-    AccumulationContext ctx;
-    ctx.minFreq = minFreq;
-    ctx.maxFreq = maxFreq;
-    ctx.logScale = control<QCheckBox>(QStringLiteral("logScaleBox"))->isChecked();
-    ctx.averaging = averaging;
-    ctx.precharging = precharging != 0;
-    ctx.subtract = subtract != 0;
-    return ctx;
+    auto combo = [this](const char *n) { return control<ComboBox>(QString::fromLatin1(n)); };
+    auto spin = [this](const char *n) { return control<DecimalSpinBox>(QString::fromLatin1(n))->value(); };
+    SweepSettings s;
+    s.center = spin("centerFreqBox");
+    s.span = spin("spanFreqBox");
+    s.points = combo("mPointsBox")->currentText();
+    s.averageIndex = combo("averageBox")->currentIndex();
+    s.rbwIndex = combo("rbwBox")->currentIndex();
+    s.attenuator = combo("attenuatorBox")->currentText();
+    s.logarithmic = control<QCheckBox>(QStringLiteral("logScaleBox"))->isChecked();
+    s.normalized = normalizedMark_;
+    s.maxLevel = maxLevel;
+    s.minLevel = minLevel;
+    OscillatorSettings &o = s.oscillators;
+    o.trackingLOBox = combo("trackingLOBox")->currentText();
+    o.trackingBox = spin("trackingBox");
+    o.directCheck = control<QCheckBox>(QStringLiteral("directCheck"))->isChecked();
+    o.sigGen1LOBox = combo("sigGen1LOBox")->currentText();
+    o.sigGen1Box = spin("sigGen1Box");
+    o.sigGen2LOBox = combo("sigGen2LOBox")->currentText();
+    o.sigGen2Box = spin("sigGen2Box");
+    o.corrections = {spin("LOCorrection0"), spin("LOCorrection1"), spin("LOCorrection2"),
+                     spin("LOCorrection345")};
+    s.portOpen = portOpen();
+    s.measurementText = measurementText;
+    s.locale = QLocale();
+    return s;
+}
+
+void Form1::applyEffects(const SweepEffects &effects)
+{
+    if (effects.display) {
+        const SweepDisplay &d = *effects.display;
+        chart1->setTitle(d.title);
+        chart1->setXRange(d.xMinimum, d.xMaximum, d.xLogarithmic);
+        chart1->setYRange(d.yMaximum, d.yMinimum);
+        control<DecimalSpinBox>(QStringLiteral("centerFreqBox"))->setSingleStep(d.centerStep);
+        control<QLineEdit>(QStringLiteral("actResBox"))->setText(d.vbwText);
+        UpdateAccessibility();
+    }
+    if (effects.runCaption)
+        ContinousSweep->setText(*effects.runCaption);
+    if (effects.singleEnabled)
+        SingleSweep->setEnabled(*effects.singleEnabled);
+    for (const QString &command : effects.commands)
+        device_->Send(command);
+    if (effects.traceRebuilt) {
+        trace_.touch();
+        chart1->refresh();
+        UpdateAccessibility();
+    }
+    if (effects.message)
+        showMessage(effects.message->text, effects.message->caption, 2);
 }
 
 void Form1::SetPoints()
 {
-    trace_.SetPoints(mPoints, minFreq, maxFreq,
+    trace_.SetPoints(trace_.mPoints, sweep_.minFreq, sweep_.maxFreq,
                      control<QCheckBox>(QStringLiteral("logScaleBox"))->isChecked(), &randomLevel);
 }
 
 void Form1::UpdateTitle()
 {
-    chart1->setTitle(TitleLine(device_->isOpen(), centerFreq, GetSpan(), measurementText, QLocale()));
+    chart1->setTitle(TitleLine(portOpen(), sweep_.centerFreq, GetSpan(), measurementText, QLocale()));
     UpdateAccessibility();
 }
 
@@ -98,120 +151,84 @@ void Form1::UpdateAccessibility()
     chart1->setAccessibleDescription(chart1->markerLabels().join(QLatin1Char('\n')));
 }
 
-void Form1::SetBounds()
-{
-    const std::int64_t span = GetSpan();
-    const int index = control<ComboBox>(QStringLiteral("averageBox"))->currentIndex();
-    if (index < 0 || index >= static_cast<int>(kAveragingOptions.size()))
-        throw std::out_of_range("Index was outside the bounds of the array (averageBox).");
-    averaging = kAveragingOptions[static_cast<std::size_t>(index)];
-    auto *center = control<DecimalSpinBox>(QStringLiteral("centerFreqBox"));
-    center->setSingleStep(span > 10'000'000 ? static_cast<DecimalSpinBox::Value>(span / 10'000'000) : 1);
-    attenuation = control<ComboBox>(QStringLiteral("attenuatorBox"))->currentText();
-    centerFreq = GetCenter();
-    const bool logScale = control<QCheckBox>(QStringLiteral("logScaleBox"))->isChecked();
-    if (logScale) {
-        maxFreq = span > 5 * centerFreq ? span : span + centerFreq;
-        const double q = static_cast<double>(centerFreq) / static_cast<double>(maxFreq);
-        minFreq = static_cast<std::int64_t>(static_cast<double>(centerFreq) * q);
-    } else {
-        maxFreq = centerFreq + span / 2;
-        minFreq = centerFreq - span / 2;
-    }
-    UpdateTitle();
-    const bool logAxis = minFreq > 0 && span > 0 && logScale;
-    if (span == 0)
-        chart1->setXRange(0.0, static_cast<double>(mPoints - 1), false);
-    else
-        chart1->setXRange(static_cast<double>(minFreq) / 1000000.0, static_cast<double>(maxFreq) / 1000000.0,
-                          logAxis);
-    if (normalizedMark_)
-        chart1->setYRange((maxLevel - minLevel) / 2, (maxLevel - minLevel) / -2);
-    else
-        chart1->setYRange(maxLevel, minLevel);
-    device_->Send(QStringLiteral("attenuate ") + attenuation);
-}
-
 void Form1::StartSweep(int cont)
 {
-    continous = cont;
-    const auto requested = ParseWholeNumber(control<ComboBox>(QStringLiteral("mPointsBox"))->currentText());
-    if (!requested)
-        throw std::invalid_argument("Input string was not in a correct format (mPointsBox).");
-    if (*requested < 1)
-        throw std::invalid_argument("The number of points must be at least 1.");
-    if (mPoints != *requested) {
-        timerTick = 1;
-        return;
-    }
-    trace_.measurement = 0;
-    SetBounds();
-    if (precharge == 1) {
-        precharge = 0;
-        precharging = 1;
-    }
-    mBucketStepF =
-        (static_cast<double>(maxFreq) - static_cast<double>(minFreq)) / static_cast<double>(mPoints);
-    auto *actRes = control<QLineEdit>(QStringLiteral("actResBox"));
-    if (mBucketStepF > 1000)
-        actRes->setText(QString::number(static_cast<int>(mBucketStepF / 1000)) + QStringLiteral("kHz"));
-    else
-        actRes->setText(QString::number(static_cast<int>(mBucketStepF)) + QStringLiteral("Hz"));
-    device_->Send(QStringLiteral("pause"));
-    const int rbw = control<ComboBox>(QStringLiteral("rbwBox"))->currentIndex();
-    if (rbw < 0 || rbw >= static_cast<int>(kBandwidth.size()))
-        throw std::out_of_range("Index was outside the bounds of the array (rbwBox).");
-    if (rbw == 0)
-        device_->Send(QStringLiteral("rbw auto"));
-    else
-        device_->Send(QStringLiteral("rbw ") +
-                      QString::number(kBandwidth[static_cast<std::size_t>(rbw)] / 1000.0));
-    device_->Send(QStringLiteral("scanraw %1 %2 %3").arg(minFreq).arg(maxFreq).arg(mPoints));
-}
-
-// Sweep starts from buttons report a failure and go on, as the event loop would.
-static void reportFailure(Form1 &window, const std::exception &e)
-{
-    window.showMessage(QString::fromUtf8(e.what()), QStringLiteral("Error"), 2);
+    applyEffects(sweep_.StartSweep(cont, snapshot()));
 }
 
 void Form1::SingleSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
     SingleSweep->setEnabled(false);
-    try {
-        StartSweep(0);
-    } catch (const std::exception &e) {
-        reportFailure(*this, e);
-    }
+    applyEffects(sweep_.SingleSweep_Click(snapshot()));
 }
 
 void Form1::ContinousSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
-    if (ContinousSweep->text() == QStringLiteral("Run")) {
-        ContinousSweep->setText(QStringLiteral("STOP"));
-        try {
-            StartSweep(1);
-        } catch (const std::exception &e) {
-            reportFailure(*this, e);
-        }
+    applyEffects(sweep_.ContinousSweep_Click(snapshot()));
+}
+
+void Form1::autoAttenuate_Click()
+{
+    for (const PresetChange &change : sweep_.autoAttenuate_Click(snapshot()))
+        applyPreset(change);
+}
+
+void Form1::applyPreset(const PresetChange &change)
+{
+    using C = PresetChange::Control;
+    auto text = [&] { return std::get<QString>(change.value); };
+    auto number = [&] { return std::get<int>(change.value); };
+    auto combo = [this](const char *n) { return control<ComboBox>(QString::fromLatin1(n)); };
+    auto spin = [this](const char *n) { return control<DecimalSpinBox>(QString::fromLatin1(n)); };
+    switch (change.control) {
+    case C::mPointsBoxText:
+        return combo("mPointsBox")->setText(text());
+    case C::averageBoxText:
+        return combo("averageBox")->setText(text());
+    case C::rbwBoxIndex:
+        return combo("rbwBox")->setCurrentIndex(number());
+    case C::speedBoxValue:
+        (void)spin("speedBox")->setValue(Decimal::exact(number()));
         return;
+    case C::sweepBoxIndex:
+        return combo("sweepBox")->setCurrentIndex(number());
+    case C::maxLevel:
+        maxLevel = number();
+        return control<QLineEdit>(QStringLiteral("maxLevelBox"))->setText(QString::number(number()));
+    case C::minLevel:
+        minLevel = number();
+        return control<QLineEdit>(QStringLiteral("minLevelBox"))->setText(QString::number(number()));
+    case C::attenuatorBoxText:
+        return combo("attenuatorBox")->setText(text());
+    case C::MarkersBoxText:
+        return combo("MarkersBox")->setText(text());
+    case C::logScaleBox:
+        return control<QCheckBox>(QStringLiteral("logScaleBox"))->setChecked(std::get<bool>(change.value));
+    case C::spurBox:
+        return control<QCheckBox>(QStringLiteral("spurBox"))->setChecked(std::get<bool>(change.value));
+    case C::spanFreqBox:
+        (void)spin("spanFreqBox")->setValue(std::get<Decimal>(change.value));
+        return;
+    case C::centerFreqBox:
+        (void)spin("centerFreqBox")->setValue(std::get<Decimal>(change.value));
+        return;
+    case C::StartContinuousRun:
+        return applyEffects(sweep_.RunContinuous(snapshot()));
     }
-    device_->Send(QStringLiteral("version"));
-    ContinousSweep->setText(QStringLiteral("Run"));
-    continous = 0;
 }
 
 void Form1::applyScanBatch(const ScanBatch &batch)
 {
+    const bool logScale = control<QCheckBox>(QStringLiteral("logScaleBox"))->isChecked();
     for (const ScanEvent &event : batch) {
         switch (event.kind) {
         case ScanEvent::Kind::SweepStart:
-            trace_.measurement = 0;
+            sweep_.sweepStarted();
             break;
         case ScanEvent::Kind::Level:
-            trace_.AddPoint(event.level, accumulationContext());
+            trace_.AddPoint(event.level, sweep_.accumulationContext(logScale, subtract != 0));
             break;
         case ScanEvent::Kind::SweepEnd:
             dataEnd();
@@ -220,7 +237,7 @@ void Form1::applyScanBatch(const ScanBatch &batch)
     }
 }
 
-void Form1::FindPeaks()
+bool Form1::FindPeaks()
 {
     PeakSearchInputs inputs;
     inputs.peakWidthText = control<QLineEdit>(QStringLiteral("peakWidthBox"))->text();
@@ -234,8 +251,8 @@ void Form1::FindPeaks()
     inputs.measurement.distortion = actions.value(QStringLiteral("distortionToolStripMenuItem"))->isChecked();
     inputs.measurement.minMax = actions.value(QStringLiteral("minMaxToolStripMenuItem"))->isChecked();
     inputs.spanHz = GetSpan();
-    inputs.centerFreq = centerFreq;
-    inputs.portOpen = device_->isOpen();
+    inputs.centerFreq = sweep_.centerFreq;
+    inputs.portOpen = portOpen();
     const PeakSearchResult result = peakSearch_->FindPeaks(trace_, inputs);
     if (result.outcome == PeakSearchOutcome::Complete) {
         measurementText = result.measurementText;
@@ -244,79 +261,56 @@ void Form1::FindPeaks()
     trace_.touch();
     chart1->refresh();
     UpdateAccessibility();
-    if (result.outcome != PeakSearchOutcome::Complete)
-        throw std::runtime_error("The peak search could not read its settings.");
+    return result.outcome == PeakSearchOutcome::Complete;
 }
 
 void Form1::dataEnd()
 {
-    precharging = 0;
-    try {
+    if (lostScans_ > 0) {
+        // This scan's run was already ended when the port went away; only its markers remain to do.
+        --lostScans_;
         FindPeaks();
-        if (ContinousSweep->text() == QStringLiteral("STOP")) {
-            StartSweep(1);
-        } else {
-            SingleSweep->setEnabled(true);
-            device_->Send(QStringLiteral("resume"));
-        }
-    } catch (const std::exception &) {
-        // A failed end of sweep stops the run; nothing further is started.
-        ContinousSweep->setText(QStringLiteral("Run"));
+        emit sweepEnded();
+        return;
+    }
+    // The chained start's title carries the measurement text the search has just made.
+    SweepSettings settings = snapshot();
+    try {
+        applyEffects(sweep_.dataEnd(settings, [this, &settings] {
+            if (!FindPeaks())
+                throw PeakSearchFailed{};
+            settings.measurementText = measurementText;
+        }));
+    } catch (const PeakSearchFailed &) {
+        // No next sweep and no "resume"; the run is over without a message. With no scan queued
+        // behind this one, "Single" is enabled again too, as nothing else would do it.
+        if (sweep_.scansInFlight() == 0)
+            applyEffects(sweep_.scanFailed());
+        else
+            ContinousSweep->setText(QStringLiteral("Run"));
     }
     emit sweepEnded();
 }
 
 void Form1::onScanAbandoned()
 {
-    // No sweep end will come for this scan: leave the buttons usable again.
-    SingleSweep->setEnabled(true);
-    ContinousSweep->setText(QStringLiteral("Run"));
-    continous = 0;
+    if (lostScans_ > 0) {
+        --lostScans_;
+        return;
+    }
+    applyEffects(sweep_.scanFailed());
+}
+
+void Form1::onPortLost()
+{
+    ++lostScans_;
+    applyEffects(sweep_.scanFailed());
+    UpdateTitle();
 }
 
 void Form1::timer2_Tick()
 {
-    if (timerTick != 1)
-        return;
-    // Cleared first, so a failing restart is reported once and not every 100 ms.
-    timerTick = 0;
-    try {
-        const auto requested =
-            ParseWholeNumber(control<ComboBox>(QStringLiteral("mPointsBox"))->currentText());
-        if (requested && *requested > 0)
-            mPoints = *requested;
-        SetPoints();
-        precharge = 1;
-        StartSweep(continous);
-    } catch (const std::exception &e) {
-        reportFailure(*this, e);
-    }
-}
-
-void Form1::autoAttenuate_Click()
-{
-    control<ComboBox>(QStringLiteral("mPointsBox"))->setText(QStringLiteral("1000"));
-    control<ComboBox>(QStringLiteral("averageBox"))->setText(QStringLiteral("Off"));
-    control<ComboBox>(QStringLiteral("rbwBox"))->setCurrentIndex(0);
-    speed = 10;
-    (void)control<DecimalSpinBox>(QStringLiteral("speedBox"))->setValue(10);
-    control<ComboBox>(QStringLiteral("sweepBox"))->setCurrentIndex(0);
-    maxLevel = 0;
-    control<QLineEdit>(QStringLiteral("maxLevelBox"))->setText(QStringLiteral("0"));
-    minLevel = -120;
-    control<QLineEdit>(QStringLiteral("minLevelBox"))->setText(QStringLiteral("-120"));
-    control<ComboBox>(QStringLiteral("attenuatorBox"))->setText(QStringLiteral("auto"));
-    control<ComboBox>(QStringLiteral("MarkersBox"))->setText(QStringLiteral("1"));
-    control<QCheckBox>(QStringLiteral("logScaleBox"))->setChecked(false);
-    control<QCheckBox>(QStringLiteral("spurBox"))->setChecked(false);
-    (void)SetSpan(200'000'000);
-    (void)SetCenter(GetSpan() / 2);
-    ContinousSweep->setText(QStringLiteral("STOP"));
-    try {
-        StartSweep(1);
-    } catch (const std::exception &e) {
-        reportFailure(*this, e);
-    }
+    applyEffects(sweep_.timer2_Tick(snapshot()));
 }
 
 } // namespace QV

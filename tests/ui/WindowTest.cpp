@@ -64,8 +64,8 @@ struct Window : ::testing::Test {
 TEST_F(Window, FirstStartShowsDefaults)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Rodedu Spectrum Analyzer"));
-    EXPECT_EQ(spin("centerFreqBox")->value(), 150);
-    EXPECT_EQ(spin("spanFreqBox")->value(), 300);
+    EXPECT_EQ(spin("centerFreqBox")->value(), Decimal::exact(150));
+    EXPECT_EQ(spin("spanFreqBox")->value(), Decimal::exact(300));
     EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Off"));
     EXPECT_EQ(combo("attenuatorBox")->currentText(), QStringLiteral("auto"));
     EXPECT_EQ(combo("rbwBox")->currentText(), QStringLiteral("    Auto"));
@@ -137,10 +137,10 @@ TEST_F(Window, WheelDoublesOrHalvesSpan)
                  {1, -120, 0}};
     for (const auto &c : cases) {
         ASSERT_TRUE(form->SetSpan(c.span));
-        form->precharge = 0;
+        form->sweep().precharge = 0;
         form->chart1_Wheel(c.delta);
         EXPECT_EQ(form->GetSpan(), c.after) << c.span << " " << c.delta;
-        EXPECT_EQ(form->precharge, c.after != c.span ? 1 : 0);
+        EXPECT_EQ(form->sweep().precharge, c.after != c.span ? 1 : 0);
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(Window, PointMenuMovesCenterOrRefuses)
         ASSERT_TRUE(form->SetCenter(150'000'000));
         ASSERT_TRUE(form->SetSpan(c.span));
         form->savedCursorX = c.saved;
-        form->precharge = 0;
+        form->sweep().precharge = 0;
         form->pointMenuEntry(QString::fromLatin1(c.entry));
         EXPECT_EQ(form->GetCenter(), c.center) << c.entry;
         EXPECT_EQ(form->GetSpan(), c.spanAfter) << c.entry;
@@ -207,7 +207,7 @@ TEST_F(Window, SettingsSurviveRestart)
     make({QStringLiteral("rodedu")});
     EXPECT_EQ(form->GetCenter(), 432'100'000);
     EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Max H"));
-    EXPECT_EQ(form->averaging, -2);
+    EXPECT_EQ(form->sweep().averaging, -2);
 }
 
 } // namespace
