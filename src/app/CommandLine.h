@@ -10,6 +10,7 @@ struct CommandLineOptions {
     QStringList formArguments; // program name, then the settings file if one was given
     QString portName;          // --port PATH
     QString screenshotPath;    // --single-sweep-screenshot FILE.png
+    QString writeSettingsPath; // --write-settings FILE
     bool help = false;
     QString error; // a switch without its value
 };

@@ -87,6 +87,12 @@ public:
     void WriteConfiguration(const QString &fileName, const std::optional<QString> &portName = std::nullopt);
 
     void AddLog(const QString &t);
+    // View/"View Log...": a new log window that receives the traffic from its "info" on.
+    void viewLogToolStripMenuItem_Click();
+    // The newest log window, or null when it was closed.
+    Logger *logWindow() const;
+    // Log-window lines as the device link hands them over.
+    void appendLogLines(const QStringList &lines);
 
     // Chart handlers, taking positions in chart coordinates.
     void chart1_MouseDown(Qt::MouseButton button, const QPoint &pos);
@@ -167,7 +173,6 @@ private:
     void connectToolStripMenuItem_Click();
     void loadSettingsToolStripMenuItem_Click();
     void saveSettingsToolStripMenuItem_Click();
-    void viewLogToolStripMenuItem_Click();
     void aboutToolStripMenuItem_Click();
     void storeToolStripMenuItem_Click();
     void subtractToolStripMenuItem_Click();
@@ -177,7 +182,6 @@ private:
     void loadTraceFromCsv(bool stored);
     void captureButton_Click();
     void saveCaptureButton_Click();
-    void appendLogLines(const QStringList &lines);
     void flushCommandLog();
     bool refuseWhileSweeping();
 
@@ -221,6 +225,7 @@ private:
     QTimer logFlushTimer_;
     QStringList pendingCommandLog_;
     QPointer<Logger> LoggerBox;
+    bool loggerAwaitsInfo_ = false;
     QString tooltipText_;
     ExitHandler exitHandler_;
     bool finished_ = false;

@@ -48,16 +48,31 @@ void Form1::viewLogToolStripMenuItem_Click()
 {
     auto *logger = new Logger;
     LoggerBox = logger;
+    // Lines of jobs posted before this "info" are still on their way; none of them belongs here.
+    loggerAwaitsInfo_ = true;
     logger->show();
     logging = 1;
     device_->setLogging(true);
     device_->Send(QStringLiteral("info"));
 }
 
+Logger *Form1::logWindow() const
+{
+    return LoggerBox;
+}
+
 void Form1::appendLogLines(const QStringList &lines)
 {
-    if (LoggerBox)
-        LoggerBox->AddLogs(lines);
+    // A closed log window is gone (it deletes itself), so its lines are discarded.
+    if (!LoggerBox)
+        return;
+    if (!loggerAwaitsInfo_)
+        return LoggerBox->AddLogs(lines);
+    const qsizetype first = lines.indexOf(QStringLiteral(">>info"));
+    if (first < 0)
+        return;
+    loggerAwaitsInfo_ = false;
+    LoggerBox->AddLogs(lines.mid(first));
 }
 
 void Form1::AddLog(const QString &t)
