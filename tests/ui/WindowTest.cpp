@@ -1,7 +1,9 @@
 #include "ui/ComboBox.h"
 #include "ui/DecimalSpinBox.h"
 #include "ui/Form1.h"
+#include "ui/Logger.h"
 #include "ui/MessagePresenter.h"
+#include "ui/SpectrumChart.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,6 +41,8 @@ struct Window : ::testing::Test {
     void make(const QStringList &args)
     {
         MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown.push_back(m); });
+        // A modal port dialog would block the test until it times out.
+        Form1::setDefaultPortDialog([this](Form1 &) { ++portDialogs; });
         // A named stand-in port keeps the port dialog from opening when a settings file names none.
         StartOptions options;
         options.portName = QStringLiteral("Mockup");
@@ -54,11 +59,20 @@ struct Window : ::testing::Test {
     {
         form.reset();
         MessagePresenter::setDefaultSink({});
+        Form1::setDefaultPortDialog({});
     }
 
     std::unique_ptr<Form1> form;
+    QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    bool shownCaption(const QString &caption) const
+    {
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const DeviceMessage &m) { return m.caption == caption; });
+    }
+
     std::vector<DeviceMessage> shown;
     int exitCode = -1;
+    int portDialogs = 0;
 };
 
 TEST_F(Window, FirstStartShowsDefaults)
@@ -208,6 +222,150 @@ TEST_F(Window, SettingsSurviveRestart)
     EXPECT_EQ(form->GetCenter(), 432'100'000);
     EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Max H"));
     EXPECT_EQ(form->sweep().averaging, -2);
+}
+
+TEST_F(Window, PortDialogGoesThroughTheReplaceableHook)
+{
+    // A settings file that names no port, read without a stand-in port, asks for the dialog.
+    form->exitToolStripMenuItem_Click();
+    MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown.push_back(m); });
+    Form1 bare({QStringLiteral("rodedu")});
+    bare.setExitHandler([](int) {});
+    EXPECT_EQ(portDialogs, 1);
+    int own = 0;
+    bare.setPortDialog([&own](Form1 &) { ++own; });
+    bare.actions.value(QStringLiteral("connectToolStripMenuItem"))->trigger();
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(portDialogs, 1);
+}
+
+// Sweep starts against a port that is never opened: the window's side of each start is visible at
+// once, the commands fail on the serial thread.
+TEST_F(Window, SingleShowsRangeAndWaitsForSweepEnd)
+{
+    form->tabControl1->setCurrentIndex(1);
+    form->sweep().precharge = 0;
+    form->SingleSweep_Click();
+    EXPECT_EQ(form->tabControl1->currentIndex(), 0);
+    EXPECT_FALSE(form->SingleSweep->isEnabled());
+    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("Run"));
+    EXPECT_EQ(edit("actResBox")->text(), QStringLiteral("1000kHz"));
+    EXPECT_EQ(form->chart()->title(), QStringLiteral("NOT CONNECTED Center:150.00MHz Span:300.00MHz "));
+    EXPECT_EQ(spin("centerFreqBox")->singleStep(), Decimal::exact(30));
+    EXPECT_EQ(form->sweep().minFreq, 0);
+    EXPECT_EQ(form->sweep().maxFreq, 300'000'000);
+    // Selecting the chart page was a change: the sweep is a fresh start.
+    EXPECT_EQ(form->sweep().precharging(), 1);
+    EXPECT_FALSE(shownCaption(QStringLiteral("Sweep not started")));
+}
+
+TEST_F(Window, RunAndStopAlternate)
+{
+    form->ContinousSweep_Click();
+    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_TRUE(form->sweep().running());
+    form->ContinousSweep_Click();
+    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("Run"));
+    EXPECT_EQ(form->sweep().continous, 0);
+}
+
+TEST_F(Window, RefusedStartLeavesButtonsUsable)
+{
+    // A null text stands for "no entry selected".
+    const struct {
+        const char *box;
+        const char *text;
+    } cases[] = {{"mPointsBox", "abc"}, {"mPointsBox", "0"}, {"averageBox", nullptr}, {"rbwBox", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        make({QStringLiteral("rodedu")});
+        if (c.text)
+            combo(c.box)->setText(QString::fromLatin1(c.text));
+        else
+            combo(c.box)->setCurrentIndex(-1);
+        shown.clear();
+        form->ContinousSweep_Click();
+        EXPECT_TRUE(shownCaption(QStringLiteral("Sweep not started")));
+        EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("Run"));
+        form->SingleSweep_Click();
+        EXPECT_TRUE(form->SingleSweep->isEnabled());
+        EXPECT_EQ(form->sweep().scansInFlight(), 0);
+    }
+}
+
+TEST_F(Window, ChangedPointCountWaitsForTheTimer)
+{
+    combo("mPointsBox")->setText(QStringLiteral("  1000"));
+    form->SingleSweep_Click();
+    EXPECT_EQ(form->trace().size(), 300);
+    EXPECT_TRUE(edit("actResBox")->text().isEmpty());
+    EXPECT_EQ(form->sweep().timerTick, 1);
+    form->timer2_Tick();
+    EXPECT_EQ(form->sweep().timerTick, 0);
+    EXPECT_EQ(form->trace().size(), 1000);
+    EXPECT_EQ(edit("actResBox")->text(), QStringLiteral("300kHz"));
+    EXPECT_EQ(form->sweep().precharging(), 1);
+}
+
+TEST_F(Window, AutoSettingsGoThroughTheControls)
+{
+    combo("averageBox")->setText(QStringLiteral("4"));
+    edit("maxLevelBox")->setText(QStringLiteral("-10"));
+    form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->setChecked(true);
+    form->findChild<QPushButton *>(QStringLiteral("autoAttenuate"))->click();
+    EXPECT_EQ(combo("mPointsBox")->currentText(), QStringLiteral("1000"));
+    EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Off"));
+    // The averageBox handler ran: averaging is off again.
+    EXPECT_EQ(form->sweep().averaging, 0);
+    EXPECT_EQ(combo("MarkersBox")->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(form->maxLevel, 0);
+    EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->isChecked());
+    EXPECT_EQ(form->GetSpan(), 200'000'000);
+    EXPECT_EQ(form->GetCenter(), 100'000'000);
+    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("STOP"));
+    // 300 points were built, so the run starts at the next tick with 1000.
+    form->timer2_Tick();
+    EXPECT_EQ(form->trace().size(), 1000);
+    EXPECT_EQ(edit("actResBox")->text(), QStringLiteral("200kHz"));
+}
+
+TEST_F(Window, SettingsPageBoxesReachTheController)
+{
+    ASSERT_TRUE(spin("firstIFBox")->setValue(Decimal::exact(4'000'000'009, 1)));
+    EXPECT_EQ(form->sweep().firstIF, 400'000'000);
+    combo("secondLOBox")->setText(QStringLiteral("3"));
+    EXPECT_EQ(form->sweep().secondLO, 3);
+    ASSERT_TRUE(spin("speedBox")->setValue(Decimal::exact(70)));
+    EXPECT_EQ(form->sweep().speed, 70);
+    combo("sigGen1LOBox")->setText(QStringLiteral("2"));
+    ASSERT_TRUE(spin("sigGen1Box")->setValue(Decimal::exact(433'800'000)));
+    ASSERT_TRUE(spin("LOCorrection2")->setValue(Decimal::exact(1000)));
+    const SweepSettings s = form->snapshot();
+    EXPECT_EQ(s.oscillators.sigGen1LOBox, QStringLiteral("2"));
+    EXPECT_EQ(s.oscillators.sigGen1Box, Decimal::exact(433'800'000));
+    EXPECT_EQ(s.oscillators.corrections[2], Decimal::exact(1000));
+}
+
+TEST_F(Window, OnlyTheNewestLogWindowGetsLinesFromItsInfoOn)
+{
+    form->viewLogToolStripMenuItem_Click();
+    QPointer<Logger> first = form->logWindow();
+    form->viewLogToolStripMenuItem_Click();
+    QPointer<Logger> second = form->logWindow();
+    ASSERT_TRUE(first && second && first != second);
+    // Lines of jobs posted before the "info" are not the new window's.
+    form->appendLogLines({QStringLiteral("<<x 12 "), QStringLiteral("<<}")});
+    form->appendLogLines({QStringLiteral("<<ch>"), QStringLiteral(">>info"), QStringLiteral("<<Rodedu")});
+    form->appendLogLines({QStringLiteral(">>pause")});
+    EXPECT_EQ(second->text(), QStringLiteral(">>info\r\n<<Rodedu\r\n>>pause\r\n"));
+    EXPECT_TRUE(first->text().isEmpty());
+
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->logWindow(), nullptr);
+    form->appendLogLines({QStringLiteral(">>resume")});
+    EXPECT_TRUE(first->text().isEmpty());
+    delete first.data();
 }
 
 } // namespace
