@@ -1,0 +1,182 @@
+#include "WindowHarness.h"
+
+#include "Scene.h"
+#include "ui/MessagePresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+namespace QV::e2e {
+
+std::vector<SimEvent> ReadSimLog(const QString &path)
+{
+    std::vector<SimEvent> events;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        if (space < 0)
+            continue;
+        SimEvent event;
+        event.ns = line.left(space).toLongLong();
+        const QString rest = line.mid(space + 1);
+        if (rest == QStringLiteral("sweep-end"))
+            event.sweepEnd = true;
+        else if (rest.startsWith(QStringLiteral("rx ")))
+            event.line = rest.mid(3);
+        else
+            continue;
+        events.push_back(event);
+    }
+    return events;
+}
+
+QStringList ReceivedCommands(const std::vector<SimEvent> &events)
+{
+    QStringList lines;
+    for (const SimEvent &e : events) {
+        if (!e.sweepEnd)
+            lines << e.line;
+    }
+    return lines;
+}
+
+QString lastCommand(const std::vector<SimEvent> &events)
+{
+    const QStringList lines = ReceivedCommands(events);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void WindowHarness::SetUp()
+{
+    root_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(root_->isValid());
+    // The last-settings file lives under the XDG config home, so each test starts from nothing.
+    QDir(root_->path()).mkpath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", root_->filePath(QStringLiteral("config")).toUtf8());
+    logPath_ = root_->filePath(QStringLiteral("sim.log"));
+    MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown_.push_back(m); });
+    // The port dialog is modal; it is only counted.
+    Form1::setDefaultPortDialog([this](Form1 &) { ++dialogsRequested_; });
+}
+
+void WindowHarness::TearDown()
+{
+    form_.reset();
+    sim_.reset();
+    MessagePresenter::setDefaultSink({});
+    Form1::setDefaultPortDialog({});
+}
+
+QV::test::Simulator &WindowHarness::startSim(const QStringList &flags)
+{
+    QStringList args{
+        QStringLiteral("--noise"), QStringLiteral("0"),     QStringLiteral("--points-per-second"),
+        QStringLiteral("0"),       QStringLiteral("--log"), logPath_};
+    args << flags;
+    sim_ = std::make_unique<QV::test::Simulator>(args);
+    EXPECT_FALSE(sim_->path().isEmpty()) << "rodedu-sim did not start";
+    return *sim_;
+}
+
+Form1 &WindowHarness::startWindow(const QString &portName)
+{
+    StartOptions options;
+    options.portName = portName;
+    form_ = std::make_unique<Form1>(QStringList{QStringLiteral("rodedu")}, options);
+    form_->setExitHandler([this](int code) { exitCode_ = code; });
+    QObject::connect(form_.get(), &Form1::sweepEnded, form_.get(), [this] { ++sweepsEnded_; });
+    form_->show();
+    return *form_;
+}
+
+void WindowHarness::exitWindow()
+{
+    form_->exitToolStripMenuItem_Click();
+    form_.reset();
+}
+
+bool WindowHarness::singleSweep()
+{
+    const int before = sweepsEnded_;
+    form_->SingleSweep->click();
+    return WaitFor([&] { return sweepsEnded_ > before && form_->SingleSweep->isEnabled(); });
+}
+
+bool WindowHarness::waitSweeps(int count, int timeoutMs)
+{
+    const int target = sweepsEnded_ + count;
+    return WaitFor([&] { return sweepsEnded_ >= target; }, timeoutMs);
+}
+
+bool WindowHarness::responsive()
+{
+    bool fired = false;
+    QTimer::singleShot(10, form_.get(), [&fired] { fired = true; });
+    return WaitFor([&] { return fired; }, kShortTimeoutMs);
+}
+
+double WindowHarness::sceneLevel(const char *scene, double mhz) const
+{
+    const auto preset = sim::Scene::Preset(scene);
+    sim::DeviceState state;
+    state.SetSweep(form_->sweep().minFreq, form_->sweep().maxFreq, form_->trace().mPoints);
+    // The analyzer quantizes every reading to 1/32 dB on the wire.
+    const auto hz = static_cast<std::int64_t>(std::llround(mhz * 1e6));
+    return sim::DbFromRaw(sim::RawFromDb(preset->LevelDb(hz, state)));
+}
+
+void WindowHarness::expectTraceMatchesScene(const char *scene)
+{
+    const auto preset = sim::Scene::Preset(scene);
+    ASSERT_TRUE(preset.has_value()) << scene;
+    sim::DeviceState state;
+    state.SetSweep(form_->sweep().minFreq, form_->sweep().maxFreq, form_->trace().mPoints);
+    const auto &points = form_->trace().Measurement.points;
+    ASSERT_EQ(static_cast<int>(points.size()), form_->trace().mPoints);
+    int wrong = 0;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        const std::int64_t hz = sim::Scene::PointHz(state, i);
+        const double expected = sim::DbFromRaw(sim::RawFromDb(preset->LevelDb(hz, state)));
+        EXPECT_NEAR(points[static_cast<std::size_t>(i)].x, static_cast<double>(hz) / 1e6, 1e-6) << i;
+        if (std::abs(points[static_cast<std::size_t>(i)].y - expected) > 1e-6 && ++wrong <= 5)
+            ADD_FAILURE() << "point " << i << " at " << hz << " Hz: " << points[static_cast<std::size_t>(i)].y
+                          << " dB, scene " << expected << " dB";
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+QStringList WindowHarness::messageTexts() const
+{
+    QStringList texts;
+    for (const DeviceMessage &m : shown_)
+        texts << m.caption + QStringLiteral(": ") + m.text;
+    return texts;
+}
+
+int WindowHarness::countMessages(const QString &text) const
+{
+    int n = 0;
+    for (const DeviceMessage &m : shown_)
+        n += m.text == text ? 1 : 0;
+    return n;
+}
+
+QString WindowHarness::lastSettingsPath() const
+{
+    return root_->filePath(QStringLiteral("config/Zoraruva/Zirevizi/__QVlast.cfg"));
+}
+
+} // namespace QV::e2e
