@@ -32,11 +32,11 @@ double statusMb(const char *key)
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0.0;
+    // /proc files report a size of 0, so they are read whole rather than line by line to an end.
     const QByteArray prefix(key);
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            return line.mid(prefix.size()).simplified().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0.0;
 }
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     const double rssMax =
         rssPerSweep.empty() ? 0.0 : *std::max_element(rssPerSweep.begin(), rssPerSweep.end());
     const double peak = statusMb("VmHWM:");
-    std::printf("continuous run, 100000 points, %d s\n", seconds);
+    std::printf("continuous run, %d points, %d s\n", form.trace().size(), seconds);
     std::printf("sweeps completed: %d (%.2f per second)\n", measuredSweeps, measuredSweeps / double(seconds));
     std::printf("event-loop latency p50: %.2f ms\n", p50);
     std::printf("event-loop latency p99: %.2f ms (target <= %.0f)\n", p99, kTargetP99Ms);
