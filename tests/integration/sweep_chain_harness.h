@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Simulator.h"
 #include "device/DeviceLink.h"
 #include "sweep/SweepController.h"
 #include "sweep/TraceStore.h"
 
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -16,36 +16,8 @@
 
 namespace QV::sweeptest {
 
-// One rodedu-sim process, killed when this goes.
-class SimProcess {
-public:
-    explicit SimProcess(const QStringList &arguments)
-    {
-        process_.setProgram(QStringLiteral(RODEDU_SIM_PATH));
-        process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        if (!process_.waitForStarted(10'000))
-            return;
-        // Its first line on stdout is the pty path.
-        while (!process_.canReadLine() && process_.waitForReadyRead(10'000)) {
-        }
-        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-    }
-    ~SimProcess()
-    {
-        process_.kill();
-        process_.waitForFinished(10'000);
-    }
-    SimProcess(const SimProcess &) = delete;
-    SimProcess &operator=(const SimProcess &) = delete;
-
-    QString path() const { return path_; }
-
-private:
-    QProcess process_;
-    QString path_;
-};
+// The same fork/exec launcher as the device tests: QProcess would hide the child from TSan.
+using SimProcess = QV::test::Simulator;
 
 // A line of the simulator's --log file: "<ns> rx <line>" or "<ns> sweep-end".
 struct SimEvent {
