@@ -1,8 +1,8 @@
 #include "ui/SerialPortSelector.h"
+#include "../integration/Simulator.h"
 #include "device/DeviceLink.h"
 
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,27 +16,8 @@ namespace {
 
 constexpr int kGenerousMs = 30000;
 
-// The virtual analyzer on a pty, ended when the fixture goes.
-class Simulator {
-public:
-    explicit Simulator(const QStringList &arguments)
-    {
-        process_.start(QStringLiteral(RODEDU_SIM_PATH), arguments);
-        if (process_.waitForStarted(kGenerousMs) && process_.waitForReadyRead(kGenerousMs))
-            path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-    }
-    ~Simulator()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(kGenerousMs))
-            process_.kill();
-    }
-    QString path() const { return path_; }
-
-private:
-    QProcess process_;
-    QString path_;
-};
+// The shared fork/exec launcher: QProcess would hide the child from ThreadSanitizer.
+using Simulator = QV::test::Simulator;
 
 QStringList Entries(const QListWidget *list)
 {
@@ -129,7 +110,7 @@ TEST(SerialPortSelectorDialog, OkOnAPortThatWillNotOpenReportsTheFailureAndClose
 
 TEST(SerialPortSelectorDialog, CancelWhileProbingClosesAtOnceAndLeavesThePortClosed)
 {
-    Simulator sim({});
+    Simulator sim;
     ASSERT_FALSE(sim.path().isEmpty());
     QV::DeviceLink link;
     auto dialog =
