@@ -143,6 +143,10 @@ void Form1::startUp(const StartOptions &options)
     sweep_.attenuation = control<ComboBox>(QStringLiteral("attenuatorBox"))->currentText();
     subtract = 0;
     SetPoints();
+    // Until the first sweep sets the range, show the start-up trace whole on the level range.
+    if (trace_.size() > 0)
+        chart1->setXRange(trace_.Measurement.points.front().x, trace_.Measurement.points.back().x, false);
+    chart1->setYRange(maxLevel, minLevel);
     sweep_.markFreshStart();
     timer2.start(100);
 }

@@ -198,9 +198,11 @@ QWidget *Form1::buildColumn()
 {
     auto *column = new QWidget(this);
     column->setObjectName(QStringLiteral("sweepColumn"));
-    column->setFixedWidth(120);
+    // Wider than the original 120 px: the platform's sans-serif face needs the room for a label
+    // beside a 63 px box without clipping the boxes at the window's right edge.
+    column->setFixedWidth(128);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(4, 22, 4, 4);
+    layout->setContentsMargins(2, 22, 4, 4);
     layout->setSpacing(2);
 
     SingleSweep = new QPushButton(QStringLiteral("Single"), column);
@@ -227,6 +229,7 @@ QWidget *Form1::buildColumn()
 
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(4);
+    grid->setHorizontalSpacing(3);
     int r = 0;
     for (const char *name : kColumnRows) {
         QWidget *box = controls_.value(QString::fromLatin1(name));

@@ -120,6 +120,7 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
         QCPScatterStyle(QCPScatterStyle::ssCross, QPen(kMeasurementColor, 1.5), Qt::NoBrush, 8));
 
     titleItem_ = new QCPItemText(this);
+    titleItem_->setText(QString()); // the item's own default text is "text"; the title starts empty
     titleItem_->setClipToAxisRect(false);
     titleItem_->position->setType(QCPItemPosition::ptViewportRatio);
     titleItem_->position->setCoords(0.5, 0.0);
