@@ -2,6 +2,7 @@
 
 #include "device/SerialSession.h"
 #include "device/SerialThread.h"
+#include "device/WindowOutbox.h"
 
 #include <QSerialPortInfo>
 
@@ -23,6 +24,8 @@ DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
     registerTypes();
     shared_ = std::make_unique<LinkShared>();
     shared_->portName = defaultPortName();
+    // A child: it outlives the serial thread, which the destructor stops first.
+    shared_->outbox = new WindowOutbox(this);
     LinkShared *shared = shared_.get();
     thread_ = std::make_unique<SerialThread>([shared, this](SerialThread &thread) {
         return std::make_unique<SerialSession>(thread, *shared, this);

@@ -1,4 +1,5 @@
 #include "device/SerialSession.h"
+#include "device/WindowOutbox.h"
 
 #include "device/DeviceLink.h"
 #include "device/ScreenImage.h"
@@ -88,7 +89,7 @@ SerialSession::~SerialSession()
 
 void SerialSession::toWindow(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(link_, std::move(fn), Qt::QueuedConnection);
+    shared_.outbox->post(std::move(fn));
 }
 
 void SerialSession::postLog(QStringList lines)

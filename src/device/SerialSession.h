@@ -17,6 +17,7 @@ namespace QV {
 
 class DeviceLink;
 class SerialThread;
+class WindowOutbox;
 
 // What the window thread may read without posting a job.
 struct LinkShared {
@@ -28,6 +29,8 @@ struct LinkShared {
     QString portName;
     double perdB = 32.0;
     double zerodB = -128.0;
+
+    WindowOutbox *outbox = nullptr; // set before the thread starts, lives as long as the link
 };
 
 // The serial port and everything done with it; lives on the serial thread only.
