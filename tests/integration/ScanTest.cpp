@@ -106,9 +106,12 @@ TEST(Scan, StalledScanIsAbandonedWhenAnotherJobWaits)
     EXPECT_EQ(rec.sweepEnds(), 0);
     EXPECT_EQ(link.workerWork(), 0);
     EXPECT_LE(rec.levels().size(), 1000u);
-    ASSERT_GE(rec.log.size(), 2);
-    EXPECT_EQ(rec.log.at(0), ">>version");
-    EXPECT_TRUE(rec.log.at(1).startsWith("<<version"));
+    // Scan lines read before the stall may still be arriving when the log is cleared; what counts is
+    // that the command's exchange follows them whole.
+    const qsizetype at = rec.log.indexOf(">>version");
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, rec.log.size());
+    EXPECT_TRUE(rec.log.at(at + 1).startsWith("<<version"));
 }
 
 TEST(Scan, HangUpMidScanReportsLossReopensAndServesTheNextCommand)
