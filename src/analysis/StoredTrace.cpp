@@ -15,7 +15,7 @@ void CopyLiveTrace(TraceStore &store, double offset)
         store.Storage.points[i].x = store.Measurement.points[i].x;
         store.Storage.points[i].y = store.Measurement.points[i].y - offset;
     }
-    store.touch();
+    store.touchStorage();
 }
 
 } // namespace
@@ -34,7 +34,7 @@ void ToggleShowStored(TraceStore &store, StorageMenuState &state)
 {
     state.showStored = !state.showStored;
     store.Storage.visible = state.showStored;
-    store.touch();
+    store.touchStorage();
 }
 
 LevelAxis NormalizedLevelAxis(int maxLevel, int minLevel)

@@ -84,7 +84,7 @@ StorageResult ReadData(QIODevice &device, TraceStore &store, bool stored)
     bool changed = false;
     const auto fail = [&](QString description) -> StorageResult {
         if (changed)
-            store.touch();
+            stored ? store.touchStorage() : store.touch();
         return {false, std::move(description)};
     };
 
@@ -116,7 +116,7 @@ StorageResult ReadData(QIODevice &device, TraceStore &store, bool stored)
         changed = true;
     }
     if (changed)
-        store.touch();
+        stored ? store.touchStorage() : store.touch();
     return {};
 }
 

@@ -57,7 +57,7 @@ void TraceStore::SetPoints(int points, std::int64_t minFreq, std::int64_t maxFre
         Storage.points.push_back(std::move(stored));
     }
     Storage.visible = false;
-    touch();
+    touchStorage();
 }
 
 void TraceStore::Clear()
@@ -65,7 +65,7 @@ void TraceStore::Clear()
     ps.fill(-1);
     Measurement.points.clear();
     Storage.points.clear();
-    touch();
+    touchStorage();
 }
 
 void TraceStore::AddPoint(double level, const AccumulationContext &ctx)

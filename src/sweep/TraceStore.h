@@ -66,6 +66,14 @@ public:
     // Bumped by every change of point values, labels or visibility, so a view can tell when to redraw.
     std::uint64_t revision() const { return revision_; }
     void touch() { ++revision_; }
+    // Bumped (with revision()) by every change of Storage's points or visibility, so a view can
+    // skip copying a stored trace that has not changed. Whoever writes Storage calls touchStorage().
+    std::uint64_t storageRevision() const { return storageRevision_; }
+    void touchStorage()
+    {
+        ++storageRevision_;
+        ++revision_;
+    }
 
     Series Measurement;
     Series Storage;
@@ -75,6 +83,7 @@ public:
 
 private:
     std::uint64_t revision_ = 0;
+    std::uint64_t storageRevision_ = 0;
 };
 
 } // namespace QV

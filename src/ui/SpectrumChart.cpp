@@ -142,6 +142,7 @@ void SpectrumChart::setTraceStore(const TraceStore *store)
 {
     store_ = store;
     storeDrawn_ = false;
+    drawnStorageRevision_ = ~std::uint64_t{0};
     markDirty();
 }
 
@@ -337,6 +338,7 @@ bool SpectrumChart::syncFromStore()
             return false;
         measurementGraph_->data()->clear();
         storageGraph_->data()->clear();
+        drawnStorageRevision_ = ~std::uint64_t{0};
         markerGraph_->data()->clear();
         for (QCPItemText *text : markerTexts_)
             text->setVisible(false);
@@ -347,9 +349,14 @@ bool SpectrumChart::syncFromStore()
     if (storeDrawn_ && store_->revision() == drawnRevision_)
         return false;
     CopySeries(*measurementGraph_->data(), store_->Measurement.points);
-    // A hidden Storage is copied when it is shown: every show bumps the revision.
-    if (store_->Storage.visible)
+    // Storage is copied only while shown and only when it changed: showing it, storing, loading
+    // and rebuilding all bump its own revision.
+    const bool storageStale = store_->storageRevision() != drawnStorageRevision_ ||
+                              storageGraph_->dataCount() != static_cast<int>(store_->Storage.points.size());
+    if (store_->Storage.visible && storageStale) {
         CopySeries(*storageGraph_->data(), store_->Storage.points);
+        drawnStorageRevision_ = store_->storageRevision();
+    }
     storageGraph_->setVisible(store_->Storage.visible);
     measurementGraph_->setVisible(store_->Measurement.visible);
     syncMarkers();

@@ -87,6 +87,7 @@ private:
 
     const TraceStore *store_ = nullptr;
     std::uint64_t drawnRevision_ = 0;
+    std::uint64_t drawnStorageRevision_ = ~std::uint64_t{0};
     bool storeDrawn_ = false;
     bool dirty_ = true;
 

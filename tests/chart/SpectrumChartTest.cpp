@@ -62,7 +62,7 @@ TEST_F(ChartFixture, DrawsAHundredThousandPointsAndUpdatesThemInPlace)
     chart.refresh();
     EXPECT_EQ(measurementGraph()->dataCount(), 300);
     store.Storage.visible = true;
-    store.touch();
+    store.touchStorage();
     chart.refresh();
     EXPECT_EQ(storageGraph()->dataCount(), 300);
 }
@@ -102,13 +102,23 @@ TEST_F(ChartFixture, StorageVisibilityFollowsTheStore)
         // What is stored meanwhile must be what shows.
         store.Storage.points[7].y = visible ? -33.0 : -44.0;
         store.Storage.visible = visible;
-        store.touch();
+        store.touchStorage();
         chart.refresh();
         EXPECT_EQ(storageGraph()->visible(), visible);
         if (visible) {
             EXPECT_EQ(storageGraph()->data()->at(7)->value, -33.0);
         }
     }
+    // Storage is copied only when it changed: a live-only change keeps the drawn stored trace, a
+    // stored change while shown is drawn at the next refresh.
+    store.Measurement.points[7].y = -50.0;
+    store.touch();
+    chart.refresh();
+    EXPECT_EQ(storageGraph()->data()->at(7)->value, -33.0);
+    store.Storage.points[7].y = -22.0;
+    store.touchStorage();
+    chart.refresh();
+    EXPECT_EQ(storageGraph()->data()->at(7)->value, -22.0);
     EXPECT_TRUE(measurementGraph()->visible());
 }
 
