@@ -94,9 +94,7 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
     }
     mBucketStepF =
         (static_cast<double>(maxFreq) - static_cast<double>(minFreq)) / static_cast<double>(store_.mPoints);
-    effects.display =
-        SweepDisplay{bounds.title,    bounds.xLogarithmic, bounds.xMinimum,   bounds.xMaximum,
-                     bounds.yMaximum, bounds.yMinimum,     bounds.centerStep, VbwText(mBucketStepF)};
+    effects.display = SweepDisplay{bounds, VbwText(mBucketStepF)};
 
     effects.commands.push_back(FormatCommand(DeviceCommand::Pause));
     if (settings.rbwIndex == 0)

@@ -36,16 +36,10 @@ struct SweepSettings {
     QLocale locale;
 };
 
-// What a sweep start shows besides the trace.
-struct SweepDisplay {
-    QString title;
-    bool xLogarithmic = false;
-    double xMinimum = 0;
-    double xMaximum = 0;
-    double yMaximum = 0;
-    double yMinimum = 0;
-    Decimal centerStep; // centerFreqBox arrow step, MHz
-    QString vbwText;    // actResBox
+// What a sweep start shows besides the trace: its bounds (range, axes, title, center step) and the
+// point step for "VBW:".
+struct SweepDisplay : Bounds {
+    QString vbwText; // actResBox
 };
 
 struct SweepMessage {
