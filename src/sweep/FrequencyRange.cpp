@@ -115,8 +115,10 @@ Bounds SetBounds(const BoundsInput &in)
         b.xMaximum = static_cast<double>(b.maxFreq) / 1000000.0;
     }
     if (in.normalized) {
-        b.yMaximum = (in.maxLevel - in.minLevel) / 2;
-        b.yMinimum = (in.maxLevel - in.minLevel) / -2;
+        // Widened first: the level boxes take any 32-bit number, and their difference may not fit.
+        const std::int64_t range = static_cast<std::int64_t>(in.maxLevel) - in.minLevel;
+        b.yMaximum = static_cast<double>(range / 2);
+        b.yMinimum = static_cast<double>(range / -2);
     } else {
         b.yMaximum = in.maxLevel;
         b.yMinimum = in.minLevel;

@@ -161,6 +161,12 @@ TEST(SetBoundsTest, LevelAxisAndNormalizedView)
     b = QV::SetBounds(in);
     EXPECT_EQ(b.yMaximum, 60);
     EXPECT_EQ(b.yMinimum, -60);
+    // Extreme level boxes: the half range is taken without overflowing.
+    in.maxLevel = 2'147'483'647;
+    in.minLevel = -2'147'483'647 - 1;
+    b = QV::SetBounds(in);
+    EXPECT_EQ(b.yMaximum, 2'147'483'647.0);
+    EXPECT_EQ(b.yMinimum, -2'147'483'647.0);
 }
 
 TEST(SetBoundsTest, CenterStepIsATenthOfTheSpanInWholeMHz)
