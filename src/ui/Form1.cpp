@@ -296,8 +296,7 @@ void Form1::connectControls()
 
     connect(&timer2, &QTimer::timeout, this, &Form1::timer2_Tick);
     connect(device_.get(), &DeviceLink::scanBatch, this, &Form1::applyScanBatch);
-    connect(device_.get(), &DeviceLink::scanAbandoned, this, &Form1::onScanAbandoned);
-    connect(device_.get(), &DeviceLink::portLost, this, &Form1::onPortLost);
+    connect(device_.get(), &DeviceLink::scanFailed, this, [this] { onScanAbandoned(); });
     connect(device_.get(), &DeviceLink::openChanged, this, [this] { UpdateTitle(); });
     connect(device_.get(), &DeviceLink::message, presenter_, &MessagePresenter::show);
     connect(device_.get(), &DeviceLink::logLines, this, &Form1::appendLogLines);

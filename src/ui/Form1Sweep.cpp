@@ -122,8 +122,13 @@ void Form1::applyEffects(const SweepEffects &effects)
         ContinousSweep->setText(*effects.runCaption);
     if (effects.singleEnabled)
         SingleSweep->setEnabled(*effects.singleEnabled);
-    for (const QString &command : effects.commands)
-        device_->Send(command);
+    for (const QString &command : effects.commands) {
+        const QStringList words = command.split(QLatin1Char(' '));
+        if (words.size() == 4 && words.front() == QLatin1String("scanraw"))
+            device_->scan(words[1].toLongLong(), words[2].toLongLong(), words[3].toInt());
+        else
+            device_->Send(command);
+    }
     if (effects.traceRebuilt) {
         trace_.touch();
         chart1->refresh();

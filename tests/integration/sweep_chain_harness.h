@@ -56,7 +56,7 @@ public:
         link.setPortName(port);
         QObject::connect(&link, &DeviceLink::scanBatch, &context_,
                          [this](const ScanBatch &batch) { apply(batch); });
-        QObject::connect(&link, &DeviceLink::scanAbandoned, &context_,
+        QObject::connect(&link, &DeviceLink::scanFailed, &context_,
                          [this] { applyEffects(controller.scanFailed()); });
         QObject::connect(&link, &DeviceLink::message, &context_, [this](const DeviceMessage &m) {
             messages.push_back(m.caption + QStringLiteral(": ") + m.text);
@@ -101,12 +101,18 @@ private:
         }
     }
 
+public:
+    // Posts the effects' commands, the scan as a typed job, as one user action.
     void applyEffects(const SweepEffects &effects)
     {
+        link.beginIntent();
         if (effects.message)
             messages.push_back(effects.message->caption + QStringLiteral(": ") + effects.message->text);
         for (const QString &command : effects.commands) {
-            if (command == QLatin1String("resume")) {
+            const QStringList words = command.split(QLatin1Char(' '));
+            if (words.size() == 4 && words.front() == QLatin1String("scanraw")) {
+                link.scan(words[1].toLongLong(), words[2].toLongLong(), words[3].toInt());
+            } else if (command == QLatin1String("resume")) {
                 link.Send(command, [this] {
                     finished_ = true;
                     loop_.quit();
@@ -117,6 +123,7 @@ private:
         }
     }
 
+private:
     QObject context_;
     QEventLoop loop_;
     int target_ = 0;

@@ -67,11 +67,8 @@ TEST(SweepChainTest, PointCountChangeMidRunRebuildsAndContinuesWithoutResume)
     chain.store.SetPoints(300, 0, 20'000'000, false);
     // The timer of the window: completes the deferred start.
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const QV::SweepEffects e = chain.controller.timer2_Tick(chain.settings);
-        for (const QString &command : e.commands)
-            chain.link.Send(command);
-    });
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&] { chain.applyEffects(chain.controller.timer2_Tick(chain.settings)); });
     timer.start(100);
     QObject::connect(&chain.link, &QV::DeviceLink::scanBatch, [&](const QV::ScanBatch &) {
         if (chain.sweepEnds == 1)
