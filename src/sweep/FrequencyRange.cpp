@@ -45,7 +45,10 @@ std::int64_t MHzToHz(Decimal mhz)
 
 std::optional<Decimal> HzToMHz(std::int64_t hz)
 {
-    return Decimal::fromDouble((static_cast<double>(hz) + 0.5) / 1000000.0);
+    // Away from zero: MHzToHz cuts toward zero, so a negative frequency needs its half Hz below it
+    // or every load and save of the center moves it by 1 Hz.
+    const double half = hz < 0 ? -0.5 : 0.5;
+    return Decimal::fromDouble((static_cast<double>(hz) + half) / 1000000.0);
 }
 
 std::int64_t GetSpan(const DecimalField &spanFreqBox)

@@ -1,3 +1,4 @@
+#include "session/SessionState.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlTables.h"
 #include "ui/DecimalSpinBox.h"
@@ -19,6 +20,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace QV {
 
@@ -100,6 +103,13 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+QLabel *buddyLabel(const QString &text, QWidget *box, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(box);
+    return label;
+}
+
 } // namespace
 
 void Form1::registerControl(QWidget *widget, const QString &name, const QString &label)
@@ -116,14 +126,11 @@ void Form1::buildControls()
 
     for (const ComboSpec &spec : kCombos) {
         auto *box = new ComboBox(this);
-        box->addItems(spec.items);
-        box->setFixedWidth(spec.width);
-        if (spec.initialIndex >= 0) {
-            box->setCurrentIndex(spec.initialIndex);
-        } else {
-            box->setCurrentIndex(-1);
-            box->setEditText(QString::fromLatin1(spec.initialText));
-        }
+        box->addItems(FindChoice(QString::fromLatin1(spec.name))->items);
+        box->setCurrentIndex(-1);
+        // Wide enough for the longest entry: "100000" must not show as "00000".
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setFixedWidth(std::max(spec.width, box->sizeHint().width()));
         registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.label));
     }
     for (const SpinSpec &spec : kSpins) {
@@ -131,8 +138,8 @@ void Form1::buildControls()
         box->setFixedWidth(spec.width);
         registerControl(box, QString::fromLatin1(Spec(spec.box).name), QString::fromLatin1(spec.label));
     }
-    for (const TextSpec &spec : kTexts) {
-        auto *box = new QLineEdit(QString::fromLatin1(spec.initial), this);
+    for (const TextBoxSpec &spec : kTexts) {
+        auto *box = new QLineEdit(this);
         box->setFixedWidth(spec.width);
         if (QString::fromLatin1(spec.name) != QStringLiteral("actResBox"))
             box->setAlignment(Qt::AlignRight);
@@ -140,7 +147,6 @@ void Form1::buildControls()
     }
     for (const CheckSpec &spec : kChecks) {
         auto *box = new QCheckBox(QString::fromLatin1(spec.caption), this);
-        box->setChecked(spec.checked);
         registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.caption));
     }
     // Accessible names of the plan-grid boxes name their row and column.
@@ -200,7 +206,8 @@ QWidget *Form1::buildColumn()
     column->setObjectName(QStringLiteral("sweepColumn"));
     // Wider than the original 120 px: the platform's sans-serif face needs the room for a label
     // beside a 63 px box without clipping the boxes at the window's right edge.
-    column->setFixedWidth(128);
+    // At least that; more when a box needs it for its longest entry.
+    column->setMinimumWidth(128);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(2, 22, 4, 4);
     layout->setSpacing(2);
@@ -222,7 +229,9 @@ QWidget *Form1::buildColumn()
     for (const char *name : {"centerFreqBox", "spanFreqBox"}) {
         QWidget *box = controls_.value(QString::fromLatin1(name));
         box->setParent(column);
-        layout->addWidget(new QLabel(box->accessibleName(), column));
+        auto *label = new QLabel(box->accessibleName(), column);
+        label->setBuddy(box);
+        layout->addWidget(label);
         layout->addWidget(box);
     }
     layout->addSpacing(10);
@@ -234,7 +243,10 @@ QWidget *Form1::buildColumn()
     for (const char *name : kColumnRows) {
         QWidget *box = controls_.value(QString::fromLatin1(name));
         box->setParent(column);
-        grid->addWidget(new QLabel(box->accessibleName(), column), r, 0);
+        auto *label = new QLabel(box->accessibleName(), column);
+        // Assistive tools read the label with the box: "Points: 300", not "300".
+        label->setBuddy(box);
+        grid->addWidget(label, r, 0);
         grid->addWidget(box, r, 1, Qt::AlignRight);
         ++r;
     }
@@ -256,7 +268,7 @@ void Form1::buildSpectrumPage()
     layout->setContentsMargins(7, 0, 2, 2);
     chart1 = new SpectrumChart(page);
     chart1->setObjectName(QStringLiteral("chart1"));
-    chart1->setTraceStore(&trace_);
+    chart1->setTraceStore(&session_.trace());
     layout->addWidget(chart1);
     tabControl1->addTab(page, QStringLiteral("Spectrum"));
 
@@ -314,7 +326,7 @@ void Form1::buildSettingsPage()
             break;
         case Place::SettingsLevels:
             box->setParent(page);
-            levels->addWidget(new QLabel(label, page), row, 0);
+            levels->addWidget(buddyLabel(label, box, page), row, 0);
             levels->addWidget(box, row, 1);
             break;
         case Place::SettingsPeaks:
@@ -323,12 +335,12 @@ void Form1::buildSettingsPage()
                 peaks->addWidget(box, 0, 0, 1, 2);
                 break;
             }
-            peaks->addWidget(new QLabel(label, page), row + 1, 0);
+            peaks->addWidget(buddyLabel(label, box, page), row + 1, 0);
             peaks->addWidget(box, row + 1, 1);
             break;
         case Place::Corrections:
             box->setParent(correctionsBox);
-            corrections->addWidget(new QLabel(label, correctionsBox), row, 0);
+            corrections->addWidget(buddyLabel(label, box, correctionsBox), row, 0);
             corrections->addWidget(box, row, 1);
             break;
         case Place::Hidden:
@@ -354,7 +366,7 @@ void Form1::buildSettingsPage()
     for (const SpinSpec &s : kSpins)
         place(controls_.value(QString::fromLatin1(Spec(s.box).name)), s.place, s.row, s.column,
               QString::fromLatin1(s.label));
-    for (const TextSpec &s : kTexts)
+    for (const TextBoxSpec &s : kTexts)
         place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,
               QString::fromLatin1(s.label));
     for (const CheckSpec &s : kChecks)

@@ -2,6 +2,7 @@
 
 #include "../integration/Simulator.h"
 
+#include "app/Program.h"
 #include "device/DeviceMessage.h"
 #include "ui/Form1.h"
 
@@ -68,7 +69,8 @@ public:
 
     std::unique_ptr<QTemporaryDir> root_;
     std::unique_ptr<QV::test::Simulator> sim_;
-    std::unique_ptr<Form1> form_;
+    std::unique_ptr<Program> program_;
+    Form1 *form_ = nullptr;
     std::vector<DeviceMessage> shown_;
     int sweepsEnded_ = 0;
     int dialogsRequested_ = 0;

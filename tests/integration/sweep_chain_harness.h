@@ -109,10 +109,7 @@ public:
         if (effects.message)
             messages.push_back(effects.message->caption + QStringLiteral(": ") + effects.message->text);
         for (const QString &command : effects.commands) {
-            const QStringList words = command.split(QLatin1Char(' '));
-            if (words.size() == 4 && words.front() == QLatin1String("scanraw")) {
-                link.scan(words[1].toLongLong(), words[2].toLongLong(), words[3].toInt());
-            } else if (command == QLatin1String("resume")) {
+            if (command == QLatin1String("resume")) {
                 link.Send(command, [this] {
                     finished_ = true;
                     loop_.quit();
@@ -121,6 +118,8 @@ public:
                 link.Send(command);
             }
         }
+        if (effects.scan)
+            link.scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
     }
 
 private:

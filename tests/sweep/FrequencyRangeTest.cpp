@@ -73,6 +73,9 @@ TEST(RangeConversionTest, SetCenterHoldsHalfAHzMoreAndReadsBackExactly)
         samples.push_back(f);
     for (std::int64_t f = 149'999'000; f < 150'001'000; ++f)
         samples.push_back(f);
+    // Negative centers read back unchanged too (they used to drift by 1 Hz per round trip).
+    for (std::int64_t f : {-1LL, -2LL, -999LL, -1'000'000LL, -433'800'001LL, -999'999'999LL})
+        samples.push_back(f);
     for (std::int64_t f : samples) {
         ASSERT_TRUE(QV::SetCenter(center, f)) << f;
         ASSERT_EQ(QV::GetCenter(center), f);

@@ -152,10 +152,10 @@ TEST_F(SweepControllerTest, RunChainsUntilStopThenResumes)
     for (int sweep = 0; sweep < 3; ++sweep) {
         settings.span = Decimal::exact(100 + sweep); // each chained start reads the settings of its moment
         e = controller.dataEnd(settings);
-        ASSERT_EQ(e.commands.size(), 4u);
-        EXPECT_EQ(e.commands.back().toStdString(),
-                  "scanraw " + std::to_string(150'000'000 - (100 + sweep) * 500'000) + " " +
-                      std::to_string(150'000'000 + (100 + sweep) * 500'000) + " 300");
+        ASSERT_EQ(Commands(e).size(), 4u);
+        EXPECT_EQ(Commands(e).back(), "scanraw " + std::to_string(150'000'000 - (100 + sweep) * 500'000) +
+                                          " " + std::to_string(150'000'000 + (100 + sweep) * 500'000) +
+                                          " 300");
         EXPECT_FALSE(e.singleEnabled.has_value());
     }
     e = controller.ContinousSweep_Click(settings);
@@ -295,9 +295,9 @@ TEST_F(SweepControllerTest, RefusedStartsLeaveTheButtonsUsable)
         int rbwIndex;
         const char *oscillator;
     };
-    const Case cases[] = {{"0", 0, 0, "-1"},    {"-5", 0, 0, "-1"},   {"abc", 0, 0, "-1"},
-                          {"", 0, 0, "-1"},     {"12.5", 0, 0, "-1"}, {"300", -1, 0, "-1"},
-                          {"300", 0, -1, "-1"}, {"300", 0, 0, "x"},     {"100001", 0, 0, "-1"},
+    const Case cases[] = {{"0", 0, 0, "-1"},         {"-5", 0, 0, "-1"},        {"abc", 0, 0, "-1"},
+                          {"", 0, 0, "-1"},          {"12.5", 0, 0, "-1"},      {"300", -1, 0, "-1"},
+                          {"300", 0, -1, "-1"},      {"300", 0, 0, "x"},        {"100001", 0, 0, "-1"},
                           {"999999999", 0, 0, "-1"}, {"2147483647", 0, 0, "-1"}};
     for (const Case &c : cases) {
         settings.points = QString::fromLatin1(c.points);

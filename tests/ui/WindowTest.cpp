@@ -1,3 +1,4 @@
+#include "app/Program.h"
 #include "ui/ComboBox.h"
 #include "ui/DecimalSpinBox.h"
 #include "ui/Form1.h"
@@ -38,16 +39,25 @@ struct Window : ::testing::Test {
         return QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
             .filePath(QStringLiteral("Zoraruva/Zirevizi/__QVlast.cfg"));
     }
-    void make(const QStringList &args)
+    // args: the program name, then the settings file if one is named.
+    void make(const QStringList &args, const QString &port = QStringLiteral("Mockup"))
     {
-        MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown.push_back(m); });
-        // A modal port dialog would block the test until it times out.
-        Form1::setDefaultPortDialog([this](Form1 &) { ++portDialogs; });
+        program.reset();
+        ProgramOptions options;
+        options.settingsFile = args.value(1);
         // A named stand-in port keeps the port dialog from opening when a settings file names none.
-        StartOptions options;
-        options.portName = QStringLiteral("Mockup");
-        form = std::make_unique<Form1>(args, options);
-        form->setExitHandler([this](int code) { exitCode = code; });
+        options.portName = port;
+        program = std::make_unique<Program>(options);
+        form = program->window();
+        hook(*form);
+        program->start();
+    }
+    void hook(Form1 &window)
+    {
+        window.messages().setSink([this](const DeviceMessage &m) { shown.push_back(m); });
+        // A modal port dialog would block the test until it times out.
+        window.setPortDialog([this](Form1 &) { ++portDialogs; });
+        window.setExitHandler([this](int code) { exitCode = code; });
     }
     DecimalSpinBox *spin(const char *name)
     {
@@ -55,14 +65,10 @@ struct Window : ::testing::Test {
     }
     ComboBox *combo(const char *name) { return form->findChild<ComboBox *>(QString::fromLatin1(name)); }
 
-    void TearDown() override
-    {
-        form.reset();
-        MessagePresenter::setDefaultSink({});
-        Form1::setDefaultPortDialog({});
-    }
+    void TearDown() override { program.reset(); }
 
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<Program> program;
+    Form1 *form = nullptr;
     QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
     bool shownCaption(const QString &caption) const
     {
@@ -203,8 +209,7 @@ TEST_F(Window, ExitAndCloseWriteTheRightFile)
 
     QFile::remove(lastSettings());
     const QString named = QDir::temp().filePath(QStringLiteral("rodedu-named.cfg"));
-    make({QStringLiteral("rodedu"), named, QStringLiteral("ignored.cfg")});
-    EXPECT_EQ(form->CommandLine, named);
+    make({QStringLiteral("rodedu"), named});
     exitCode = -1;
     form->close();
     EXPECT_EQ(exitCode, 0);
@@ -228,13 +233,11 @@ TEST_F(Window, PortDialogGoesThroughTheReplaceableHook)
 {
     // A settings file that names no port, read without a stand-in port, asks for the dialog.
     form->exitToolStripMenuItem_Click();
-    MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown.push_back(m); });
-    Form1 bare({QStringLiteral("rodedu")});
-    bare.setExitHandler([](int) {});
+    make({QStringLiteral("rodedu")}, QString());
     EXPECT_EQ(portDialogs, 1);
     int own = 0;
-    bare.setPortDialog([&own](Form1 &) { ++own; });
-    bare.actions.value(QStringLiteral("connectToolStripMenuItem"))->trigger();
+    form->setPortDialog([&own](Form1 &) { ++own; });
+    form->actions.value(QStringLiteral("connectToolStripMenuItem"))->trigger();
     EXPECT_EQ(own, 1);
     EXPECT_EQ(portDialogs, 1);
 }
@@ -318,7 +321,7 @@ TEST_F(Window, AutoSettingsGoThroughTheControls)
     // The averageBox handler ran: averaging is off again.
     EXPECT_EQ(form->sweep().averaging, 0);
     EXPECT_EQ(combo("MarkersBox")->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(form->maxLevel, 0);
+    EXPECT_EQ(form->session().state().maxLevel, 0);
     EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->isChecked());
     EXPECT_EQ(form->GetSpan(), 200'000'000);
     EXPECT_EQ(form->GetCenter(), 100'000'000);
