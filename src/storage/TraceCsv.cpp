@@ -1,5 +1,6 @@
 #include "storage/TraceCsv.h"
 
+#include "storage/FileReplace.h"
 #include "storage/TextLineReader.h"
 #include "sweep/NumberFormat.h"
 
@@ -15,11 +16,6 @@ constexpr int headerLines = 2;
 constexpr int levelDecimals = 3;
 // Lines are collected into pieces of about this size so a large trace is not one huge string.
 constexpr qsizetype writeChunk = 64 * 1024;
-
-bool WriteAll(QIODevice &device, const QByteArray &bytes)
-{
-    return device.write(bytes) == bytes.size();
-}
 
 std::optional<double> ParseNumber(const QString &field)
 {
@@ -49,30 +45,19 @@ StorageResult WriteData(QIODevice &device, const TraceStore &store, bool stored)
         text += FormatFixed(levels[i].y, levelDecimals, c);
         text += u"\r\n";
         if (text.size() >= writeChunk) {
-            if (!WriteAll(device, text.toUtf8()))
-                return {false, device.errorString()};
+            if (!WriteFully(device, text.toUtf8()))
+                return {false, WriteFailureReason(device)};
             text.clear();
         }
     }
-    if (!WriteAll(device, text.toUtf8()))
-        return {false, device.errorString()};
+    if (!WriteFully(device, text.toUtf8()))
+        return {false, WriteFailureReason(device)};
     return {};
 }
 
 StorageResult WriteData(const QString &path, const TraceStore &store, bool stored)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {false, file.errorString()};
-    StorageResult result = WriteData(static_cast<QIODevice &>(file), store, stored);
-    if (!result.ok)
-        return result;
-    if (!file.flush())
-        return {false, file.errorString()};
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return {false, file.errorString()};
-    return {};
+    return ReplaceFile(path, [&](QIODevice &device) { return WriteData(device, store, stored); });
 }
 
 StorageResult ReadData(QIODevice &device, TraceStore &store, bool stored)

@@ -2,7 +2,7 @@
 
 #include "analysis/StoredTrace.h"
 #include "device/DeviceLink.h"
-#include "device/ScreenImage.h"
+#include "storage/PictureFile.h"
 #include "ui/About.h"
 #include "ui/Logger.h"
 #include "ui/MessagePresenter.h"
