@@ -8,6 +8,9 @@
 #include <QIODevice>
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+
 namespace QV {
 
 namespace {
@@ -19,9 +22,27 @@ constexpr qsizetype writeChunk = 64 * 1024;
 
 std::optional<double> ParseNumber(const QString &field)
 {
+    const QString text = field.trimmed();
+    // The writer spells the specials as "Infinity", "-Infinity" and "NaN", which QLocale does not read.
+    struct Special {
+        QLatin1StringView text;
+        double value;
+    };
+    static const Special specials[] = {
+        {QLatin1StringView("Infinity"), std::numeric_limits<double>::infinity()},
+        {QLatin1StringView("+Infinity"), std::numeric_limits<double>::infinity()},
+        {QLatin1StringView("-Infinity"), -std::numeric_limits<double>::infinity()},
+        {QLatin1StringView("NaN"), std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const Special &special : specials) {
+        if (text.compare(special.text, Qt::CaseInsensitive) == 0)
+            return special.value;
+    }
     bool ok = false;
-    const double value = QLocale::c().toDouble(field.trimmed(), &ok);
-    if (!ok)
+    const double value = QLocale::c().toDouble(text, &ok);
+    // A number beyond the largest double comes back as infinity with ok false; the writer's rounding to
+    // 15 digits can produce one from a level near that limit, so it reads as the infinity it is.
+    if (!ok && !std::isinf(value))
         return std::nullopt;
     return value;
 }
