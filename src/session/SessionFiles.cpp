@@ -4,7 +4,7 @@
 
 #include "analysis/StoredTrace.h"
 #include "device/DeviceLink.h"
-#include "device/ScreenImage.h"
+#include "storage/PictureFile.h"
 #include "storage/SettingsCodec.h"
 #include "storage/TraceCsv.h"
 #include "sweep/NumberFormat.h"

@@ -1,6 +1,8 @@
 #include "ui/Form1.h"
 
 #include "device/DeviceLink.h"
+#include "storage/FileNames.h"
+#include "storage/PictureFile.h"
 #include "ui/About.h"
 #include "ui/Logger.h"
 #include "ui/MessagePresenter.h"
@@ -11,7 +13,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -19,17 +20,6 @@
 
 namespace QV {
 
-namespace {
-
-// A typed name without a suffix gets the filter's own, so the load dialog's filter finds the file.
-QString WithSuffix(const QString &name, const QString &suffix)
-{
-    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
-        return name;
-    return name + QLatin1Char('.') + suffix;
-}
-
-} // namespace
 
 void Form1::connectMenus()
 {
@@ -169,7 +159,7 @@ void Form1::saveTraceToCsv(bool stored)
     const QString name =
         QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("data file (*.csv)"));
     if (!name.isEmpty())
-        (void)session_.saveTrace(WithSuffix(name, QStringLiteral("csv")), stored);
+        (void)session_.saveTrace(WithExtension(name, QStringLiteral("csv")), stored);
 }
 
 void Form1::loadTraceFromCsv(bool stored)
@@ -220,9 +210,8 @@ void Form1::saveCaptureButton_Click()
         return;
     const QStringList filters{QStringLiteral("Jpeg Image (*.jpg)"), QStringLiteral("Bitmap Image (*.bmp)"),
                               QStringLiteral("Gif Image (*.gif)")};
-    const QStringList suffixes{QStringLiteral("jpg"), QStringLiteral("bmp"), QStringLiteral("gif")};
     const int type = std::max(0, static_cast<int>(filters.indexOf(selected)));
-    (void)session_.saveCapture(WithSuffix(name, suffixes.at(type)), type);
+    (void)session_.saveCapture(WithExtension(name, PictureExtension(type)), type);
 }
 
 } // namespace QV
