@@ -51,7 +51,7 @@ TEST(ChartMath, ReadoutIndexInsideRangeOnly)
         {std::nan(""), 100'000'000, 400'000'000, 300, std::nullopt},
         {1e300, 100'000'000, 400'000'000, 300, std::nullopt},
         // The last point even where the product rounds up to the point count.
-        {std::nextafter(400.0, 0.0), 100'000'000, 400'000'000, 100'000'000, 99'999'999},
+        {std::nextafter(999.999999, 0.0), -1'000'000'000, 999'999'999, 300, 299},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReadoutIndex(c.cursor, c.minF, c.maxF, c.points), c.index) << c.cursor;
