@@ -92,7 +92,7 @@ QString SerialPortSelector::PortEntryText(const QString &portName, const PortDet
         parts.append(QStringLiteral("S/N ") + details.serialNumber);
     if (parts.isEmpty())
         return portName;
-    return portName + QLatin1Char('\n') + parts.join(QStringLiteral(", "));
+    return QStringLiteral("%1 (%2)").arg(portName, parts.join(QStringLiteral(", ")));
 }
 
 void SerialPortSelector::showEvent(QShowEvent *event)
@@ -185,8 +185,9 @@ int SerialPortSelector::addAnalyzer(const QString &portName)
     }
     auto *item = new QListWidgetItem(PortEntryText(portName, DescribePort(portName)));
     item->setData(Qt::UserRole, toOpen);
-    if (toOpen != portName)
-        item->setToolTip(QStringLiteral("Opens %1").arg(toOpen));
+    // The list is narrow: the whole text, and the path it opens, show on hovering.
+    item->setToolTip(toOpen == portName ? item->text()
+                                        : QStringLiteral("%1\nOpens %2").arg(item->text(), toOpen));
     PortList->insertItem(mockupRow, item);
     return mockupRow;
 }

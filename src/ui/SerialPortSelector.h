@@ -37,7 +37,7 @@ public:
 
     // The names probed: the system's serial ports in its order, then extraPort if it is new.
     static QStringList PortsToProbe(const QStringList &systemPorts, const QString &extraPort);
-    // An entry's text: the port's name, then a line with the details that are not empty.
+    // An entry's text: the port's name, then the details that are not empty in brackets.
     static QString PortEntryText(const QString &portName, const PortDetails &details);
 
     bool isProbing() const { return probing_; }

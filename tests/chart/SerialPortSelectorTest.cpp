@@ -153,9 +153,9 @@ TEST(SerialPortSelectorDialog, AnEntryShowsTheDetailsTheSystemReports)
     const QString name = QStringLiteral("ttyACM0");
     const Case cases[] = {
         {{QStringLiteral("Rodedu"), QStringLiteral("Zoraruva"), QStringLiteral("4001")},
-         QStringLiteral("ttyACM0\nRodedu, Zoraruva, S/N 4001")},
-        {{QString(), QStringLiteral("Zoraruva"), QString()}, QStringLiteral("ttyACM0\nZoraruva")},
-        {{QString(), QString(), QStringLiteral("4001")}, QStringLiteral("ttyACM0\nS/N 4001")},
+         QStringLiteral("ttyACM0 (Rodedu, Zoraruva, S/N 4001)")},
+        {{QString(), QStringLiteral("Zoraruva"), QString()}, QStringLiteral("ttyACM0 (Zoraruva)")},
+        {{QString(), QString(), QStringLiteral("4001")}, QStringLiteral("ttyACM0 (S/N 4001)")},
         {{}, QStringLiteral("ttyACM0")},
     };
     for (const Case &c : cases)
