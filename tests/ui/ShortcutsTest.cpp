@@ -28,7 +28,7 @@ std::map<std::string, bool> TableControls()
         controls[s.name] = Visible(s.place);
     for (const SpinSpec &s : kSpins)
         controls[Spec(s.box).name] = Visible(s.place);
-    for (const TextSpec &s : kTexts)
+    for (const TextBoxSpec &s : kTexts)
         controls[s.name] = Visible(s.place);
     for (const CheckSpec &s : kChecks)
         controls[s.name] = Visible(s.place);
