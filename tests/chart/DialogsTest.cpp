@@ -1,5 +1,7 @@
 #include "ui/About.h"
 #include "ui/Logger.h"
+
+#include <QCoreApplication>
 #include "ui/NormalizeBox.h"
 
 #include <QLabel>
@@ -88,6 +90,34 @@ TEST(LoggerWindow, AppendsEveryLineWithCrLfInOrder)
     EXPECT_EQ(logger.text(), QStringLiteral(">>info\r\n<<Rodedu\r\n\r\n<<x12 \r\n<<}\r\n"));
 }
 
+TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
+{
+    QV::Logger logger;
+    const int total = QV::Logger::kMaxLines + 7;
+    QStringList batch;
+    for (int i = 0; i < total; ++i) {
+        batch << QStringLiteral("<<x%1").arg(i);
+        if (batch.size() == 1000 || i == total - 1) {
+            logger.AddLogs(batch);
+            batch.clear();
+        }
+    }
+    // Nothing reached the editor yet: one edit per event-loop pass.
+    EXPECT_EQ(logger.logBox->document()->blockCount(), 1);
+    QCoreApplication::processEvents();
+    const QStringList lines = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), QV::Logger::kMaxLines);
+    EXPECT_EQ(lines.front(), QStringLiteral("<<x7"));
+    EXPECT_EQ(lines.back(), QStringLiteral("<<x%1").arg(total - 1));
+    // Later lines still push the oldest out, in order.
+    logger.AddLog(QStringLiteral("<<}"));
+    logger.flush();
+    const QStringList after = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(after.size(), QV::Logger::kMaxLines);
+    EXPECT_EQ(after.front(), QStringLiteral("<<x8"));
+    EXPECT_EQ(after.back(), QStringLiteral("<<}"));
+}
+
 TEST(LoggerWindow, KeepsTheUsersCaretAndDeletesItselfOnClose)
 {
     QPointer<QV::Logger> logger = new QV::Logger;
@@ -98,10 +128,12 @@ TEST(LoggerWindow, KeepsTheUsersCaretAndDeletesItselfOnClose)
     EXPECT_EQ(logger->logBox->geometry(), QRect(15, 9, 880, 545));
 
     logger->AddLog(QStringLiteral("first"));
+    logger->flush();
     QTextCursor caret = logger->logBox->textCursor();
     caret.setPosition(2);
     logger->logBox->setTextCursor(caret);
     logger->AddLog(QStringLiteral("second"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(logger->logBox->textCursor().position(), 2);
     EXPECT_EQ(logger->text(), QStringLiteral("first\r\nsecond\r\n"));
 
