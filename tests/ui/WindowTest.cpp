@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +371,84 @@ TEST_F(Window, OnlyTheNewestLogWindowGetsLinesFromItsInfoOn)
     form->appendLogLines({QStringLiteral(">>resume")});
     EXPECT_TRUE(first->text().isEmpty());
     delete first.data();
+}
+
+TEST_F(Window, StartUpTraceTakesThePointCountOfTheSettingsFile)
+{
+    ASSERT_TRUE(form->session().setChoice(&SessionState::mPointsBox, QStringLiteral("  1000")));
+    form->exitToolStripMenuItem_Click();
+    make({QStringLiteral("rodedu")});
+    EXPECT_EQ(combo("mPointsBox")->currentText(), QStringLiteral("  1000"));
+    EXPECT_EQ(form->trace().size(), 1000);
+    // Nobody has set a range yet: the title names none (it used to read "Center:0.00MHz").
+    EXPECT_TRUE(form->chart()->title().isEmpty()) << form->chart()->title().toStdString();
+}
+
+TEST_F(Window, StartUpWithoutAPerUserFolderStillClosesCleanly)
+{
+    // XDG_CONFIG_HOME naming a file: the folder cannot be made.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile blocker(file);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", file.toUtf8());
+    shown.clear();
+    make({QStringLiteral("rodedu")});
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_TRUE(shownCaption(QStringLiteral("Open port Error")));
+    exitCode = -1;
+    form->close();
+    EXPECT_EQ(exitCode, 0);
+    form->exitToolStripMenuItem_Click();
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(Window, AccessibleNamesFollowTheTextAndLabelsNameTheirBoxes)
+{
+    form->ContinousSweep_Click();
+    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(form->ContinousSweep->accessibleName(), QStringLiteral("STOP"));
+    form->ContinousSweep_Click();
+    EXPECT_EQ(form->ContinousSweep->accessibleName(), QStringLiteral("Run"));
+    // Each drop-down and text box of the column is its label's buddy, so it is read with it.
+    for (const char *name : {"mPointsBox", "averageBox", "rbwBox", "actResBox", "centerFreqBox", "maxLevelBox"}) {
+        QWidget *box = form->findChild<QWidget *>(QString::fromLatin1(name));
+        const auto labels = form->findChildren<QLabel *>();
+        const bool labelled =
+            std::any_of(labels.begin(), labels.end(), [box](const QLabel *l) { return l->buddy() == box; });
+        EXPECT_TRUE(labelled) << name;
+    }
+}
+
+TEST_F(Window, PointsBoxIsWideEnoughForItsLongestEntry)
+{
+    ComboBox *points = combo("mPointsBox");
+    points->setText(QStringLiteral("100000"));
+    form->show();
+    QLineEdit *line = points->lineEdit();
+    EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(QStringLiteral("100000")));
+}
+
+TEST_F(Window, OnlyThePlainWindowBackgroundStartsAChartDrag)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    // Presses that a label, a page or the status strip ignore reach the window, but start no drag.
+    for (QWidget *ignoring : std::initializer_list<QWidget *>{
+             form->findChild<QLabel *>(QStringLiteral("toolStripStatusLabel1")),
+             form->findChild<QWidget *>(QStringLiteral("tabPage1")), form->statusBar()}) {
+        ASSERT_NE(ignoring, nullptr);
+        form->dragFreq = -1;
+        QTest::mousePress(ignoring, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_LT(form->dragFreq, 0) << ignoring->objectName().toStdString();
+        QTest::mouseRelease(ignoring, Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    const std::int64_t center = form->GetCenter();
+    QTest::mouseMove(form->chart(), QPoint(200, 100));
+    form->chart1_MouseMove(QPoint(200, 100));
+    EXPECT_EQ(form->GetCenter(), center);
 }
 
 } // namespace
