@@ -1,6 +1,7 @@
 #include "session/Session.h"
 
 #include "analysis/PeakSearch.h"
+#include "analysis/StoredTrace.h"
 #include "device/DeviceLink.h"
 #include "sweep/DeviceCommands.h"
 #include "sweep/FrequencyRange.h"
@@ -407,14 +408,25 @@ void Session::applyEffects(const SweepEffects &effects)
         state_.actResBox = d.vbwText;
         titleShown_ = true;
         updateTitle();
+        const SweepSettings settings = snapshot();
+        annotationSettings_ = QStringLiteral("RBW %1  Att %2  %3 pts")
+                                  .arg(settings.rbwIndex <= 0 ? QStringLiteral("auto") : state_.rbwBox.text.trimmed(),
+                                       settings.attenuator.trimmed())
+                                  .arg(trace_.mPoints);
+        // A new range that does not hold a manual marker drops it.
+        if (manual_.dropOutside(sweep_.minFreq, sweep_.maxFreq))
+            emit markersChanged();
+        fitSubtractedLevels();
         emit viewChanged();
     }
     for (const QString &command : effects.commands)
         device_->Send(command);
     if (effects.scan)
         device_->scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
-    if (effects.traceRebuilt)
+    if (effects.traceRebuilt) {
+        holds_.resize(trace_.size());
         emit traceChanged();
+    }
     if (sweep_.timerTick == 1 && !timer2_.isActive())
         timer2_.start();
     emit stateChanged();
@@ -426,6 +438,7 @@ void Session::SetPoints()
 {
     trace_.SetPoints(trace_.mPoints, sweep_.minFreq, sweep_.maxFreq, state_.logScaleBox, &randomLevel);
     trace_.touchStorage();
+    holds_.resize(trace_.size());
 }
 
 void Session::updateTitle()
@@ -525,15 +538,21 @@ void Session::applyScanBatch(const ScanBatch &batch)
     for (const ScanEvent &event : batch) {
         switch (event.kind) {
         case ScanEvent::Kind::SweepStart:
+            // Holds restart with a real measurement, as averaging does.
+            if (sweep_.precharging() == 1)
+                holds_.clear();
             sweep_.sweepStarted();
             sweepStartedMs_ = QDateTime::currentMSecsSinceEpoch();
             emit sweepStarted();
             break;
-        case ScanEvent::Kind::Level:
-            trace_.AddPoint(event.level,
-                            sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0));
+        case ScanEvent::Kind::Level: {
+            const int index = trace_.measurement;
+            trace_.AddPoint(event.level, sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0));
+            if (index >= 0 && index < trace_.size())
+                holds_.update(index, trace_.Measurement.points[static_cast<std::size_t>(index)].y);
             levels = true;
             break;
+        }
         case ScanEvent::Kind::SweepEnd:
             if (levels) {
                 emit traceChanged();
@@ -574,6 +593,11 @@ bool Session::FindPeaks()
 void Session::dataEnd()
 {
     ++sweepsCompleted_;
+    holds_.completeSweep();
+    manual_.updateLevels(trace_);
+    sweepEndsMs_.push_back(QDateTime::currentMSecsSinceEpoch());
+    if (sweepEndsMs_.size() > 32)
+        sweepEndsMs_.erase(sweepEndsMs_.begin());
     if (sweepStartedMs_ >= 0)
         lastSweepSeconds_ =
             static_cast<double>(QDateTime::currentMSecsSinceEpoch() - sweepStartedMs_) / 1000.0;
@@ -584,6 +608,8 @@ void Session::dataEnd()
         settings.measurementText = state_.measurementText;
         return found;
     }));
+    fitSubtractedLevels();
+    emit markersChanged();
     emit sweepEnded();
 }
 
@@ -630,6 +656,79 @@ void Session::timer2_Tick()
     applyEffects(sweep_.timer2_Tick(snapshot()));
     if (sweep_.timerTick != 1)
         timer2_.stop();
+}
+
+} // namespace QV
+
+namespace QV {
+
+void Session::placeManualMarker(int n, double mhz)
+{
+    manual_.place(n, mhz);
+    manual_.updateLevels(trace_);
+    emit markersChanged();
+}
+
+void Session::removeManualMarkers()
+{
+    manual_.removeAll();
+    emit markersChanged();
+}
+
+bool Session::zoomSelected()
+{
+    const ZoomSelection zoom = manual_.zoomSelected();
+    if (zoom.refusal) {
+        showMessage(*zoom.refusal);
+        return false;
+    }
+    // Span first: the center box then takes a center that the new span allows.
+    const bool done = SetSpan(zoom.spanHz) && SetCenter(zoom.centerHz);
+    if (done)
+        markFreshStart();
+    return done;
+}
+
+void Session::clearHolds()
+{
+    holds_.clear();
+    emit markersChanged();
+}
+
+QString Session::annotation() const
+{
+    if (annotationSettings_.isEmpty())
+        return {};
+    if (lastSweepSeconds_ <= 0.0)
+        return annotationSettings_;
+    return annotationSettings_ + QStringLiteral("  %1 s").arg(QLocale().toString(lastSweepSeconds_, 'f', 2));
+}
+
+double Session::sweepRate() const
+{
+    if (!sweep_.running() || sweepEndsMs_.size() < 2)
+        return 0.0;
+    const double ms = static_cast<double>(sweepEndsMs_.back() - sweepEndsMs_.front());
+    return ms > 0 ? 1000.0 * static_cast<double>(sweepEndsMs_.size() - 1) / ms : 0.0;
+}
+
+QString Session::connectionText() const
+{
+    if (device_ && device_->reconnectingNow())
+        return QStringLiteral("Reconnecting to %1...").arg(device_->portName());
+    if (portOpen())
+        return QStringLiteral("Connected to %1").arg(device_->portName());
+    return QStringLiteral("Not connected");
+}
+
+void Session::fitSubtractedLevels()
+{
+    // The difference to the stored trace sits around 0 dB; Normalize has an axis of its own.
+    if (!state_.subtractToolStripMenuItem || state_.normalizeToolStripMenuItem)
+        return;
+    const LevelAxis axis = SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points));
+    view_.yMaximum = axis.maximum;
+    view_.yMinimum = axis.minimum;
 }
 
 } // namespace QV

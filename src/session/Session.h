@@ -1,5 +1,8 @@
 #pragma once
 
+#include "analysis/HoldOverlay.h"
+#include "analysis/ManualMarkers.h"
+#include "analysis/MarkerRows.h"
 #include "common/UserMessage.h"
 #include "device/CaptureResult.h"
 #include "device/ScanEvent.h"
@@ -125,6 +128,26 @@ public:
     // The log window's traffic ("info" is sent so its lines start with the identification).
     void startLogging();
 
+    // Manual markers M1 (n = 0) and M2 (n = 1) at a frequency in MHz; each sweep reads their levels.
+    void placeManualMarker(int n, double mhz);
+    void removeManualMarkers();
+    // The range between M1 and M2; refused with a message when either is missing.
+    bool zoomSelected();
+    const ManualMarkers &manualMarkers() const { return manual_; }
+    // The rows of the marker table: the last sweep's markers, then M1 and M2.
+    std::vector<MarkerRow> markerRows() const { return BuildMarkerRows(trace_, manual_); }
+
+    // The running max and min of the live trace, cleared by clearHolds and every fresh start.
+    const HoldOverlay &holds() const { return holds_; }
+    void clearHolds();
+
+    // "RBW auto  Att auto  300 pts  0.15 s": the settings of the last sweep start and its duration.
+    QString annotation() const;
+    // Completed sweeps per second during a run, 0 when none is going on.
+    double sweepRate() const;
+    // "Connected to <port>", "Reconnecting to <port>..." or "Not connected".
+    QString connectionText() const;
+
     // Every message goes out through here.
     void showMessage(const UserMessage &message);
 
@@ -136,6 +159,8 @@ signals:
     void sweepStarted();
     // After every sweep end has been handled (markers drawn, next sweep started or "resume" sent).
     void sweepEnded();
+    // The manual markers or the hold overlays changed.
+    void markersChanged();
     // A posted scan ended without its sweep end.
     void sweepFailed();
     void message(const QV::UserMessage &message);
@@ -181,6 +206,11 @@ private:
     bool resumeRunAfterReconnect_ = false;
     bool shutDown_ = false;
     bool captureTaken_ = false;
+    ManualMarkers manual_;
+    HoldOverlay holds_;
+    QString annotationSettings_;
+    std::vector<qint64> sweepEndsMs_;
+    void fitSubtractedLevels();
     QImage captured_;
     int sweepsCompleted_ = 0;
     double lastSweepSeconds_ = 0.0;

@@ -122,7 +122,14 @@ void Session::toggleSubtract()
     ToggleSubtract(m);
     state_.subtractToolStripMenuItem = m.subtract;
     state_.subtract = m.subtract ? 1 : 0;
+    if (m.subtract) {
+        fitSubtractedLevels();
+    } else if (!state_.normalizeToolStripMenuItem) {
+        view_.yMaximum = state_.maxLevel;
+        view_.yMinimum = state_.minLevel;
+    }
     trace_.touch();
+    emit viewChanged();
     emit stateChanged();
     emit traceChanged();
 }

@@ -26,21 +26,6 @@ std::int64_t TruncToHz(double hz)
     return static_cast<std::int64_t>(hz);
 }
 
-template <typename T, typename Level> LevelAxis SymmetricAxis(std::span<const T> values, Level level)
-{
-    double largest = 0.0;
-    for (const T &v : values) {
-        const double y = level(v);
-        if (std::isfinite(y))
-            largest = std::max(largest, std::fabs(y));
-    }
-    double top = std::max(10.0, std::ceil(largest / 10.0) * 10.0);
-    // Only a level near the largest double can round past it.
-    if (!std::isfinite(top))
-        top = largest;
-    return {top, -top};
-}
-
 } // namespace
 
 int WheelNotches(int delta)
@@ -101,16 +86,6 @@ std::int64_t PointMenuCenterHz(PointMenuTarget target, double savedCursorX, std:
 std::int64_t DoubleClickCenterHz(std::int64_t spanHz, bool logScale)
 {
     return logScale ? spanHz / 100 : spanHz / 2;
-}
-
-LevelAxis SymmetricLevelRange(std::span<const double> levels)
-{
-    return SymmetricAxis(levels, [](double y) { return y; });
-}
-
-LevelAxis SymmetricLevelRange(std::span<const TracePoint> points)
-{
-    return SymmetricAxis(points, [](const TracePoint &p) { return p.y; });
 }
 
 PointerZoom ZoomAtPointer(std::int64_t centerHz, std::int64_t spanHz, double pointerMHz, int notches,

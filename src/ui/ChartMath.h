@@ -41,12 +41,6 @@ std::int64_t PointMenuCenterHz(PointMenuTarget target, double savedCursorX, std:
 // New center (Hz) for a double-click on the center box: the range then starts at (or near) 0 Hz.
 std::int64_t DoubleClickCenterHz(std::int64_t spanHz, bool logScale);
 
-// The level axis while the stored trace is subtracted: symmetric about 0 dB, each end the
-// smallest multiple of 10 dB, at least 10, that holds every finite level (non-finite ones are
-// left out; no finite level gives -/+10).
-LevelAxis SymmetricLevelRange(std::span<const double> levels);
-LevelAxis SymmetricLevelRange(std::span<const TracePoint> points);
-
 struct PointerZoom {
     std::int64_t centerHz = 0;
     std::int64_t spanHz = 0;
