@@ -69,6 +69,7 @@ ScanJob::Outcome ScanJob::stream()
     bool ended = false;
     QByteArray tail;
     auto lastByte = Clock::now();
+    Clock::time_point endedAt;
 
     for (;;) {
         const auto quiet = std::chrono::duration_cast<milliseconds>(Clock::now() - lastByte).count();
@@ -92,6 +93,11 @@ ScanJob::Outcome ScanJob::stream()
             const QByteArray seen = tail + line_.readAll();
             if (seen.contains(kPrompt))
                 return Outcome::Ended;
+            // Text after "}" that never brings the prompt must not hold the jobs behind it.
+            if (Clock::now() - endedAt >= milliseconds(kSilentMs)) {
+                line_.dropInput();
+                return Outcome::Ended;
+            }
             tail = seen.right(kPrompt.size() - 1);
             continue;
         }
@@ -105,8 +111,10 @@ ScanJob::Outcome ScanJob::stream()
         }
         ended = std::any_of(batch.begin(), batch.end(),
                             [](const ScanEvent &e) { return e.kind == ScanEvent::Kind::SweepEnd; });
-        if (ended)
+        if (ended) {
             shared_.workerWork = 0;
+            endedAt = Clock::now();
+        }
         if (!batch.empty() || !log.isEmpty()) {
             reporter_.toWindow([link = reporter_.link(), batch = std::move(batch), log = std::move(log)] {
                 if (!log.isEmpty())

@@ -122,6 +122,11 @@ struct FailureCase {
     QString message; // the one box it shows, empty for none
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ScanFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ScanFailures, EndTheScanExactlyOnce)
@@ -186,7 +191,7 @@ TEST(Scan, LostPortIsReopenedAndProbedWhileJobsFailQuietly)
 
     link.beginIntent();
     link.scan(0, 300'000'000, 100'000);
-    ASSERT_TRUE(waitFor([&] { return rec.scanOutcomes() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return rec.scanOutcomes() == 1 && !rec.reconnectingNames.isEmpty(); }));
     ASSERT_EQ(rec.failures, std::vector<ScanFailure>{ScanFailure::PortLost});
     ASSERT_EQ(rec.reconnectingNames, QStringList{linkPath});
     EXPECT_TRUE(link.reconnectingNow());
