@@ -40,7 +40,9 @@ public:
     // The name the port carries before one is chosen: the first serial port, or a platform default.
     static QString defaultPortName();
 
-    // A path such as a pty is used as given. Takes effect for the next job that opens the port.
+    // A path such as a pty is used as given. Takes effect for the next job that opens the port;
+    // like every explicit choice of port (openPort, closePort, CheckSweeper, probePorts) it ends
+    // reconnecting.
     void setPortName(const QString &name);
     QString portName() const;
     // Cheap mirror of the port state, for the title line.

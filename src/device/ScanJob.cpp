@@ -15,8 +15,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// After "}" the prompt is awaited like a command's answer.
-constexpr int kPromptSilenceMs = 20;
+// A prompt that came after the next command was written would pass for that command's answer,
+// so after "}" the wait for it is longer than a command's silence.
+constexpr int kPromptSilenceMs = 200;
 
 const QByteArray kPrompt = QByteArrayLiteral("ch>");
 
