@@ -49,7 +49,7 @@ CommandExchange::Outcome CommandExchange::run(const QString &text)
     line_.dropInput();
     if (line_.lost())
         return Outcome::Lost;
-    if (!line_.write(toAscii(text) + QByteArrayLiteral("\r\n")))
+    if (!line_.write(toAscii(text)) || !line_.write(QByteArrayLiteral("\r\n")))
         return line_.lost() ? Outcome::Lost : Outcome::NotSent;
     return readAnswer();
 }

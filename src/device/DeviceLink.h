@@ -40,7 +40,9 @@ public:
     // The name the port carries before one is chosen: the first serial port, or a platform default.
     static QString defaultPortName();
 
-    // A path such as a pty is used as given. Takes effect for the next job that opens the port.
+    // A path such as a pty is used as given. Takes effect for the next job that opens the port;
+    // like every explicit choice of port (openPort, closePort, CheckSweeper, probePorts) it ends
+    // reconnecting.
     void setPortName(const QString &name);
     QString portName() const;
     // Cheap mirror of the port state, for the title line.
@@ -60,7 +62,8 @@ public:
     void setScale(double perdB, double zerodB);
 
     // A command exchange: t is written followed by CR LF and its answer is read up to "ch>" or
-    // silence. done runs after the job has ended.
+    // silence; an answer that brings no prompt in 5 s or 4 MiB fails. done runs after the job has
+    // ended. While reconnecting, the command is not sent and fails without a box.
     void Send(const QString &t, DoneCallback done = {});
     // Writes "scanraw <start> <stop> <points>" and streams the reply through scanBatch. It ends
     // exactly once: with the SweepEnd event of a batch, or through scanFailed. Jobs posted behind
@@ -82,7 +85,9 @@ public:
 signals:
     // Decoded scan events of one port read, sweep marks in place; apply with AddPoint in order.
     void scanBatch(const QV::ScanBatch &events);
-    // A scan ended without its sweep end.
+    // A scan ended without its sweep end. NotSent comes with "Error sending command to Rodedu" and
+    // Silent with "No answer from the Rodedu" (once per intent); PortLost and anything failed while
+    // reconnecting come without a box.
     void scanFailed(QV::ScanFailure why);
     // The port was lost; it is reopened every 500 ms and asked "info" until the analyzer answers.
     void reconnecting(const QString &portName);

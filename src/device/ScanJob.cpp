@@ -15,8 +15,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// After "}" the prompt is awaited like a command's answer.
-constexpr int kPromptSilenceMs = 20;
+// A prompt that came after the next command was written would pass for that command's answer,
+// so after "}" the wait for it is longer than a command's silence.
+constexpr int kPromptSilenceMs = 200;
 
 const QByteArray kPrompt = QByteArrayLiteral("ch>");
 
@@ -48,8 +49,8 @@ ScanJob::Outcome ScanJob::run(std::int64_t startHz, std::int64_t stopHz, int poi
     if (line_.lost())
         return Outcome::Lost;
     const QByteArray command = QByteArrayLiteral("scanraw ") + QByteArray::number(startHz) + ' ' +
-                               QByteArray::number(stopHz) + ' ' + QByteArray::number(points) + "\r\n";
-    if (!line_.write(command))
+                               QByteArray::number(stopHz) + ' ' + QByteArray::number(points);
+    if (!line_.write(command) || !line_.write(QByteArrayLiteral("\r\n")))
         return line_.lost() ? Outcome::Lost : Outcome::NotSent;
     shared_.workerWork = 1;
     const Outcome outcome = stream();
@@ -69,6 +70,7 @@ ScanJob::Outcome ScanJob::stream()
     bool ended = false;
     QByteArray tail;
     auto lastByte = Clock::now();
+    Clock::time_point endedAt;
 
     for (;;) {
         const auto quiet = std::chrono::duration_cast<milliseconds>(Clock::now() - lastByte).count();
@@ -92,6 +94,11 @@ ScanJob::Outcome ScanJob::stream()
             const QByteArray seen = tail + line_.readAll();
             if (seen.contains(kPrompt))
                 return Outcome::Ended;
+            // Text after "}" that never brings the prompt must not hold the jobs behind it.
+            if (Clock::now() - endedAt >= milliseconds(kSilentMs)) {
+                line_.dropInput();
+                return Outcome::Ended;
+            }
             tail = seen.right(kPrompt.size() - 1);
             continue;
         }
@@ -105,8 +112,10 @@ ScanJob::Outcome ScanJob::stream()
         }
         ended = std::any_of(batch.begin(), batch.end(),
                             [](const ScanEvent &e) { return e.kind == ScanEvent::Kind::SweepEnd; });
-        if (ended)
+        if (ended) {
             shared_.workerWork = 0;
+            endedAt = Clock::now();
+        }
         if (!batch.empty() || !log.isEmpty()) {
             reporter_.toWindow([link = reporter_.link(), batch = std::move(batch), log = std::move(log)] {
                 if (!log.isEmpty())

@@ -20,6 +20,11 @@ struct NestedCase {
     bool postLaterFromAnotherThread; // false: the later closures are already queued behind the first
 };
 
+void PrintTo(const NestedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class OutboxNestedLoop : public ::testing::TestWithParam<NestedCase> {};
 
 TEST_P(OutboxNestedLoop, LaterClosuresRunInsideTheNestedLoopInOrder)

@@ -203,10 +203,25 @@ TEST(CommandChannel, HungUpPortIsReconnectedWithoutABox)
     EXPECT_TRUE(rec.messages.empty());
 }
 
-// An analyzer that sends text forever and never its prompt: the exchange gives up, keeps only a
-// bounded part of the answer for the log, and the next command is served once the flood stops.
-TEST(CommandChannel, AnswerWithoutPromptFailsAndKeepsABoundedLog)
+// An analyzer that sends text forever and never its prompt: the exchange gives up (after 4 MiB
+// of a fast flood, after 5 s of a trickle that is never silent for 20 ms), keeps only a bounded
+// part of the answer for the log, and the next command is served once the flood stops.
+struct FloodCase {
+    const char *name;
+    int linesPerWrite;
+    int pauseMs; // between writes
+};
+
+void PrintTo(const FloodCase &c, std::ostream *os)
 {
+    *os << c.name;
+}
+
+class AnswerWithoutPrompt : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(AnswerWithoutPrompt, FailsKeepsABoundedLogAndTheNextCommandIsServed)
+{
+    const FloodCase &c = GetParam();
     RawPty pty;
     DeviceLink link;
     link.setPortName(pty.slavePath());
@@ -216,9 +231,12 @@ TEST(CommandChannel, AnswerWithoutPromptFailsAndKeepsABoundedLog)
     pty.setNonBlocking();
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
-        const QByteArray text = QByteArray("flood text without a prompt\r\n").repeated(128);
-        while (flooding)
+        const QByteArray text = QByteArray("flood text without a prompt\r\n").repeated(c.linesPerWrite);
+        while (flooding) {
             pty.write(text);
+            if (c.pauseMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        }
     });
     link.beginIntent();
     auto done = std::make_shared<bool>(false);
@@ -244,6 +262,11 @@ TEST(CommandChannel, AnswerWithoutPromptFailsAndKeepsABoundedLog)
     EXPECT_TRUE(rec.log.join(QString()).endsWith("ch>"));
     EXPECT_EQ(rec.messages.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnswerWithoutPrompt,
+                         ::testing::Values(FloodCase{"fastFlood", 128, 0},
+                                           FloodCase{"neverSilentTrickle", 1, 1}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST(CommandChannel, DestroyingTheLinkStopsTheThreadPromptly)
 {

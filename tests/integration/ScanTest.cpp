@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -108,7 +109,8 @@ TEST(Scan, SlowReadingsRunToTheirSweepEndWhileACommandWaits)
         if (rec.log.at(i).contains("ch>"))
             scanPrompt = i;
     }
-    EXPECT_GE(scanPrompt, 0) << "the scan's prompt was read by the scan";
+    EXPECT_GE(scanPrompt, 0) << "the scan's prompt was read by the scan\n"
+                             << rec.log.join('\n').toStdString();
     ASSERT_LT(command + 1, rec.log.size());
     EXPECT_TRUE(rec.log.at(command + 1).startsWith("<<version")) << rec.log.at(command + 1).toStdString();
 }
@@ -121,6 +123,11 @@ struct FailureCase {
     ScanFailure failure;
     QString message; // the one box it shows, empty for none
 };
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ScanFailures : public ::testing::TestWithParam<FailureCase> {};
 
@@ -186,7 +193,7 @@ TEST(Scan, LostPortIsReopenedAndProbedWhileJobsFailQuietly)
 
     link.beginIntent();
     link.scan(0, 300'000'000, 100'000);
-    ASSERT_TRUE(waitFor([&] { return rec.scanOutcomes() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return rec.scanOutcomes() == 1 && !rec.reconnectingNames.isEmpty(); }));
     ASSERT_EQ(rec.failures, std::vector<ScanFailure>{ScanFailure::PortLost});
     ASSERT_EQ(rec.reconnectingNames, QStringList{linkPath});
     EXPECT_TRUE(link.reconnectingNow());
@@ -207,7 +214,20 @@ TEST(Scan, LostPortIsReopenedAndProbedWhileJobsFailQuietly)
     EXPECT_TRUE(rec.messages.empty());
 }
 
-TEST(Scan, ExplicitCloseEndsReconnecting)
+// An explicit choice of port ends reconnecting: the link stops reopening the lost one.
+struct PortChoiceCase {
+    const char *name;
+    std::function<void(DeviceLink &, const QString &other, const std::function<void()> &done)> choose;
+};
+
+void PrintTo(const PortChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PortChoiceWhileReconnecting : public ::testing::TestWithParam<PortChoiceCase> {};
+
+TEST_P(PortChoiceWhileReconnecting, EndsReconnecting)
 {
     QTemporaryDir dir;
     const QString linkPath = dir.filePath("rodedu");
@@ -219,15 +239,37 @@ TEST(Scan, ExplicitCloseEndsReconnecting)
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the hang-up happen
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
     ASSERT_TRUE(link.reconnectingNow());
-    auto closed = std::make_shared<bool>(false);
-    link.closePort([closed] { *closed = true; });
-    ASSERT_TRUE(waitFor([closed] { return *closed; }));
+
+    auto chosen = std::make_shared<bool>(false);
+    GetParam().choose(link, missingPort(), [chosen] { *chosen = true; });
+    ASSERT_TRUE(waitFor([chosen] { return *chosen; }));
     EXPECT_FALSE(link.reconnectingNow());
     EXPECT_EQ(rec.reconnected, 0);
-    // No longer reconnecting, a command that cannot open the port says so again.
+    EXPECT_TRUE(rec.messages.empty());
+    // No longer reconnecting, a command that cannot open its port says so again.
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
-    EXPECT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages,
+              (std::vector<DeviceMessage>{{"Error sending command to Rodedu", "Error", MessageIcon::None}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortChoiceWhileReconnecting,
+    ::testing::Values(
+        PortChoiceCase{"closePort", [](DeviceLink &link, const QString &,
+                                       const std::function<void()> &done) { link.closePort(done); }},
+        PortChoiceCase{"openPort",
+                       [](DeviceLink &link, const QString &other, const std::function<void()> &done) {
+                           link.openPort(other, [done](bool, const QString &) { done(); });
+                       }},
+        PortChoiceCase{"checkSweeper",
+                       [](DeviceLink &link, const QString &other, const std::function<void()> &done) {
+                           link.CheckSweeper(other, [done](int) { done(); });
+                       }},
+        PortChoiceCase{"probePorts",
+                       [](DeviceLink &link, const QString &other, const std::function<void()> &done) {
+                           link.probePorts({other}, {}, [done](const QStringList &) { done(); });
+                       }}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace QV::test
