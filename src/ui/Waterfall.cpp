@@ -29,6 +29,7 @@ constexpr int kLegendBarHeight = 8;
 constexpr int kLegendGap = 3;
 
 const QRgb kNoData = qRgb(0, 0, 0);
+constexpr float kEmptyLevel = -std::numeric_limits<float>::infinity();
 const QColor kTextColor(169, 169, 169);
 
 // Dark blue for the floor up to white for the strongest signals.
@@ -52,6 +53,35 @@ double SteadySeconds()
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+// Levels to palette entries, minDb at the first and maxDb at the last; an empty range is drawn
+// in the middle of the scale.
+class ColourScale {
+public:
+    ColourScale(double minDb, double maxDb)
+    {
+        const double span = maxDb - minDb;
+        if (span > 0.0) {
+            scale_ = static_cast<float>(256.0 / span);
+            offset_ = static_cast<float>(minDb);
+        } else {
+            bias_ = 128.0F;
+        }
+    }
+    QRgb colour(float level, const std::array<QRgb, 256> &palette) const
+    {
+        if (level == kEmptyLevel)
+            return kNoData;
+        // max() first, so that NaN lands on 0 and never reaches the integer conversion.
+        const float index = std::min(std::max(0.0F, (level - offset_) * scale_ + bias_), 255.0F);
+        return palette[static_cast<std::size_t>(index)];
+    }
+
+private:
+    float scale_ = 0.0F;
+    float offset_ = 0.0F;
+    float bias_ = 0.0F;
+};
 
 QString LevelLabel(double db, const QLocale &locale)
 {
@@ -189,12 +219,7 @@ QString Waterfall::readoutAt(const QPoint &pos) const
 
 QRgb Waterfall::colourOf(float level) const
 {
-    if (std::isinf(level) && level < 0)
-        return kNoData;
-    const double span = maxDb_ - minDb_;
-    const double t = span > 0.0 ? (static_cast<double>(level) - minDb_) / span : 0.5;
-    const int index = std::clamp(static_cast<int>(t * 256.0), 0, 255);
-    return palette_[static_cast<std::size_t>(index)];
+    return ColourScale(minDb_, maxDb_).colour(level, palette_);
 }
 
 void Waterfall::paintEvent(QPaintEvent *event)
@@ -314,8 +339,9 @@ void Waterfall::recolour(int slot, int first, int last)
 {
     const float *levels = model_.slotLevels(slot);
     auto *line = reinterpret_cast<QRgb *>(image_.scanLine(slot));
+    const ColourScale scale(minDb_, maxDb_);
     for (int c = first; c <= last; ++c)
-        line[c] = colourOf(levels[c]);
+        line[c] = scale.colour(levels[c], palette_);
 }
 
 void Waterfall::rebuildPalette()

@@ -16,6 +16,7 @@ namespace {
 constexpr float kEmpty = -std::numeric_limits<float>::infinity();
 // More separate changes than this between two frames are cheaper to take as one full recolour.
 constexpr std::size_t kMaxDamagedSlots = 8;
+constexpr int kNoColumn = std::numeric_limits<int>::min();
 
 // Maps x to a column position with the divisions done once per batch.
 class ColumnMapper {
@@ -166,6 +167,8 @@ void WaterfallModel::sweepEnded(const TraceStore &store, double now)
 {
     const int n = store.size();
     const int m = store.measurement;
+    if (n == 0)
+        return;
     const int end = (m < 0 || m > n) ? n : m;
     if (!live_ || end < processed_)
         beginRow(store, now);
@@ -219,12 +222,31 @@ void WaterfallModel::bin(const TraceStore &store, int first, int end)
     float *row = slotData(head_);
     const auto &points = store.Measurement.points;
     std::optional<int> previous = processed_ > 0 ? mapper.column(previousX_) : std::nullopt;
+    const bool cached = historyAxis_.logarithmic;
+    if (cached &&
+        (cacheAxis_ != historyAxis_ || cacheColumns_ != columns_ || cacheX_.size() != points.size())) {
+        cacheAxis_ = historyAxis_;
+        cacheColumns_ = columns_;
+        cacheX_.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
+        cacheColumn_.assign(points.size(), 0);
+    }
     int touchedFirst = columns_;
     int touchedLast = -1;
     for (int i = first; i < end; ++i) {
         const TracePoint &p = points[static_cast<std::size_t>(i)];
         const auto level = static_cast<float>(p.y);
-        const std::optional<int> column = mapper.column(p.x);
+        std::optional<int> column;
+        if (!cached) {
+            column = mapper.column(p.x);
+        } else if (cacheX_[static_cast<std::size_t>(i)] == p.x) {
+            const int c = cacheColumn_[static_cast<std::size_t>(i)];
+            if (c != kNoColumn)
+                column = c;
+        } else {
+            column = mapper.column(p.x);
+            cacheX_[static_cast<std::size_t>(i)] = p.x;
+            cacheColumn_[static_cast<std::size_t>(i)] = column.value_or(kNoColumn);
+        }
         if (previous && column && *column > *previous + 1) {
             const int a = std::max(*previous + 1, 0);
             const int b = std::min(*column - 1, columns_ - 1);

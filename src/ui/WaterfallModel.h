@@ -126,6 +126,13 @@ private:
     int endedFill_ = -1;
 
     Damage damage_;
+
+    // A logarithm per point would cost more than the rest of the binning, and a point keeps its x
+    // from sweep to sweep, so the logarithmic axis remembers each point's column.
+    WaterfallAxis cacheAxis_;
+    int cacheColumns_ = 0;
+    std::vector<double> cacheX_;
+    std::vector<int> cacheColumn_;
 };
 
 // The read-out of a waterfall cell: ReadoutText followed by the age, "  12.3 s ago".
