@@ -187,6 +187,44 @@ TEST_F(WaterfallFixture, EachColumnHoldsTheMaximumOfItsPoints)
     }
 }
 
+TEST_F(WaterfallFixture, NewWidthResamplesTheRowsByTheirMaxima)
+{
+    // Point 505 sits at exactly 150.5 MHz, in column 505, the second of its pair.
+    sweep([](int i) { return i == 505 ? -20.0 : -90.0; });
+    ASSERT_EQ(model().level(0, 505), -20.0F);
+    waterfall.setPlotColumns(0, 500);
+    ASSERT_EQ(model().columns(), 500);
+    ASSERT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(model().level(0, 252), -20.0F);
+    EXPECT_EQ(model().level(0, 251), -90.0F);
+    EXPECT_EQ(model().level(0, 253), -90.0F);
+
+    // Wider again, the carrier keeps its place at the coarser grain.
+    waterfall.setPlotColumns(0, 1000);
+    EXPECT_EQ(model().level(0, 503), -90.0F);
+    EXPECT_EQ(model().level(0, 504), -20.0F);
+    EXPECT_EQ(model().level(0, 505), -20.0F);
+    EXPECT_EQ(model().level(0, 506), -90.0F);
+}
+
+TEST_F(WaterfallFixture, ColourScaleFollowsTheLevelRange)
+{
+    const QRgb floor = qRgb(0, 0, 48);
+    const QRgb top = qRgb(255, 255, 255);
+    EXPECT_EQ(waterfall.colourOf(0.0F), top);
+    EXPECT_EQ(waterfall.colourOf(-120.0F), floor);
+    EXPECT_EQ(waterfall.colourOf(-130.0F), floor);
+    EXPECT_EQ(waterfall.colourOf(std::numeric_limits<float>::quiet_NaN()), floor);
+
+    sweepAt(-20.0);
+    EXPECT_NE(rendered().pixel(500, 0), top);
+    // Max level -20 and min level -80: the drawn rows are coloured again.
+    waterfall.setLevelRange(-20.0, -80.0);
+    EXPECT_EQ(waterfall.colourOf(-20.0F), top);
+    EXPECT_EQ(waterfall.colourOf(-80.0F), floor);
+    EXPECT_EQ(rendered().pixel(500, 0), top);
+}
+
 TEST_F(WaterfallFixture, SparseSweepHoldsEachPointUntilTheNext)
 {
     build(300);
@@ -259,6 +297,13 @@ TEST_F(WaterfallFixture, LiveRowFollowsTheFillIndexOverTheTouchedColumnsOnly)
     EXPECT_EQ(m.shownRows(), 3);
     EXPECT_EQ(m.level(0, 10), -75.0F);
     EXPECT_EQ(m.level(0, 60), kEmpty);
+
+    // A sweep whose "}" came early is one row, however often the view asks afterwards.
+    m.sweepEnded(store, 9.0);
+    m.readingsArrived(store, 10.0);
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_FALSE(m.hasLiveRow());
+    EXPECT_EQ(m.rowTime(0), 9.0);
 }
 
 TEST_F(WaterfallFixture, DraggedAxisMovesTheRowsWithIt)
