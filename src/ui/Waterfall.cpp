@@ -434,7 +434,7 @@ void Waterfall::paintAges(QPainter &painter, const QRect &map)
         if (row >= model_.shownRows())
             break;
         const double age = std::max(0.0, newest - model_.rowTime(row));
-        const QString text = FormatFixed(age, age < 10.0 ? 1 : 0, locale()) + QStringLiteral(" s");
+        const QString text = WaterfallAgeLabel(age, locale());
         const int top = std::clamp(map.top() + y - textHeight / 2, 0, height() - textHeight);
         painter.drawLine(map.left() - 3, map.top() + y, map.left() - 1, map.top() + y);
         painter.drawText(QRect(0, top, map.left() - 5, textHeight), Qt::AlignRight | Qt::AlignVCenter, text);

@@ -341,6 +341,19 @@ QString WaterfallReadoutText(double cursorX, double level, double ageSeconds, co
            FormatFixed(std::max(0.0, ageSeconds), 1, locale) + QStringLiteral(" s ago");
 }
 
+QString WaterfallAgeLabel(double seconds, const QLocale &locale)
+{
+    seconds = std::max(0.0, seconds);
+    // Below 9.95 s, so that the one decimal never rounds up to "10.0".
+    if (seconds < 9.95)
+        return FormatFixed(seconds, 1, locale) + QStringLiteral(" s");
+    if (seconds < 60.0)
+        return FormatFixed(seconds, 0, locale) + QStringLiteral(" s");
+    // Whole seconds first, so 119.6 s reads "2:00" and never "1:60".
+    const auto whole = static_cast<long long>(std::llround(seconds));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString WaterfallDescription(int sweeps, double lowerMHz, double upperMHz, const QLocale &locale)
 {
     const QString count = sweeps == 1 ? QStringLiteral("1 sweep") : QStringLiteral("%1 sweeps").arg(sweeps);

@@ -138,6 +138,9 @@ private:
 // The read-out of a waterfall cell: ReadoutText followed by the age, "  12.3 s ago".
 QString WaterfallReadoutText(double cursorX, double level, double ageSeconds, const QLocale &locale);
 
+// A row's age beside the rows: "4.2 s" under 10 s, "42 s" under a minute, then "2:05".
+QString WaterfallAgeLabel(double seconds, const QLocale &locale);
+
 // The accessible description: "42 sweeps, 0.000 - 300.000 MHz".
 QString WaterfallDescription(int sweeps, double lowerMHz, double upperMHz, const QLocale &locale);
 

@@ -361,6 +361,20 @@ TEST_F(WaterfallFixture, HoverReadsTheCellUnderThePointer)
     EXPECT_EQ(waterfall.toolTip(), QStringLiteral("150MHz : -20.000dB  12.3 s ago"));
 }
 
+TEST(WaterfallAgeLabel, ShortensWithAge)
+{
+    struct Case {
+        double seconds;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.0, "0.0 s"}, {-0.5, "0.0 s"}, {4.24, "4.2 s"}, {9.96, "10 s"},  {10.0, "10 s"},
+        {59.4, "59 s"}, {60.0, "1:00"},  {119.6, "2:00"}, {125.0, "2:05"}, {3725.0, "62:05"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QV::WaterfallAgeLabel(c.seconds, QLocale::c()), QString::fromLatin1(c.text)) << c.seconds;
+}
+
 // Counts the frames a shown waterfall paints.
 class CountingWaterfall : public QV::Waterfall {
 public:
