@@ -3,13 +3,17 @@
 #include "ui/WaterfallModel.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -150,6 +154,52 @@ BENCHMARK(BM_LiveTick)
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The waterfall's share of a core in a 300-point run at 2,000 readings/s: a shown 1000 x 300
+// waterfall fed 10 readings every 5 ms for range(0) seconds of the event loop, with the sweep's end
+// every 300 readings. Counts the process's CPU time, so the feeding timer is included; range(1) = 0
+// runs the same feed without the waterfall, as the baseline.
+void BM_RunCpuShare(benchmark::State &state)
+{
+    FullWaterfall w(300);
+    w.waterfall.show();
+    const QV::AccumulationContext ctx{100'000'000, 400'000'000};
+    QTimer feed;
+    feed.setInterval(5);
+    const bool fed = state.range(1) != 0;
+    QObject::connect(&feed, &QTimer::timeout, [&w, &ctx, fed] {
+        for (int k = 0; k < 10; ++k) {
+            if (w.store.measurement > w.store.size()) {
+                if (fed)
+                    w.waterfall.sweepEnded();
+                w.store.measurement = 0;
+            }
+            w.seed = w.seed * 1103515245u + 12345u;
+            w.store.AddPoint(-60.0 - static_cast<double>((w.seed >> 16) % 4000) / 100.0, ctx);
+        }
+        if (fed)
+            w.waterfall.readingsArrived();
+    });
+    w.store.measurement = 0;
+    const auto seconds = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        timespec cpu0{};
+        timespec cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        const auto wall0 = std::chrono::steady_clock::now();
+        feed.start();
+        loop.exec();
+        feed.stop();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
+        const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) +
+                           static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+        state.counters["cpu_percent"] = 100.0 * cpu / wall.count();
+    }
+}
+BENCHMARK(BM_RunCpuShare)->Args({5, 1})->Args({5, 0})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
