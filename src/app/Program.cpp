@@ -45,6 +45,8 @@ void Program::start()
     if (window_) {
         // Closing the window writes the last settings only when no settings file was named.
         window_->setLastSettings(lastSettingsPath_, options_.settingsFile.isEmpty());
+        if (!lastSettingsPath_.isEmpty())
+            window_->setPreferencesFile(QDir(folder).filePath(QStringLiteral("view.ini")));
     }
     const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
     session_->startUp(settings, options_.portName);

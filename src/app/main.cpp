@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -125,6 +126,9 @@ int main(int argc, char **argv)
         return RunHeadless(argc, argv, options);
 
     QApplication app(argc, argv);
+    // The desktop's name for the program, so its menu entry and icon go with the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("rodedu"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/rodedu/rodedu.png")));
     QV::Program program(ProgramOptionsOf(options));
     QV::Form1 &window = *program.window();
     const bool unattended = !options.writeSettingsPath.isEmpty() || !options.screenshotPath.isEmpty();

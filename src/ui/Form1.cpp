@@ -24,6 +24,7 @@ Form1::Form1(Session &session, QWidget *parent) : QMainWindow(parent), session_(
     bindControls();
     connectMenus();
     connectSession();
+    buildViews();
     showState();
     showView();
     showButtons();
@@ -82,6 +83,7 @@ void Form1::finish(bool writeLastSettings)
     if (finished_)
         return;
     finished_ = true;
+    savePreferences();
     // No per-user folder (start-up could not make it): there is nowhere to write to.
     if (writeLastSettings && !lastSettingsPath_.isEmpty())
         (void)session_.WriteConfiguration(lastSettingsPath_);

@@ -25,6 +25,8 @@ namespace QV {
 
 class DeviceLink;
 class Logger;
+class MarkerTable;
+class Waterfall;
 class MessagePresenter;
 class SpectrumChart;
 
@@ -49,6 +51,15 @@ public:
 
     // The last-settings file written by File/"Exit" and, when closeWrites, by closing the window.
     void setLastSettings(const QString &path, bool closeWrites);
+    // The window's own preferences (geometry, page, View options, docks), never the settings file.
+    // Read now; written when the window ends.
+    void setPreferencesFile(const QString &path);
+    // Loads a dropped file as the menus would: .cfg as Load Settings, .csv as Storage/"Load...".
+    void openDroppedFile(const QString &path);
+    MarkerTable *markerTable() const { return markerTable_; }
+    Waterfall *waterfall() const { return waterfall_; }
+    // The status strip's connection label.
+    QString connectionStatus() const;
     QString lastSettingsPath() const { return lastSettingsPath_; }
 
     Session &session() { return session_; }
@@ -134,6 +145,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -175,6 +188,13 @@ private:
     // Chart (Form1Chart.cpp).
     void centerFreqBox_DoubleClick();
 
+    // Docks, overlays, status and preferences (Form1Views.cpp).
+    void buildViews();
+    void showMarkers();
+    void showStatus(bool now);
+    void savePreferences();
+    void showKeyboardShortcuts();
+
     Session &session_;
     QHash<QString, QWidget *> controls_;
     PortDialog portDialog_;
@@ -193,6 +213,11 @@ private:
     bool showingState_ = false;
     ChartView shownView_;
     bool viewShown_ = false;
+    QLabel *connectionLabel_ = nullptr;
+    MarkerTable *markerTable_ = nullptr;
+    Waterfall *waterfall_ = nullptr;
+    QString preferencesFile_;
+    qint64 statusShownMs_ = 0;
 };
 
 } // namespace QV

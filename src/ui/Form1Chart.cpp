@@ -85,6 +85,14 @@ void Form1::pointMenuEntry(const QString &name)
         done = session_.DecSpan();
     else if (name == QStringLiteral("pointMenuZoomOut"))
         done = session_.IncSpan();
+    else if (name == QStringLiteral("pointMenuAddMarker"))
+        session_.placeManualMarker(0, savedCursorX);
+    else if (name == QStringLiteral("pointMenuAddMarker2"))
+        session_.placeManualMarker(1, savedCursorX);
+    else if (name == QStringLiteral("pointMenuDeleteMarkers"))
+        session_.removeManualMarkers();
+    else if (name == QStringLiteral("pointMenuZoomSelected"))
+        (void)session_.zoomSelected(); // a fresh start of its own when done
     if (done)
         session_.markFreshStart();
 }

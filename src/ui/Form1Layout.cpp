@@ -1,9 +1,11 @@
 #include "session/SessionState.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlTables.h"
+#include "ui/Shortcuts.h"
 #include "ui/DecimalSpinBox.h"
 #include "ui/Form1.h"
 #include "ui/SpectrumChart.h"
+#include "ui/Waterfall.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,68 +29,85 @@ namespace QV {
 
 namespace {
 
+// Menu texts (with their mnemonics) and shortcuts are the shortcut table's; these say the order.
 struct MenuItemSpec {
     const char *name; // nullptr: separator
-    const char *text;
-    bool checkOnClick;
+    bool checkable;
     bool checked;
 };
 
 struct MenuSpec {
     const char *name;
-    const char *text;
     std::vector<MenuItemSpec> items;
 };
 
 const std::vector<MenuSpec> kMenus{
     {"fileToolStripMenuItem",
-     "File",
-     {{"connectToolStripMenuItem", "Connect...", false, false},
-      {nullptr, nullptr, false, false},
-      {"loadSettingsToolStripMenuItem", "Load Settings...", false, false},
-      {"saveSettingsToolStripMenuItem", "Save Settings...", false, false},
-      {nullptr, nullptr, false, false},
-      {"exitToolStripMenuItem", "Exit", false, false}}},
+     {{"connectToolStripMenuItem", false, false},
+      {nullptr, false, false},
+      {"loadSettingsToolStripMenuItem", false, false},
+      {"saveSettingsToolStripMenuItem", false, false},
+      {nullptr, false, false},
+      {"exitToolStripMenuItem", false, false}}},
     {"viewToolStripMenuItem",
-     "View",
-     {{"deltaLevelMarkersToolStripMenuItem", "Delta level markers", true, true},
-      {"deltaFrequencyMarkersToolStripMenuItem", "Delta frequency markers", true, false},
-      {"viewLogToolStripMenuItem", "View Log...", false, false}}},
+     {{"deltaLevelMarkersToolStripMenuItem", true, true},
+      {"deltaFrequencyMarkersToolStripMenuItem", true, false},
+      {"viewLogToolStripMenuItem", false, false},
+      {nullptr, false, false},
+      {"markerTableToolStripMenuItem", true, false},
+      {"waterfallToolStripMenuItem", true, false},
+      {nullptr, false, false},
+      {"maxHoldOverlayToolStripMenuItem", true, false},
+      {"minHoldOverlayToolStripMenuItem", true, false},
+      {"clearHoldsToolStripMenuItem", false, false}}},
     {"measureToolStripMenuItem",
-     "Calculate",
-     {{"iIP3ToolStripMenuItem", "IIP3", true, false},
-      {"distortionToolStripMenuItem", "Distortion", true, false},
-      {"minMaxToolStripMenuItem", "Min Max", true, false},
-      {nullptr, nullptr, false, false},
-      {"normalizeToolStripMenuItem", "Normalize...", false, false}}},
+     {{"iIP3ToolStripMenuItem", true, false},
+      {"distortionToolStripMenuItem", true, false},
+      {"minMaxToolStripMenuItem", true, false},
+      {nullptr, false, false},
+      // Its mark is set by its operation.
+      {"normalizeToolStripMenuItem", true, false}}},
     {"storageToolStripMenuItem",
-     "Storage",
-     {{"storeToolStripMenuItem", "Store", false, false},
-      {"subtractToolStripMenuItem", "Subtract", false, false},
-      {nullptr, nullptr, false, false},
-      {"recallToolStripMenuItem", "Show stored", false, false},
-      {nullptr, nullptr, false, false},
-      {"saveToolStripMenuItem", "Save...", false, false},
-      {"saveStoredToolStripMenuItem", "Save stored...", false, false},
-      {nullptr, nullptr, false, false},
-      {"loadToolStripMenuItem", "Load...", false, false},
-      {"loadStoredToolStripMenuItem", "Load stored...", false, false}}},
-    {"helpToolStripMenuItem", "Help", {{"aboutToolStripMenuItem", "About...", false, false}}},
+     {{"storeToolStripMenuItem", false, false},
+      {"subtractToolStripMenuItem", true, false},
+      {nullptr, false, false},
+      {"recallToolStripMenuItem", true, false},
+      {nullptr, false, false},
+      {"saveToolStripMenuItem", false, false},
+      {"saveStoredToolStripMenuItem", false, false},
+      {nullptr, false, false},
+      {"loadToolStripMenuItem", false, false},
+      {"loadStoredToolStripMenuItem", false, false}}},
+    {"helpToolStripMenuItem",
+     {{"keyboardShortcutsToolStripMenuItem", false, false}, {"aboutToolStripMenuItem", false, false}}},
 };
 
 const std::vector<MenuItemSpec> kPointMenu{
-    {"pointMenuAddMarker", "Add Marker 1", false, false},
-    {"pointMenuAddMarker2", "Add Marker 2", false, false},
-    {"pointMenuDeleteMarkers", "Delete Markers", false, false},
-    {nullptr, nullptr, false, false},
-    {"pointMenuLeft", "Set Left", false, false},
-    {"pointMenuCenter", "Set Center", false, false},
-    {"pointMenuRight", "Set Right", false, false},
-    {nullptr, nullptr, false, false},
-    {"pointMenuZoomIn", "Zoom In", false, false},
-    {"pointMenuZoomOut", "Zoom Out", false, false},
-    {"pointMenuZoomSelected", "Zoom Selected", false, false},
+    {"pointMenuAddMarker", false, false},
+    {"pointMenuAddMarker2", false, false},
+    {"pointMenuDeleteMarkers", false, false},
+    {nullptr, false, false},
+    {"pointMenuLeft", false, false},
+    {"pointMenuCenter", false, false},
+    {"pointMenuRight", false, false},
+    {nullptr, false, false},
+    {"pointMenuZoomIn", false, false},
+    {"pointMenuZoomOut", false, false},
+    {"pointMenuZoomSelected", false, false},
 };
+
+// An action with its mnemonic text and, where it has one, its shortcut shown in the menu.
+QAction *MakeAction(QMenu *menu, const MenuItemSpec &item)
+{
+    const QString name = QString::fromLatin1(item.name);
+    QAction *action = menu->addAction(MenuText(name));
+    action->setObjectName(name);
+    action->setCheckable(item.checkable);
+    action->setChecked(item.checked);
+    if (const QKeySequence keys = ShortcutFor(name); !keys.isEmpty())
+        action->setShortcut(keys);
+    return action;
+}
 
 // Label and box rows of the right-hand column, from the top.
 const char *const kColumnRows[] = {"averageBox", "attenuatorBox", "rbwBox", "actResBox",
@@ -185,9 +204,11 @@ void Form1::buildControls()
     auto *idle = new QLabel(QStringLiteral("Idle"), status);
     idle->setObjectName(QStringLiteral("toolStripStatusLabel1"));
     status->addWidget(idle);
+    // The connection and, during a run, the sweep rate; the "Idle" label stays as it is.
+    connectionLabel_ = new QLabel(status);
+    connectionLabel_->setObjectName(QStringLiteral("connectionStatusLabel"));
+    status->addPermanentWidget(connectionLabel_);
     setStatusBar(status);
-
-    buildMenus();
 
     // A fixed place in front of the menu bar, beside the tab headers; no layout moves it.
     autoAttenuate = new QPushButton(QStringLiteral("Auto settings"), this);
@@ -198,6 +219,8 @@ void Form1::buildControls()
     autoAttenuate->setFont(font);
     autoAttenuate->setGeometry(319, 9, 102, 32);
     autoAttenuate->raise();
+
+    buildMenus();
 }
 
 QWidget *Form1::buildColumn()
@@ -269,7 +292,12 @@ void Form1::buildSpectrumPage()
     chart1 = new SpectrumChart(page);
     chart1->setObjectName(QStringLiteral("chart1"));
     chart1->setTraceStore(&session_.trace());
-    layout->addWidget(chart1);
+    layout->addWidget(chart1, 3);
+    // Under the spectrum, on the same frequency axis; off until View/"Waterfall" shows it.
+    waterfall_ = new Waterfall(page);
+    waterfall_->setTraceStore(&session_.trace());
+    waterfall_->hide();
+    layout->addWidget(waterfall_, 2);
     tabControl1->addTab(page, QStringLiteral("Spectrum"));
 
     pointMenu = new QMenu(this);
@@ -279,8 +307,7 @@ void Form1::buildSpectrumPage()
             pointMenu->addSeparator();
             continue;
         }
-        QAction *action = pointMenu->addAction(QString::fromLatin1(item.text));
-        action->setObjectName(QString::fromLatin1(item.name));
+        QAction *action = MakeAction(pointMenu, item);
         actions.insert(action->objectName(), action);
     }
 }
@@ -440,24 +467,29 @@ void Form1::buildMenus()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("menuStrip1"));
     for (const MenuSpec &menuSpec : kMenus) {
-        QMenu *menu = bar->addMenu(QString::fromLatin1(menuSpec.text));
+        QMenu *menu = bar->addMenu(MenuText(QString::fromLatin1(menuSpec.name)));
         menu->setObjectName(QString::fromLatin1(menuSpec.name));
         for (const MenuItemSpec &item : menuSpec.items) {
             if (!item.name) {
                 menu->addSeparator();
                 continue;
             }
-            QAction *action = menu->addAction(QString::fromLatin1(item.text));
-            action->setObjectName(QString::fromLatin1(item.name));
-            // The marks of Subtract, Show stored and Normalize... are set by their operations.
-            const QString name = QString::fromLatin1(item.name);
-            action->setCheckable(item.checkOnClick || name == QStringLiteral("subtractToolStripMenuItem") ||
-                                 name == QStringLiteral("recallToolStripMenuItem") ||
-                                 name == QStringLiteral("normalizeToolStripMenuItem"));
-            action->setChecked(item.checked);
+            QAction *action = MakeAction(menu, item);
             actions.insert(action->objectName(), action);
         }
     }
+    // Every control says what it does, with its shortcut.
+    for (auto it = controls_.cbegin(); it != controls_.cend(); ++it) {
+        if (const QString tip = ControlTooltip(it.key()); !tip.isEmpty())
+            it.value()->setToolTip(tip);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{SingleSweep, ContinousSweep, autoAttenuate, captureButton,
+                                                         saveCaptureButton, logBox}) {
+        if (const QString tip = ControlTooltip(w->objectName()); !tip.isEmpty())
+            w->setToolTip(tip);
+    }
+    SingleSweep->setShortcut(ShortcutFor(QStringLiteral("SingleSweep")));
+    ContinousSweep->setShortcut(ShortcutFor(QStringLiteral("ContinousSweep")));
 }
 
 } // namespace QV
