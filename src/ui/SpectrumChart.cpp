@@ -3,13 +3,13 @@
 #include "sweep/NumberFormat.h"
 #include "sweep/TraceStore.h"
 #include "ui/AxisFormat.h"
+#include "ui/TraceLine.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace QV {
 
@@ -18,9 +18,11 @@ namespace {
 const QColor kAxisGray(169, 169, 169);
 const QColor kMeasurementColor(0, 128, 0);
 const QColor kStorageColor(0, 0, 255);
+const QColor kMaxHoldColor(200, 0, 0);
+const QColor kMinHoldColor(0, 140, 190);
+const QColor kManualColor(170, 0, 170);
+const QColor kAnnotationColor(90, 90, 90);
 constexpr int kPointHitRadius = 5;
-// Caps the tooltip's search over dense traces, where one pixel column holds many points.
-constexpr int kMaxPointsSearched = 4096;
 
 class LinearLabelTicker : public QCPAxisTicker {
 protected:
@@ -38,7 +40,7 @@ protected:
     }
 };
 
-void StyleAxis(QCPAxis *axis, bool subTicks)
+void StyleAxis(QCPAxis *axis, bool subTicks, const QString &unit)
 {
     const QPen gray(kAxisGray);
     axis->setBasePen(gray);
@@ -51,36 +53,19 @@ void StyleAxis(QCPAxis *axis, bool subTicks)
     axis->grid()->setSubGridPen(gray);
     axis->grid()->setZeroLinePen(Qt::NoPen);
     axis->grid()->setSubGridVisible(subTicks);
+    axis->setLabel(unit);
+    axis->setLabelPadding(2);
 }
 
-// Writes a series into the plot's own container, in place when the point count is unchanged so a
-// frame allocates nothing. The container needs ascending keys; a sweep filling over an older range
-// can leave them out of order for a moment, and then the container is re-sorted.
-void CopySeries(QCPGraphDataContainer &container, const std::vector<TracePoint> &points)
+QCPItemText *LabelItem(QCustomPlot *plot, const QFont &font, const QColor &color)
 {
-    const int n = static_cast<int>(points.size());
-    bool sorted = true;
-    double previous = -std::numeric_limits<double>::infinity();
-    if (container.size() == n) {
-        auto it = container.begin();
-        for (const TracePoint &p : points) {
-            it->key = p.x;
-            it->value = p.y;
-            sorted = sorted && !(p.x < previous);
-            previous = p.x;
-            ++it;
-        }
-        if (!sorted)
-            container.sort();
-        return;
-    }
-    QVector<QCPGraphData> data(n);
-    for (int i = 0; i < n; ++i) {
-        data[i] = QCPGraphData(points[i].x, points[i].y);
-        sorted = sorted && !(points[i].x < previous);
-        previous = points[i].x;
-    }
-    container.set(data, sorted);
+    auto *text = new QCPItemText(plot);
+    text->setClipToAxisRect(true);
+    text->setFont(font);
+    text->setColor(color);
+    text->setBrush(QBrush(QColor(255, 255, 255, 200)));
+    text->setVisible(false);
+    return text;
 }
 
 } // namespace
@@ -89,35 +74,49 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
 {
     setObjectName(QStringLiteral("chart1"));
     setMouseTracking(true);
+    setAutoAddPlottableToLegend(false);
 
     linearTicker_ = QSharedPointer<QCPAxisTicker>(new LinearLabelTicker);
     logTicker_ = QSharedPointer<QCPAxisTicker>(new LogLabelTicker);
     xAxis->setTicker(linearTicker_);
-    StyleAxis(xAxis, true);
-    StyleAxis(yAxis, false);
-    legend->setVisible(false);
+    StyleAxis(xAxis, true, QStringLiteral("MHz"));
+    StyleAxis(yAxis, false, QStringLiteral("dB"));
 
     // The plot area keeps its place in percent of the widget; the top strip holds the title.
     plotLayout()->setAutoMargins(QCP::msNone);
 
-    measurementGraph_ = addGraph();
-    measurementGraph_->setName(QStringLiteral("Measurement"));
-    measurementGraph_->setPen(QPen(kMeasurementColor));
-    measurementGraph_->setAdaptiveSampling(true);
-    measurementGraph_->setAntialiased(false);
+    // Three paint buffers: grid below, traces on their own, and everything else above them, so a
+    // trace change redraws one buffer and keeps the others.
+    addLayer(QStringLiteral("traces"), layer(QStringLiteral("grid")), QCustomPlot::limAbove);
+    tracesLayer_ = layer(QStringLiteral("traces"));
+    tracesLayer_->setMode(QCPLayer::lmBuffered);
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
-    storageGraph_ = addGraph();
-    storageGraph_->setName(QStringLiteral("Storage"));
-    storageGraph_->setPen(QPen(kStorageColor));
-    storageGraph_->setAdaptiveSampling(true);
-    storageGraph_->setAntialiased(false);
-    storageGraph_->setVisible(false);
+    const auto makeLine = [this](Series &series, const QString &name, const QColor &color) {
+        series.line = new TraceLine(xAxis, yAxis);
+        series.line->setName(name);
+        series.line->setPen(QPen(color));
+        series.line->setLayer(tracesLayer_);
+    };
+    makeLine(live_, QStringLiteral("Measurement"), kMeasurementColor);
+    makeLine(storage_, QStringLiteral("Storage"), kStorageColor);
+    storage_.line->setVisible(false);
+    makeLine(maxHold_, QStringLiteral("Max hold"), kMaxHoldColor);
+    makeLine(minHold_, QStringLiteral("Min hold"), kMinHoldColor);
+    maxHold_.line->setVisible(false);
+    minHold_.line->setVisible(false);
 
     markerGraph_ = addGraph();
     markerGraph_->setName(QStringLiteral("Markers"));
     markerGraph_->setLineStyle(QCPGraph::lsNone);
     markerGraph_->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssCross, QPen(kMeasurementColor, 1.5), Qt::NoBrush, 8));
+
+    manualGraph_ = addGraph();
+    manualGraph_->setName(QStringLiteral("Manual markers"));
+    manualGraph_->setLineStyle(QCPGraph::lsNone);
+    manualGraph_->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDiamond, QPen(kManualColor, 1.5), Qt::NoBrush, 9));
 
     titleItem_ = new QCPItemText(this);
     titleItem_->setText(QString()); // the item's own default text is "text"; the title starts empty
@@ -130,20 +129,45 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     titleItem_->setFont(titleFont);
     titleItem_->setPadding(QMargins(0, 1, 0, 0));
 
+    QFont smallFont = font();
+    smallFont.setPointSizeF(8.25);
+    annotationItem_ = LabelItem(this, smallFont, kAnnotationColor);
+    annotationItem_->setBrush(Qt::NoBrush);
+    annotationItem_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    annotationItem_->position->setCoords(1.0, 0.0);
+    annotationItem_->setPositionAlignment(Qt::AlignTop | Qt::AlignRight);
+    annotationItem_->setPadding(QMargins(4, 2, 4, 2));
+    for (int k = 0; k < 2; ++k)
+        manualTexts_.push_back(LabelItem(this, smallFont, kManualColor));
+
+    legend->setVisible(false);
+    legend->setFont(smallFont);
+    legend->setIconSize(16, 8);
+    legend->setBrush(QBrush(QColor(255, 255, 255, 200)));
+    legend->setBorderPen(QPen(kAxisGray));
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+
     applyPlotAreaGeometry();
     applyTickCounts();
 
-    refreshTimer_.setInterval(kRefreshIntervalMs);
-    connect(&refreshTimer_, &QTimer::timeout, this, &SpectrumChart::onRefreshTimer);
-    refreshTimer_.start();
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { drawFrame(rpRefreshHint); });
 }
+
+SpectrumChart::~SpectrumChart() = default;
 
 void SpectrumChart::setTraceStore(const TraceStore *store)
 {
     store_ = store;
     storeDrawn_ = false;
-    drawnStorageRevision_ = ~std::uint64_t{0};
-    markDirty();
+    storage_.built = false;
+    holdsDirty_ = true;
+    decorationsChanged();
+}
+
+void SpectrumChart::traceChanged()
+{
+    scheduleFrame();
 }
 
 void SpectrumChart::setTitle(const QString &text)
@@ -152,7 +176,17 @@ void SpectrumChart::setTitle(const QString &text)
         return;
     titleText_ = text;
     titleItem_->setText(text);
-    markDirty();
+    decorationsChanged();
+}
+
+void SpectrumChart::setAnnotation(const QString &text)
+{
+    if (text == annotationText_)
+        return;
+    annotationText_ = text;
+    annotationItem_->setText(text);
+    annotationItem_->setVisible(!text.isEmpty());
+    decorationsChanged();
 }
 
 void SpectrumChart::setXRange(double min, double max, bool logarithmic)
@@ -162,12 +196,12 @@ void SpectrumChart::setXRange(double min, double max, bool logarithmic)
         xAxis->setScaleType(scale);
         xAxis->setTicker(logarithmic ? logTicker_ : linearTicker_);
         applyTickCounts();
-        markDirty();
+        decorationsChanged();
     }
     const QCPRange before = xAxis->range();
     xAxis->setRange(min, max);
     if (xAxis->range() != before)
-        markDirty();
+        decorationsChanged();
 }
 
 void SpectrumChart::setYRange(double max, double min)
@@ -175,7 +209,7 @@ void SpectrumChart::setYRange(double max, double min)
     const QCPRange before = yAxis->range();
     yAxis->setRange(min, max);
     if (yAxis->range() != before)
-        markDirty();
+        decorationsChanged();
 }
 
 QCPRange SpectrumChart::xRange() const
@@ -193,15 +227,29 @@ bool SpectrumChart::xLogarithmic() const
     return xAxis->scaleType() == QCPAxis::stLogarithmic;
 }
 
+void SpectrumChart::setHoldOverlays(const std::vector<double> *maxHold, const std::vector<double> *minHold)
+{
+    maxHoldLevels_ = maxHold;
+    minHoldLevels_ = minHold;
+    holdsDirty_ = true;
+    scheduleFrame();
+}
+
+void SpectrumChart::setManualMarkers(const std::optional<ManualMarker> &m1,
+                                     const std::optional<ManualMarker> &m2)
+{
+    manual_[0] = m1;
+    manual_[1] = m2;
+    syncManualMarkers();
+    decorationsChanged();
+}
+
 void SpectrumChart::shiftXRange(double d)
 {
     const QCPRange r = xAxis->range();
     xAxis->setRange(r.lower + d, r.upper + d);
-    syncViewport();
-    syncFromStore();
-    updateAccessibility();
-    dirty_ = false;
-    replot(rpImmediateRefresh);
+    decorationsDirty_ = true;
+    drawFrame(rpImmediateRefresh);
 }
 
 double SpectrumChart::pixelToX(int px)
@@ -220,11 +268,22 @@ int SpectrumChart::xToPixel(double x)
 
 void SpectrumChart::refresh()
 {
-    syncViewport();
-    syncFromStore();
-    updateAccessibility();
-    dirty_ = false;
-    replot();
+    drawFrame(rpRefreshHint);
+}
+
+const TraceLine *SpectrumChart::traceLine(Trace trace) const
+{
+    switch (trace) {
+    case Trace::Measurement:
+        return live_.line;
+    case Trace::Storage:
+        return storage_.line;
+    case Trace::MaxHold:
+        return maxHold_.line;
+    case Trace::MinHold:
+        return minHold_.line;
+    }
+    return nullptr;
 }
 
 QString SpectrumChart::PointToolTip(double x, double y, const QLocale &locale)
@@ -235,24 +294,28 @@ QString SpectrumChart::PointToolTip(double x, double y, const QLocale &locale)
 
 int SpectrumChart::measurementPointAt(const QPoint &pos) const
 {
-    const auto data = measurementGraph_->data();
-    if (data->isEmpty())
+    if (!live_.built || live_.envelope.pointCount() == 0)
         return -1;
-    const double lo = xAxis->pixelToCoord(pos.x() - kPointHitRadius);
-    const double hi = xAxis->pixelToCoord(pos.x() + kPointHitRadius);
-    auto it = data->findBegin(std::min(lo, hi), false);
-    const auto end = data->findEnd(std::max(lo, hi), false);
+    const QRect area = axisRect()->rect();
+    const double ratio = bufferDevicePixelRatio();
+    const int column = static_cast<int>(std::floor((pos.x() - area.left()) * ratio));
+    const int reach = static_cast<int>(std::ceil(kPointHitRadius * ratio));
+    const int lo = std::max(column - reach, 0);
+    const int hi = std::min(column + reach, mapping_.columns - 1);
     int best = -1;
     double bestDistance = kPointHitRadius + 0.5;
-    for (int searched = 0; it != end && searched < kMaxPointsSearched; ++it, ++searched) {
-        const double dx = xAxis->coordToPixel(it->key) - pos.x();
-        const double dy = yAxis->coordToPixel(it->value) - pos.y();
+    live_.envelope.forEachPoint(lo, hi, [&](int i) {
+        const auto ui = static_cast<std::size_t>(i);
+        if (std::isnan(live_.y[ui]))
+            return;
+        const double dx = xAxis->coordToPixel(live_.x[ui]) - pos.x();
+        const double dy = yAxis->coordToPixel(live_.y[ui]) - pos.y();
         const double distance = std::hypot(dx, dy);
-        if (distance < bestDistance) {
+        if (distance < bestDistance || (distance == bestDistance && i < best)) {
             bestDistance = distance;
-            best = static_cast<int>(it - data->constBegin());
+            best = i;
         }
-    }
+    });
     return best;
 }
 
@@ -262,8 +325,8 @@ bool SpectrumChart::event(QEvent *event)
         const auto *help = static_cast<QHelpEvent *>(event);
         const int i = measurementPointAt(help->pos());
         if (i >= 0) {
-            const auto point = measurementGraph_->data()->at(i);
-            QToolTip::showText(help->globalPos(), PointToolTip(point->key, point->value, locale()), this);
+            const auto ui = static_cast<std::size_t>(i);
+            QToolTip::showText(help->globalPos(), PointToolTip(live_.x[ui], live_.y[ui], locale()), this);
             return true;
         }
     } else if (event->type() == QEvent::ToolTipChange && QToolTip::isVisible() && underMouse()) {
@@ -287,9 +350,9 @@ void SpectrumChart::mouseMoveEvent(QMouseEvent *event)
     if (QToolTip::isVisible()) {
         const int i = measurementPointAt(pos);
         if (i >= 0) {
-            const auto point = measurementGraph_->data()->at(i);
+            const auto ui = static_cast<std::size_t>(i);
             QToolTip::showText(event->globalPosition().toPoint(),
-                               PointToolTip(point->key, point->value, locale()), this);
+                               PointToolTip(live_.x[ui], live_.y[ui], locale()), this);
         }
     }
     emit chartMouseMoved(pos);
@@ -313,98 +376,65 @@ void SpectrumChart::leaveEvent(QEvent *event)
     emit chartMouseLeft();
 }
 
-void SpectrumChart::resizeEvent(QResizeEvent *event)
+void SpectrumChart::resizeEvent(QResizeEvent *)
 {
-    applyPlotAreaGeometry();
-    QCustomPlot::resizeEvent(event);
-    applyTickCounts();
-}
-
-void SpectrumChart::onRefreshTimer()
-{
-    const bool changed = syncFromStore();
-    if (!changed && !dirty_)
-        return;
-    dirty_ = false;
+    // The plot's own resize would replot with envelopes of the old width; a frame rebins them first.
     syncViewport();
-    updateAccessibility();
-    replot();
+    drawFrame(rpQueuedRefresh);
 }
 
-bool SpectrumChart::syncFromStore()
+void SpectrumChart::scheduleFrame()
 {
-    if (store_ == nullptr) {
-        if (!storeDrawn_ && measurementGraph_->data()->isEmpty())
-            return false;
-        measurementGraph_->data()->clear();
-        storageGraph_->data()->clear();
-        drawnStorageRevision_ = ~std::uint64_t{0};
-        markerGraph_->data()->clear();
-        for (QCPItemText *text : markerTexts_)
-            text->setVisible(false);
-        markerLabels_.clear();
-        storeDrawn_ = false;
-        return true;
-    }
-    if (storeDrawn_ && store_->revision() == drawnRevision_)
-        return false;
-    CopySeries(*measurementGraph_->data(), store_->Measurement.points);
-    // Storage is copied only while shown and only when it changed: showing it, storing, loading
-    // and rebuilding all bump its own revision.
-    const bool storageStale = store_->storageRevision() != drawnStorageRevision_ ||
-                              storageGraph_->dataCount() != static_cast<int>(store_->Storage.points.size());
-    if (store_->Storage.visible && storageStale) {
-        CopySeries(*storageGraph_->data(), store_->Storage.points);
-        drawnStorageRevision_ = store_->storageRevision();
-    }
-    storageGraph_->setVisible(store_->Storage.visible);
-    measurementGraph_->setVisible(store_->Measurement.visible);
-    syncMarkers();
-    drawnRevision_ = store_->revision();
-    storeDrawn_ = true;
-    return true;
+    if (frameTimer_.isActive())
+        return;
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : qint64{kRefreshIntervalMs};
+    frameTimer_.start(
+        static_cast<int>(std::clamp<qint64>(kRefreshIntervalMs - since, 0, kRefreshIntervalMs)));
 }
 
-void SpectrumChart::syncMarkers()
+void SpectrumChart::decorationsChanged()
 {
-    QVector<QCPGraphData> crosses;
-    QStringList labels;
-    int size = 8;
-    for (const TracePoint &p : store_->Measurement.points) {
-        if (p.markerStyle != MarkerStyle::Cross)
-            continue;
-        crosses.append(QCPGraphData(p.x, p.y));
-        labels.append(p.label);
-        if (p.markerSize > 0)
-            size = p.markerSize;
-    }
-    markerGraph_->data()->set(crosses, true);
-    QCPScatterStyle style = markerGraph_->scatterStyle();
-    style.setSize(size);
-    markerGraph_->setScatterStyle(style);
+    decorationsDirty_ = true;
+    scheduleFrame();
+}
 
-    QFont labelFont = font();
-    labelFont.setPointSizeF(8.25);
-    while (markerTexts_.size() < static_cast<std::size_t>(labels.size())) {
-        auto *text = new QCPItemText(this);
-        text->setClipToAxisRect(true);
-        text->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        text->setPadding(QMargins(6, 0, 0, 4));
-        text->setFont(labelFont);
-        text->setBrush(QBrush(QColor(255, 255, 255, 200)));
-        markerTexts_.push_back(text);
+void SpectrumChart::drawFrame(RefreshPriority priority)
+{
+    sinceFrame_.start();
+    syncViewport();
+    // Tick labels of a new range can move the plot's edges, and the columns with them.
+    if (decorationsDirty_)
+        updateLayout();
+    const ColumnMapping mapping = currentMapping();
+    const bool remapped = !(mapping == mapping_);
+    if (remapped) {
+        mapping_ = mapping;
+        decorationsDirty_ = true;
     }
-    for (std::size_t i = 0; i < markerTexts_.size(); ++i) {
-        QCPItemText *text = markerTexts_[i];
-        const bool used = i < static_cast<std::size_t>(labels.size());
-        text->setVisible(used);
-        if (!used)
-            continue;
-        const int k = static_cast<int>(i);
-        text->position->setCoords(crosses[k].key, crosses[k].value);
-        text->setText(labels[k]);
+    const bool tracesChanged = syncTraces(remapped);
+    if (decorationsDirty_) {
+        decorationsDirty_ = false;
+        placeLabels();
+        updateAccessibility();
+        replot(priority);
+    } else if (tracesChanged) {
+        tracesLayer_->replot();
+        if (priority == rpImmediateRefresh)
+            repaint();
     }
-    markerLabels_ = labels;
+    // Whatever arrived while drawing is in this frame.
+    frameTimer_.stop();
+    emit frameDrawn();
+}
+
+ColumnMapping SpectrumChart::currentMapping() const
+{
+    ColumnMapping m;
+    m.lower = xAxis->range().lower;
+    m.upper = xAxis->range().upper;
+    m.logarithmic = xLogarithmic();
+    m.columns = std::max(0, static_cast<int>(std::lround(axisRect()->width() * bufferDevicePixelRatio())));
+    return m;
 }
 
 void SpectrumChart::syncViewport()
@@ -415,6 +445,7 @@ void SpectrumChart::syncViewport()
     applyPlotAreaGeometry();
     setViewport(rect());
     applyTickCounts();
+    decorationsDirty_ = true;
 }
 
 void SpectrumChart::applyPlotAreaGeometry()

@@ -1,29 +1,46 @@
 #pragma once
 
+#include "ui/ColumnEnvelope.h"
+#include "ui/TraceChanges.h"
+
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <QTimer>
 
-#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace QV {
 
 class TraceStore;
+class TraceLine;
 
-// The spectrum chart: a view of a TraceStore, redrawn on a coalescing timer when the store's
-// revision, the ranges or the title changed. Mouse input is passed on as signals; zoom, pan and
-// the point menu belong to the window.
+// A marker the user placed: where it is and the text it shows.
+struct ManualMarker {
+    double x = 0.0;     // MHz
+    double level = 0.0; // dB
+    QString label;
+};
+
+// The spectrum chart: a view of a TraceStore. A change arms one frame (at most one per display
+// refresh); a frame redraws only the traces' own buffered layer unless the grid, axes, labels or
+// markers changed too. Each trace is drawn through an exact min/max envelope per pixel column, so a
+// frame costs the plot's width, not the point count. Mouse input is passed on as signals; zoom, pan
+// and the point menu belong to the window.
 class SpectrumChart : public QCustomPlot {
     Q_OBJECT
 
 public:
-    // Redraws are coalesced to at most one per interval (~60 Hz).
+    // Frames are at least this far apart (~60 Hz).
     static constexpr int kRefreshIntervalMs = 16;
 
+    enum class Trace { Measurement, Storage, MaxHold, MinHold };
+
     explicit SpectrumChart(QWidget *parent = nullptr);
+    ~SpectrumChart() override;
 
     // The store stays owned by the caller and must outlive the chart (or be replaced by nullptr).
     void setTraceStore(const TraceStore *store);
@@ -32,11 +49,23 @@ public:
     void setTitle(const QString &text);
     QString title() const { return titleText_; }
 
+    // A short line inside the plot's top-right corner, e.g. "RBW auto  Att auto  300 pts  0.15 s".
+    void setAnnotation(const QString &text);
+    QString annotation() const { return annotationText_; }
+
     void setXRange(double min, double max, bool logarithmic);
     void setYRange(double max, double min);
     QCPRange xRange() const;
     QCPRange yRange() const;
     bool xLogarithmic() const;
+
+    // Max and min hold drawn over the live trace, levels index for index with it (its x values);
+    // null or empty hides one. The vectors stay the caller's and must stay valid while shown; they
+    // are read again where readings arrive, so call this again after changing them otherwise.
+    void setHoldOverlays(const std::vector<double> *maxHold, const std::vector<double> *minHold);
+
+    // M1 and M2, each shown when given.
+    void setManualMarkers(const std::optional<ManualMarker> &m1, const std::optional<ManualMarker> &m2);
 
     // Moves both ends of the x axis by d and draws at once, as a drag needs.
     void shiftXRange(double d);
@@ -47,16 +76,26 @@ public:
     // The inverse, for the same layout.
     int xToPixel(double x);
 
-    // Copies the store into the plot if it changed and redraws now.
+    // Draws now whatever changed, without waiting for the next frame.
     void refresh();
+
+    // True while a change waits for its frame.
+    bool framePending() const { return frameTimer_.isActive(); }
 
     // The point tooltip text for Measurement point (x, y): "x MHz : y dB".
     static QString PointToolTip(double x, double y, const QLocale &locale = QLocale());
-    // The Measurement point within a few pixels of pos, as an index into the drawn data, or -1.
+    // The Measurement point within a few pixels of pos, as an index into the trace, or -1.
     int measurementPointAt(const QPoint &pos) const;
 
     // Marker labels as last drawn, one per marker in index order.
     QStringList markerLabels() const { return markerLabels_; }
+
+    // The line a trace is drawn with, as of the last frame.
+    const TraceLine *traceLine(Trace trace) const;
+
+public slots:
+    // The trace store changed: arms a frame.
+    void traceChanged();
 
 signals:
     void chartMousePressed(Qt::MouseButton button, const QPoint &pos);
@@ -64,6 +103,8 @@ signals:
     void chartMouseReleased(Qt::MouseButton button, const QPoint &pos);
     void chartMouseLeft();
     void chartWheelTurned(int angleDelta);
+    // A frame has been drawn into the paint buffers.
+    void frameDrawn();
 
 protected:
     bool event(QEvent *event) override;
@@ -75,33 +116,69 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void onRefreshTimer();
-    // Brings the plot's data up to the store; returns whether anything visible changed.
-    bool syncFromStore();
+    // One drawn series: its line, its envelope and the x and level copies the envelope reads.
+    struct Series {
+        TraceLine *line = nullptr;
+        ColumnEnvelope envelope;
+        std::vector<double> x;
+        std::vector<double> y;
+        unsigned long long copiedRevision = 0;
+        bool built = false;
+    };
+
+    void drawFrame(RefreshPriority priority);
+    void scheduleFrame();
+    void decorationsChanged();
+    ColumnMapping currentMapping() const;
+    // Brings the traces up to the store; returns whether any line changed.
+    bool syncTraces(bool remapped);
+    bool syncLive(bool remapped, TraceChange &change);
+    bool syncStorage(bool remapped);
+    bool syncHolds(bool remapped, const TraceChange &change);
+    bool clearTraces();
+    void showVertices(Series &series, std::span<const double> x, std::span<const double> y);
     void syncMarkers();
+    void moveMarkers(int first, int last);
+    void placeLabels();
+    void syncManualMarkers();
+    void syncLegend();
     void syncViewport();
     void applyPlotAreaGeometry();
     void applyTickCounts();
     void updateAccessibility();
-    void markDirty() { dirty_ = true; }
 
     const TraceStore *store_ = nullptr;
-    std::uint64_t drawnRevision_ = 0;
-    std::uint64_t drawnStorageRevision_ = ~std::uint64_t{0};
+    TraceMark drawnMark_;
     bool storeDrawn_ = false;
-    bool dirty_ = true;
+    bool decorationsDirty_ = true;
 
-    QCPGraph *measurementGraph_ = nullptr;
-    QCPGraph *storageGraph_ = nullptr;
+    QCPLayer *tracesLayer_ = nullptr;
+    Series live_;
+    Series storage_;
+    Series maxHold_;
+    Series minHold_;
+    const std::vector<double> *maxHoldLevels_ = nullptr;
+    const std::vector<double> *minHoldLevels_ = nullptr;
+    bool holdsDirty_ = false;
+    ColumnMapping mapping_;
+    std::vector<int> vertexScratch_;
+
     QCPGraph *markerGraph_ = nullptr;
+    QCPGraph *manualGraph_ = nullptr;
     QCPItemText *titleItem_ = nullptr;
+    QCPItemText *annotationItem_ = nullptr;
     std::vector<QCPItemText *> markerTexts_;
+    std::vector<QCPItemText *> manualTexts_;
+    std::vector<int> markerPoints_;
+    std::optional<ManualMarker> manual_[2];
     QSharedPointer<QCPAxisTicker> linearTicker_;
     QSharedPointer<QCPAxisTicker> logTicker_;
 
     QString titleText_;
+    QString annotationText_;
     QStringList markerLabels_;
-    QTimer refreshTimer_;
+    QTimer frameTimer_;
+    QElapsedTimer sinceFrame_;
 };
 
 } // namespace QV

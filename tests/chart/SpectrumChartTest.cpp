@@ -1,5 +1,6 @@
 #include "ui/SpectrumChart.h"
 #include "sweep/TraceStore.h"
+#include "ui/TraceLine.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,18 +12,22 @@
 
 namespace {
 
+using Trace = QV::SpectrumChart::Trace;
+
 int FixedRandom()
 {
-    return 16384;
+    return 16384; // every start level is -50 dB
 }
+
+const QColor kMeasurementColor(0, 128, 0);
 
 // A 1000 x 600 chart over a store of `points` points spread over 100 .. 200 MHz.
 class ChartFixture : public ::testing::Test {
 protected:
-    void build(int points)
+    void build(int points, QSize size = QSize(1000, 600))
     {
         store.SetPoints(points, 100'000'000, 200'000'000, false, &FixedRandom);
-        chart.resize(1000, 600);
+        chart.resize(size);
         chart.setTraceStore(&store);
         chart.setXRange(100.0, 200.0, false);
         chart.setYRange(0.0, -120.0);
@@ -35,78 +40,192 @@ protected:
         p.markerStyle = QV::MarkerStyle::Cross;
         p.markerSize = 8;
     }
-    QCPGraph *measurementGraph() { return chart.graph(0); }
-    QCPGraph *storageGraph() { return chart.graph(1); }
+    // Readings from point `from` on, as a sweep delivers them.
+    void readings(int from, const std::vector<double> &levels)
+    {
+        store.measurement = from;
+        QV::AccumulationContext ctx;
+        ctx.minFreq = 100'000'000;
+        ctx.maxFreq = 200'000'000;
+        for (double level : levels)
+            store.AddPoint(level, ctx);
+    }
+    const QVector<QPointF> &vertices(Trace t) { return chart.traceLine(t)->vertices(); }
+    QCPGraph *markerGraph() { return chart.graph(0); }
+    QCPGraph *manualGraph() { return chart.graph(1); }
+    QCPItemText *textItem(const QString &text)
+    {
+        for (int i = 0; i < chart.itemCount(); ++i) {
+            auto *item = qobject_cast<QCPItemText *>(chart.item(i));
+            if (item != nullptr && item->visible() && item->text() == text)
+                return item;
+        }
+        return nullptr;
+    }
+    // The label's box lies inside the plot.
+    void expectInsidePlot(const QString &text)
+    {
+        QCPItemText *item = textItem(text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        const QRectF plot = chart.axisRect()->rect();
+        const QRectF box(item->topLeft->pixelPosition(), item->bottomRight->pixelPosition());
+        // A pixel of slack for the text box's rounding.
+        EXPECT_GE(box.left(), plot.left() - 1) << text.toStdString();
+        EXPECT_LE(box.right(), plot.right() + 2) << text.toStdString();
+        EXPECT_GE(box.top(), plot.top() - 1) << text.toStdString();
+        EXPECT_LE(box.bottom(), plot.bottom() + 2) << text.toStdString();
+    }
 
     QV::TraceStore store;
     QV::SpectrumChart chart;
 };
 
-TEST_F(ChartFixture, DrawsAHundredThousandPointsAndUpdatesThemInPlace)
+TEST_F(ChartFixture, DrawsAHundredThousandPointsThroughAFewVerticesPerColumn)
 {
     build(100000);
-    ASSERT_EQ(measurementGraph()->dataCount(), 100000);
-    EXPECT_FALSE(chart.toPixmap(1000, 600).isNull());
+    const int columns = chart.axisRect()->width();
+    EXPECT_LE(vertices(Trace::Measurement).size(), 4 * columns);
+    EXPECT_GE(vertices(Trace::Measurement).size(), columns);
 
     for (int i = 0; i < store.size(); ++i)
         store.Measurement.points[static_cast<std::size_t>(i)].y = -(i % 97);
     store.touch();
     chart.refresh();
-    ASSERT_EQ(measurementGraph()->dataCount(), 100000);
-    for (int i : {0, 1, 500, 99999})
-        EXPECT_EQ(measurementGraph()->data()->at(i)->value, -(i % 97)) << i;
-    EXPECT_DOUBLE_EQ(measurementGraph()->data()->at(99999)->key, 100.0 + 99999 * 0.001);
+    double low = 0.0;
+    double high = -1000.0;
+    for (const QPointF &v : vertices(Trace::Measurement)) {
+        low = std::min(low, v.y());
+        high = std::max(high, v.y());
+    }
+    EXPECT_EQ(low, -96.0);
+    EXPECT_EQ(high, 0.0);
 
-    // A new point count replaces the data rather than keeping stale points.
+    // A narrower plot bins again, into fewer columns.
+    chart.resize(500, 600);
+    chart.refresh();
+    EXPECT_LE(vertices(Trace::Measurement).size(), 4 * chart.axisRect()->width());
+
+    // Fewer points than columns: every point is a vertex, in order.
     store.SetPoints(300, 100'000'000, 200'000'000, false, &FixedRandom);
     chart.refresh();
-    EXPECT_EQ(measurementGraph()->dataCount(), 300);
+    ASSERT_EQ(vertices(Trace::Measurement).size(), 300);
+    EXPECT_DOUBLE_EQ(vertices(Trace::Measurement)[299].x(), store.Measurement.points[299].x);
     store.Storage.visible = true;
     store.touchStorage();
     chart.refresh();
-    EXPECT_EQ(storageGraph()->dataCount(), 300);
+    EXPECT_EQ(vertices(Trace::Storage).size(), 300);
 }
 
-TEST_F(ChartFixture, TimerPicksUpAChangedRevisionAndIgnoresAnUnchangedOne)
-{
-    build(300);
-    store.Measurement.points[10].y = -42.0;
-    // Without a new revision the chart keeps what it drew.
-    QTest::qWait(3 * QV::SpectrumChart::kRefreshIntervalMs);
-    EXPECT_NE(measurementGraph()->data()->at(10)->value, -42.0);
+struct CarrierCase {
+    const char *name;
+    int points;
+    bool logarithmic;
+};
 
-    store.touch();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return measurementGraph()->data()->at(10)->value == -42.0; }, 5000));
-}
+class CarrierPixels : public ChartFixture, public ::testing::WithParamInterface<CarrierCase> {};
 
-TEST_F(ChartFixture, KeysOutOfOrderDuringARefillStayDrawable)
+// The frame as painted from the paint buffers: a one-point carrier among many points reaches the
+// pixel row of its level in its own column.
+TEST_P(CarrierPixels, CarrierColumnReachesItsLevel)
 {
-    build(300);
-    // A sweep over a new, lower range has rewritten the first points only.
-    for (int i = 0; i < 100; ++i)
-        store.Measurement.points[static_cast<std::size_t>(i)].x = 50.0 + i * 0.1;
-    store.Measurement.points[150].x = 10.0;
+    const CarrierCase c = GetParam();
+    build(c.points, QSize(400, 300));
+    chart.setXRange(100.0, 200.0, c.logarithmic);
+    chart.setYRange(0.0, -120.0);
+    for (QV::TracePoint &p : store.Measurement.points)
+        p.y = -100.0;
+    const int carrier = c.points * 7 / 10 + 3;
+    store.Measurement.points[static_cast<std::size_t>(carrier)].y = -20.0;
     store.touch();
     chart.refresh();
-    const auto data = measurementGraph()->data();
-    ASSERT_EQ(data->size(), 300);
-    for (int i = 1; i < data->size(); ++i)
-        ASSERT_LE(data->at(i - 1)->key, data->at(i)->key) << i;
+
+    const QImage image = chart.grab().toImage();
+    const auto column =
+        static_cast<int>(std::floor(chart.xAxis->coordToPixel(store.Measurement.points[carrier].x)));
+    const auto levelRow = static_cast<int>(std::lround(chart.yAxis->coordToPixel(-20.0)));
+    const auto floorRow = static_cast<int>(std::lround(chart.yAxis->coordToPixel(-100.0)));
+    const auto green = [&](int x, int y) { return image.pixelColor(x, y) == kMeasurementColor; };
+    bool reached = false;
+    for (int x = column - 1; x <= column + 1; ++x)
+        reached = reached || green(x, levelRow) || green(x, levelRow - 1) || green(x, levelRow + 1);
+    EXPECT_TRUE(reached) << "column " << column << " row " << levelRow;
+    // Nothing above the carrier's level, and the floor is drawn on both sides.
+    for (int y = chart.axisRect()->top(); y < levelRow - 2; ++y)
+        ASSERT_FALSE(green(column, y)) << "row " << y;
+    EXPECT_TRUE(green(column - 20, floorRow) || green(column - 20, floorRow - 1));
+    EXPECT_TRUE(green(column + 20, floorRow) || green(column + 20, floorRow - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Traces, CarrierPixels,
+                         ::testing::Values(CarrierCase{"Dense", 100000, false},
+                                           CarrierCase{"Sparse", 150, false},
+                                           CarrierCase{"DenseLogarithmic", 20000, true}),
+                         [](const ::testing::TestParamInfo<CarrierCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(ChartFixture, FramesAreArmedByAChangeNotByPolling)
+{
+    build(300);
+    EXPECT_FALSE(chart.framePending()) << "an idle chart has nothing to wake up for";
+    QSignalSpy frames(&chart, &QV::SpectrumChart::frameDrawn);
+
+    // A new revision alone is not seen: only the change notification arms a frame.
+    readings(10, {-42.0});
+    QTest::qWait(5 * QV::SpectrumChart::kRefreshIntervalMs);
+    EXPECT_EQ(frames.count(), 0);
+    EXPECT_NE(vertices(Trace::Measurement)[10].y(), -42.0);
+
+    // Many notifications before the frame make one frame.
+    for (int k = 0; k < 50; ++k) {
+        readings(11 + k, {-43.0});
+        chart.traceChanged();
+    }
+    EXPECT_TRUE(chart.framePending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() > 0; }, 5000));
+    QTest::qWait(3 * QV::SpectrumChart::kRefreshIntervalMs);
+    EXPECT_EQ(frames.count(), 1);
+    EXPECT_FALSE(chart.framePending());
+    EXPECT_EQ(vertices(Trace::Measurement)[10].y(), -42.0);
+    EXPECT_EQ(vertices(Trace::Measurement)[60].y(), -43.0);
+}
+
+TEST_F(ChartFixture, ReadingsRedrawOnlyTheTracesLayer)
+{
+    build(100000);
+    QSignalSpy fullReplots(&chart, &QCustomPlot::beforeReplot);
+    const QImage before = chart.grab().toImage();
+
+    readings(70000, std::vector<double>(500, -10.0));
+    chart.refresh();
+    EXPECT_EQ(fullReplots.count(), 0);
+    const QImage after = chart.grab().toImage();
+    EXPECT_NE(before, after) << "the new readings are in the traces' buffer";
+    const auto column =
+        static_cast<int>(std::floor(chart.xAxis->coordToPixel(store.Measurement.points[70200].x)));
+    const auto row = static_cast<int>(std::lround(chart.yAxis->coordToPixel(-10.0)));
+    EXPECT_TRUE(after.pixelColor(column, row) == kMeasurementColor ||
+                after.pixelColor(column, row - 1) == kMeasurementColor);
+
+    // A new title is a change of the decorations: one full redraw.
+    chart.setTitle(QStringLiteral("Center 150MHz"));
+    chart.refresh();
+    EXPECT_EQ(fullReplots.count(), 1);
 }
 
 TEST_F(ChartFixture, StorageVisibilityFollowsTheStore)
 {
     build(300);
-    EXPECT_FALSE(storageGraph()->visible()) << "a rebuilt trace hides Storage";
+    EXPECT_FALSE(chart.traceLine(Trace::Storage)->visible()) << "a rebuilt trace hides Storage";
     for (bool visible : {true, false, true}) {
         // What is stored meanwhile must be what shows.
         store.Storage.points[7].y = visible ? -33.0 : -44.0;
         store.Storage.visible = visible;
         store.touchStorage();
         chart.refresh();
-        EXPECT_EQ(storageGraph()->visible(), visible);
+        EXPECT_EQ(chart.traceLine(Trace::Storage)->visible(), visible);
         if (visible) {
-            EXPECT_EQ(storageGraph()->data()->at(7)->value, -33.0);
+            EXPECT_EQ(vertices(Trace::Storage)[7].y(), -33.0);
         }
     }
     // Storage is copied only when it changed: a live-only change keeps the drawn stored trace, a
@@ -114,12 +233,12 @@ TEST_F(ChartFixture, StorageVisibilityFollowsTheStore)
     store.Measurement.points[7].y = -50.0;
     store.touch();
     chart.refresh();
-    EXPECT_EQ(storageGraph()->data()->at(7)->value, -33.0);
+    EXPECT_EQ(vertices(Trace::Storage)[7].y(), -33.0);
     store.Storage.points[7].y = -22.0;
     store.touchStorage();
     chart.refresh();
-    EXPECT_EQ(storageGraph()->data()->at(7)->value, -22.0);
-    EXPECT_TRUE(measurementGraph()->visible());
+    EXPECT_EQ(vertices(Trace::Storage)[7].y(), -22.0);
+    EXPECT_TRUE(chart.traceLine(Trace::Measurement)->visible());
 }
 
 TEST_F(ChartFixture, ReportsTitleAndMarkerLabelsToAccessibility)
@@ -134,7 +253,7 @@ TEST_F(ChartFixture, ReportsTitleAndMarkerLabelsToAccessibility)
     EXPECT_EQ(chart.accessibleName(), QStringLiteral("Center 150MHz Span 100MHz"));
     // In trace order, one per line.
     EXPECT_EQ(chart.accessibleDescription(), QStringLiteral("120MHz : -3.25dBc\n170MHz : -20.50dB"));
-    EXPECT_EQ(chart.graph(2)->dataCount(), 2);
+    EXPECT_EQ(markerGraph()->dataCount(), 2);
 
     // The next search removes a marker: its label leaves the description too.
     store.Measurement.points[200].markerStyle = QV::MarkerStyle::None;
@@ -142,7 +261,123 @@ TEST_F(ChartFixture, ReportsTitleAndMarkerLabelsToAccessibility)
     store.touch();
     chart.refresh();
     EXPECT_EQ(chart.accessibleDescription(), QStringLiteral("170MHz : -20.50dB"));
-    EXPECT_EQ(chart.graph(2)->dataCount(), 1);
+    EXPECT_EQ(markerGraph()->dataCount(), 1);
+}
+
+TEST_F(ChartFixture, MarkerFollowsItsPointAsReadingsArrive)
+{
+    build(300);
+    mark(100, QStringLiteral("130MHz : -50.00dB"));
+    store.touch();
+    chart.refresh();
+    readings(95, {-60.0, -61.0, -62.0, -63.0, -64.0, -65.0, -66.0});
+    chart.refresh();
+    ASSERT_EQ(markerGraph()->dataCount(), 1);
+    EXPECT_EQ(markerGraph()->data()->at(0)->value, -65.0);
+    EXPECT_EQ(textItem(QStringLiteral("130MHz : -50.00dB"))->position->value(), -65.0);
+}
+
+TEST_F(ChartFixture, MarkerLabelsStayInsideThePlot)
+{
+    build(300);
+    chart.setYRange(0.0, -100.0);
+    const QString rightEdge = QStringLiteral("199.667MHz : -0.20dB  a long label");
+    const QString middle = QStringLiteral("150MHz : -50.00dB");
+    mark(299, rightEdge);
+    mark(150, middle);
+    store.Measurement.points[299].y = -0.2; // at the top as well
+    store.touch();
+    chart.setManualMarkers(QV::ManualMarker{199.9, -99.5, QStringLiteral("M1 199.9MHz -99.5dB")},
+                           QV::ManualMarker{100.1, -0.1, QStringLiteral("M2 100.1MHz -0.1dB")});
+    chart.refresh();
+    for (const QString &label :
+         {rightEdge, middle, QStringLiteral("M1 199.9MHz -99.5dB"), QStringLiteral("M2 100.1MHz -0.1dB")})
+        expectInsidePlot(label);
+    // A label with room keeps its usual place, above and to the right of its marker.
+    EXPECT_EQ(textItem(middle)->positionAlignment(), Qt::AlignLeft | Qt::AlignBottom);
+}
+
+TEST_F(ChartFixture, ManualMarkersShowWhenGiven)
+{
+    build(300);
+    chart.setManualMarkers(QV::ManualMarker{150.0, -30.0, QStringLiteral("M1 150MHz -30dB")}, std::nullopt);
+    chart.refresh();
+    ASSERT_EQ(manualGraph()->dataCount(), 1);
+    EXPECT_EQ(manualGraph()->data()->at(0)->key, 150.0);
+    EXPECT_EQ(manualGraph()->data()->at(0)->value, -30.0);
+    ASSERT_NE(textItem(QStringLiteral("M1 150MHz -30dB")), nullptr);
+    EXPECT_NE(manualGraph()->scatterStyle().pen().color(), markerGraph()->scatterStyle().pen().color());
+
+    chart.setManualMarkers(std::nullopt, QV::ManualMarker{120.0, -40.0, QStringLiteral("M2")});
+    chart.refresh();
+    EXPECT_EQ(manualGraph()->dataCount(), 1);
+    EXPECT_EQ(textItem(QStringLiteral("M1 150MHz -30dB")), nullptr);
+    EXPECT_NE(textItem(QStringLiteral("M2")), nullptr);
+}
+
+TEST_F(ChartFixture, HoldOverlaysAreLinesOverTheLiveTraceWithALegend)
+{
+    build(100000);
+    std::vector<double> maxHold(100000, -40.0);
+    std::vector<double> minHold(100000, -90.0);
+    maxHold[33333] = -5.0; // a one-point peak the line must keep
+    chart.setHoldOverlays(&maxHold, &minHold);
+    chart.refresh();
+    ASSERT_TRUE(chart.traceLine(Trace::MaxHold)->visible());
+    ASSERT_TRUE(chart.traceLine(Trace::MinHold)->visible());
+    const auto highest = [&](Trace t) {
+        double h = -1000.0;
+        for (const QPointF &v : vertices(t))
+            h = std::max(h, v.y());
+        return h;
+    };
+    EXPECT_EQ(highest(Trace::MaxHold), -5.0);
+    EXPECT_EQ(highest(Trace::MinHold), -90.0);
+    EXPECT_LE(vertices(Trace::MaxHold).size(), 4 * chart.axisRect()->width());
+    EXPECT_TRUE(chart.legend->visible());
+    EXPECT_EQ(chart.legend->itemCount(), 2);
+    // Drawn over the live trace.
+    EXPECT_GT(chart.traceLine(Trace::MaxHold)
+                  ->layer()
+                  ->children()
+                  .indexOf(const_cast<QV::TraceLine *>(chart.traceLine(Trace::MaxHold))),
+              chart.traceLine(Trace::MaxHold)
+                  ->layer()
+                  ->children()
+                  .indexOf(const_cast<QV::TraceLine *>(chart.traceLine(Trace::Measurement))));
+
+    // Holds move where readings arrive.
+    readings(50000, {-30.0, -30.0});
+    maxHold[50001] = -1.0;
+    chart.refresh();
+    EXPECT_EQ(highest(Trace::MaxHold), -1.0);
+
+    chart.setHoldOverlays(nullptr, &minHold);
+    chart.refresh();
+    EXPECT_FALSE(chart.traceLine(Trace::MaxHold)->visible());
+    EXPECT_EQ(chart.legend->itemCount(), 1);
+    chart.setHoldOverlays(nullptr, nullptr);
+    chart.refresh();
+    EXPECT_FALSE(chart.legend->visible());
+}
+
+TEST_F(ChartFixture, AnnotationSitsInTheTopRightCornerAndAxesNameTheirUnits)
+{
+    build(300);
+    chart.setTitle(QStringLiteral("Center 150MHz"));
+    chart.setAnnotation(QStringLiteral("RBW auto  Att auto  300 pts  0.15 s"));
+    chart.refresh();
+    QCPItemText *note = textItem(QStringLiteral("RBW auto  Att auto  300 pts  0.15 s"));
+    ASSERT_NE(note, nullptr);
+    const QRect plot = chart.axisRect()->rect();
+    EXPECT_NEAR(note->topRight->pixelPosition().x(), plot.right() + 1, 1.0);
+    EXPECT_NEAR(note->topRight->pixelPosition().y(), plot.top(), 1.0);
+    EXPECT_EQ(chart.title(), QStringLiteral("Center 150MHz"));
+    EXPECT_EQ(chart.xAxis->label(), QStringLiteral("MHz"));
+    EXPECT_EQ(chart.yAxis->label(), QStringLiteral("dB"));
+    chart.setAnnotation(QString());
+    chart.refresh();
+    EXPECT_EQ(textItem(QStringLiteral("RBW auto  Att auto  300 pts  0.15 s")), nullptr);
 }
 
 struct RangeCase {
@@ -210,14 +445,17 @@ TEST_F(ChartFixture, ShiftMovesBothEndsAtOnce)
 
 TEST_F(ChartFixture, FindsTheMeasurementPointUnderThePointer)
 {
-    build(100);
-    store.Measurement.points[40].y = -60.0;
-    store.touch();
-    chart.refresh();
-    const QPoint on(chart.xToPixel(store.Measurement.points[40].x),
-                    static_cast<int>(std::lround(chart.yAxis->coordToPixel(-60.0))));
-    EXPECT_EQ(chart.measurementPointAt(on), 40);
-    EXPECT_EQ(chart.measurementPointAt(on + QPoint(0, 40)), -1);
+    for (int points : {100, 100000}) {
+        build(points);
+        const int index = points * 2 / 5;
+        store.Measurement.points[static_cast<std::size_t>(index)].y = -60.0;
+        store.touch();
+        chart.refresh();
+        const QPoint on(chart.xToPixel(store.Measurement.points[static_cast<std::size_t>(index)].x),
+                        static_cast<int>(std::lround(chart.yAxis->coordToPixel(-60.0))));
+        EXPECT_EQ(chart.measurementPointAt(on), index) << points;
+        EXPECT_EQ(chart.measurementPointAt(on + QPoint(0, 40)), -1) << points;
+    }
 }
 
 TEST(PointToolTip, ShowsGeneralFrequencyAndGroupedTwoDecimalLevel)

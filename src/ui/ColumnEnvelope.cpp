@@ -1,0 +1,177 @@
+#include "ui/ColumnEnvelope.h"
+
+#include <cmath>
+
+namespace QV {
+
+int ColumnMapping::columnOf(double x) const
+{
+    if (std::isnan(x))
+        return kNoColumn;
+    double t = 0.0;
+    if (logarithmic) {
+        if (!(x > 0.0) || !(lower > 0.0) || !(upper > lower))
+            return -1;
+        t = std::log(x / lower) / std::log(upper / lower);
+    } else {
+        if (!(upper > lower))
+            return -1;
+        t = (x - lower) / (upper - lower);
+    }
+    t *= static_cast<double>(columns);
+    if (t < 0.0)
+        return -1;
+    if (!(t < static_cast<double>(columns)))
+        return columns;
+    return static_cast<int>(t);
+}
+
+int ColumnEnvelope::binOfX(double x) const
+{
+    const int c = mapping_.columnOf(x);
+    return c == ColumnMapping::kNoColumn ? kNoBin : c + 1;
+}
+
+void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const double> x,
+                             std::span<const double> y)
+{
+    mapping_ = mapping;
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    const auto binCount = static_cast<std::size_t>(std::max(mapping.columns, 0) + 2);
+    bins_.assign(binCount, Column{});
+    spans_.assign(binCount, Span{});
+    isDirty_.assign(binCount, 0);
+    dirty_.clear();
+    binOf_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        const int b = binOfX(x[ui]);
+        binOf_[ui] = b;
+        if (b == kNoBin)
+            continue;
+        Span &s = spans_[static_cast<std::size_t>(b)];
+        if (s.begin == s.end)
+            s.begin = i;
+        s.end = i + 1;
+        const double level = y[ui];
+        if (std::isnan(level))
+            continue;
+        Column &c = bins_[static_cast<std::size_t>(b)];
+        if (c.count++ == 0) {
+            c.first = c.low = c.high = i;
+            c.lowLevel = c.highLevel = level;
+        } else if (level < c.lowLevel) {
+            c.low = i;
+            c.lowLevel = level;
+        } else if (level > c.highLevel) {
+            c.high = i;
+            c.highLevel = level;
+        }
+        c.last = i;
+    }
+}
+
+void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y, int first, int last)
+{
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    if (n != pointCount()) {
+        rebuild(mapping_, x, y);
+        return;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, n);
+    const auto mark = [this](int b) {
+        if (b != kNoBin && !isDirty_[static_cast<std::size_t>(b)]) {
+            isDirty_[static_cast<std::size_t>(b)] = 1;
+            dirty_.push_back(b);
+        }
+    };
+    for (int i = first; i < last; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        const int b = binOfX(x[ui]);
+        mark(binOf_[ui]);
+        mark(b);
+        binOf_[ui] = b;
+        if (b == kNoBin)
+            continue;
+        Span &s = spans_[static_cast<std::size_t>(b)];
+        if (s.begin == s.end) {
+            s = Span{i, i + 1};
+        } else {
+            s.begin = std::min(s.begin, i);
+            s.end = std::max(s.end, i + 1);
+        }
+    }
+    // Points that jumped far (a refill over a new range) widen spans; past one pass over all
+    // points, a rebuild is the cheaper way.
+    long long work = 0;
+    for (int b : dirty_) {
+        const Span s = spans_[static_cast<std::size_t>(b)];
+        work += s.end - s.begin;
+    }
+    if (work > n) {
+        rebuild(mapping_, x, y);
+        return;
+    }
+    for (int b : dirty_) {
+        recompute(b, y);
+        isDirty_[static_cast<std::size_t>(b)] = 0;
+    }
+    dirty_.clear();
+}
+
+void ColumnEnvelope::recompute(int bin, std::span<const double> y)
+{
+    Span &s = spans_[static_cast<std::size_t>(bin)];
+    Column c;
+    Span found;
+    for (int i = s.begin; i < s.end; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        if (binOf_[ui] != bin)
+            continue;
+        if (found.begin == found.end)
+            found.begin = i;
+        found.end = i + 1;
+        const double level = y[ui];
+        if (std::isnan(level))
+            continue;
+        if (c.count++ == 0) {
+            c.first = c.low = c.high = i;
+            c.lowLevel = c.highLevel = level;
+        } else if (level < c.lowLevel) {
+            c.low = i;
+            c.lowLevel = level;
+        } else if (level > c.highLevel) {
+            c.high = i;
+            c.highLevel = level;
+        }
+        c.last = i;
+    }
+    s = found;
+    bins_[static_cast<std::size_t>(bin)] = c;
+}
+
+void ColumnEnvelope::appendVertices(std::vector<int> &out) const
+{
+    if (bins_.empty())
+        return;
+    const Column &left = bins_.front();
+    if (left.count > 0)
+        out.push_back(left.last);
+    for (std::size_t b = 1; b + 1 < bins_.size(); ++b) {
+        const Column &c = bins_[b];
+        if (c.count == 0)
+            continue;
+        const int a = std::min(c.low, c.high);
+        const int z = std::max(c.low, c.high);
+        for (int i : {c.first, a, z, c.last}) {
+            if (out.empty() || out.back() != i)
+                out.push_back(i);
+        }
+    }
+    const Column &right = bins_.back();
+    if (right.count > 0 && (out.empty() || out.back() != right.first))
+        out.push_back(right.first);
+}
+
+} // namespace QV

@@ -1,0 +1,289 @@
+#include "ui/SpectrumChart.h"
+
+#include "sweep/TraceStore.h"
+#include "ui/MarkerLabelPlacement.h"
+#include "ui/TraceLine.h"
+
+#include <QFontMetrics>
+
+namespace QV {
+
+namespace {
+
+// Copies x and level of points first .. last - 1 into the packed arrays an envelope reads.
+void CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
+                int first, int last)
+{
+    x.resize(points.size());
+    y.resize(points.size());
+    for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i) {
+        x[i] = points[i].x;
+        y[i] = points[i].y;
+    }
+}
+
+} // namespace
+
+bool SpectrumChart::syncTraces(bool remapped)
+{
+    if (store_ == nullptr)
+        return clearTraces();
+    TraceChange change;
+    bool changed = syncLive(remapped, change);
+    changed = syncStorage(remapped) || changed;
+    changed = syncHolds(remapped, change) || changed;
+    return changed;
+}
+
+bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
+{
+    const TraceMark now = TraceMark::Of(*store_);
+    change = storeDrawn_ ? ChangeBetween(drawnMark_, now)
+                         : TraceChange{TraceChange::Kind::Everything, 0, now.size};
+    drawnMark_ = now;
+    storeDrawn_ = true;
+    const auto &points = store_->Measurement.points;
+    switch (change.kind) {
+    case TraceChange::Kind::Everything:
+        CopyPoints(points, live_.x, live_.y, 0, now.size);
+        live_.envelope.rebuild(mapping_, live_.x, live_.y);
+        break;
+    case TraceChange::Kind::Points:
+        CopyPoints(points, live_.x, live_.y, change.first, change.last);
+        if (remapped)
+            live_.envelope.rebuild(mapping_, live_.x, live_.y);
+        else
+            live_.envelope.update(live_.x, live_.y, change.first, change.last);
+        break;
+    case TraceChange::Kind::None:
+        if (remapped)
+            live_.envelope.rebuild(mapping_, live_.x, live_.y);
+        break;
+    }
+    bool changed = change.kind != TraceChange::Kind::None || remapped;
+    if (changed) {
+        showVertices(live_, live_.x, live_.y);
+        live_.built = true;
+    }
+    if (live_.line->visible() != store_->Measurement.visible) {
+        live_.line->setVisible(store_->Measurement.visible);
+        changed = true;
+    }
+    if (change.kind == TraceChange::Kind::Everything)
+        syncMarkers();
+    else if (change.kind == TraceChange::Kind::Points)
+        moveMarkers(change.first, change.last);
+    return changed;
+}
+
+bool SpectrumChart::syncStorage(bool remapped)
+{
+    const bool visible = store_->Storage.visible;
+    bool changed = false;
+    if (storage_.line->visible() != visible) {
+        storage_.line->setVisible(visible);
+        changed = true;
+    }
+    if (!visible)
+        return changed;
+    // Showing, storing, loading and rebuilding all bump the stored trace's own revision.
+    const auto &points = store_->Storage.points;
+    const bool stale = !storage_.built || store_->storageRevision() != storage_.copiedRevision ||
+                       storage_.x.size() != points.size();
+    if (stale) {
+        CopyPoints(points, storage_.x, storage_.y, 0, static_cast<int>(points.size()));
+        storage_.copiedRevision = store_->storageRevision();
+    }
+    if (stale || remapped) {
+        storage_.envelope.rebuild(mapping_, storage_.x, storage_.y);
+        showVertices(storage_, storage_.x, storage_.y);
+        storage_.built = true;
+        changed = true;
+    }
+    return changed;
+}
+
+bool SpectrumChart::syncHolds(bool remapped, const TraceChange &change)
+{
+    bool changed = false;
+    bool legendChanged = false;
+    const auto sync = [&](Series &series, const std::vector<double> *levels) {
+        const bool shown = levels != nullptr && !levels->empty() && levels->size() == live_.x.size();
+        if (!shown) {
+            if (series.line->visible()) {
+                series.line->setVisible(false);
+                series.line->clearVertices();
+                series.built = false;
+                changed = legendChanged = true;
+            }
+            return;
+        }
+        const std::span<const double> y(*levels);
+        if (holdsDirty_ || remapped || !series.built || change.kind == TraceChange::Kind::Everything)
+            series.envelope.rebuild(mapping_, live_.x, y);
+        else if (change.kind == TraceChange::Kind::Points)
+            series.envelope.update(live_.x, y, change.first, change.last);
+        else
+            return;
+        series.built = true;
+        showVertices(series, live_.x, y);
+        changed = true;
+        if (!series.line->visible()) {
+            series.line->setVisible(true);
+            legendChanged = true;
+        }
+    };
+    sync(maxHold_, maxHoldLevels_);
+    sync(minHold_, minHoldLevels_);
+    holdsDirty_ = false;
+    if (legendChanged) {
+        syncLegend();
+        decorationsDirty_ = true;
+    }
+    return changed;
+}
+
+bool SpectrumChart::clearTraces()
+{
+    bool had = storeDrawn_ || !markerPoints_.empty();
+    for (Series *series : {&live_, &storage_, &maxHold_, &minHold_}) {
+        had = had || !series->line->vertices().isEmpty();
+        series->line->clearVertices();
+        series->built = false;
+        series->x.clear();
+        series->y.clear();
+    }
+    if (!had)
+        return false;
+    maxHold_.line->setVisible(false);
+    minHold_.line->setVisible(false);
+    syncLegend();
+    markerGraph_->data()->clear();
+    for (QCPItemText *text : markerTexts_)
+        text->setVisible(false);
+    markerPoints_.clear();
+    markerLabels_.clear();
+    storeDrawn_ = false;
+    decorationsDirty_ = true;
+    return true;
+}
+
+void SpectrumChart::showVertices(Series &series, std::span<const double> x, std::span<const double> y)
+{
+    vertexScratch_.clear();
+    series.envelope.appendVertices(vertexScratch_);
+    series.line->setVertices(vertexScratch_, x, y);
+}
+
+void SpectrumChart::syncMarkers()
+{
+    std::vector<int> marked;
+    QStringList labels;
+    int size = 8;
+    const auto &points = store_->Measurement.points;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TracePoint &p = points[i];
+        if (p.markerStyle != MarkerStyle::Cross)
+            continue;
+        marked.push_back(static_cast<int>(i));
+        labels.append(p.label);
+        if (p.markerSize > 0)
+            size = p.markerSize;
+    }
+    if (marked == markerPoints_ && labels == markerLabels_ && size == markerGraph_->scatterStyle().size()) {
+        moveMarkers(0, static_cast<int>(points.size()));
+        return;
+    }
+    markerPoints_ = std::move(marked);
+    markerLabels_ = labels;
+    QCPScatterStyle style = markerGraph_->scatterStyle();
+    style.setSize(size);
+    markerGraph_->setScatterStyle(style);
+
+    QFont labelFont = font();
+    labelFont.setPointSizeF(8.25);
+    while (markerTexts_.size() < markerPoints_.size())
+        markerTexts_.push_back(new QCPItemText(this));
+    for (QCPItemText *text : markerTexts_) {
+        text->setClipToAxisRect(true);
+        text->setFont(labelFont);
+        text->setBrush(QBrush(QColor(255, 255, 255, 200)));
+        text->setVisible(false);
+    }
+    for (std::size_t k = 0; k < markerPoints_.size(); ++k) {
+        markerTexts_[k]->setVisible(true);
+        markerTexts_[k]->setText(markerLabels_[static_cast<int>(k)]);
+    }
+    moveMarkers(0, static_cast<int>(points.size()));
+    decorationsDirty_ = true;
+}
+
+void SpectrumChart::moveMarkers(int first, int last)
+{
+    bool moved = false;
+    QVector<QCPGraphData> crosses;
+    crosses.reserve(static_cast<qsizetype>(markerPoints_.size()));
+    for (std::size_t k = 0; k < markerPoints_.size(); ++k) {
+        const auto i = static_cast<std::size_t>(markerPoints_[k]);
+        const QPointF at(live_.x[i], live_.y[i]);
+        crosses.append(QCPGraphData(at.x(), at.y()));
+        if (markerPoints_[k] < first || markerPoints_[k] >= last)
+            continue;
+        QCPItemPosition *position = markerTexts_[k]->position;
+        if (position->coords() != at) {
+            position->setCoords(at);
+            moved = true;
+        }
+    }
+    if (!moved && markerGraph_->dataCount() == static_cast<int>(crosses.size()))
+        return;
+    markerGraph_->data()->set(crosses, false);
+    decorationsDirty_ = true;
+}
+
+void SpectrumChart::placeLabels()
+{
+    const QRectF plot = axisRect()->rect();
+    const auto place = [&plot](QCPItemText *text) {
+        if (!text->visible())
+            return;
+        const QSize size = QFontMetrics(text->font())
+                               .boundingRect(QRect(), Qt::TextDontClip | Qt::AlignLeft, text->text())
+                               .size();
+        const Qt::Alignment alignment = PlaceMarkerLabel(text->position->pixelPosition(), size, plot);
+        text->setPositionAlignment(alignment);
+        text->setPadding(MarkerLabelPadding(alignment));
+    };
+    for (QCPItemText *text : markerTexts_)
+        place(text);
+    for (QCPItemText *text : manualTexts_)
+        place(text);
+}
+
+void SpectrumChart::syncManualMarkers()
+{
+    QVector<QCPGraphData> diamonds;
+    for (std::size_t k = 0; k < manualTexts_.size(); ++k) {
+        QCPItemText *text = manualTexts_[k];
+        const std::optional<ManualMarker> &m = manual_[k];
+        text->setVisible(m.has_value());
+        if (!m)
+            continue;
+        diamonds.append(QCPGraphData(m->x, m->level));
+        text->position->setCoords(m->x, m->level);
+        text->setText(m->label);
+    }
+    manualGraph_->data()->set(diamonds, false);
+}
+
+void SpectrumChart::syncLegend()
+{
+    legend->clearItems();
+    for (Series *series : {&maxHold_, &minHold_}) {
+        if (series->line->visible())
+            series->line->addToLegend(legend);
+    }
+    legend->setVisible(legend->itemCount() > 0);
+}
+
+} // namespace QV

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QPointF>
+#include <QVector>
+
+#include <span>
+
+namespace QV {
+
+// A trace drawn as one line through the vertices it is given (in axis coordinates), as the chart
+// picks them from a ColumnEnvelope: a few per pixel column, not one per point.
+class TraceLine : public QCPAbstractPlottable {
+    Q_OBJECT
+
+public:
+    TraceLine(QCPAxis *keyAxis, QCPAxis *valueAxis);
+
+    // The vertices are points `indices` of x and y, in that order.
+    void setVertices(std::span<const int> indices, std::span<const double> x, std::span<const double> y);
+    void clearVertices() { vertices_.clear(); }
+    const QVector<QPointF> &vertices() const { return vertices_; }
+
+    double selectTest(const QPointF &pos, bool onlySelectable, QVariant *details = nullptr) const override;
+    QCPRange getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange &inKeyRange = QCPRange()) const override;
+
+protected:
+    void draw(QCPPainter *painter) override;
+    void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
+
+private:
+    // Both kept between frames, so a frame allocates nothing.
+    QVector<QPointF> vertices_;
+    QVector<QPointF> pixels_;
+};
+
+} // namespace QV
