@@ -46,7 +46,7 @@ void Form1::connectSession()
     });
     connect(&session_, &Session::viewChanged, this, &Form1::showView);
     connect(&session_, &Session::traceChanged, this, [this] {
-        chart1->refresh();
+        chart1->traceChanged();
         updateAccessibility();
     });
     connect(&session_, &Session::sweepEnded, this, [this] {

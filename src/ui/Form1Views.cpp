@@ -95,13 +95,13 @@ void Form1::showMarkers()
     const HoldOverlay &holds = session_.holds();
     chart1->setHoldOverlays(maxOn ? &holds.maxLevels() : nullptr, minOn ? &holds.minLevels() : nullptr);
     const ManualMarkers &manual = session_.manualMarkers();
-    std::array<std::optional<ManualMarkerMark>, 2> marks;
+    std::array<std::optional<PlacedMarker>, 2> marks;
     for (int n = 0; n < ManualMarkers::count; ++n) {
         if (const auto m = manual.marker(n)) {
             QString label = manual.label(n, QLocale());
             if (n == 1 && manual.marker(0))
                 label += QLatin1Char('\n') + manual.deltaText(QLocale());
-            marks[static_cast<std::size_t>(n)] = ManualMarkerMark{m->mhz, m->level, label};
+            marks[static_cast<std::size_t>(n)] = PlacedMarker{m->mhz, m->level, label};
         }
     }
     chart1->setManualMarkers(marks[0], marks[1]);

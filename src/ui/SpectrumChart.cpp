@@ -235,8 +235,8 @@ void SpectrumChart::setHoldOverlays(const std::vector<double> *maxHold, const st
     scheduleFrame();
 }
 
-void SpectrumChart::setManualMarkers(const std::optional<ManualMarker> &m1,
-                                     const std::optional<ManualMarker> &m2)
+void SpectrumChart::setManualMarkers(const std::optional<PlacedMarker> &m1,
+                                     const std::optional<PlacedMarker> &m2)
 {
     manual_[0] = m1;
     manual_[1] = m2;

@@ -19,7 +19,7 @@ class TraceStore;
 class TraceLine;
 
 // A marker the user placed: where it is and the text it shows.
-struct ManualMarker {
+struct PlacedMarker {
     double x = 0.0;     // MHz
     double level = 0.0; // dB
     QString label;
@@ -65,7 +65,7 @@ public:
     void setHoldOverlays(const std::vector<double> *maxHold, const std::vector<double> *minHold);
 
     // M1 and M2, each shown when given.
-    void setManualMarkers(const std::optional<ManualMarker> &m1, const std::optional<ManualMarker> &m2);
+    void setManualMarkers(const std::optional<PlacedMarker> &m1, const std::optional<PlacedMarker> &m2);
 
     // Moves both ends of the x axis by d and draws at once, as a drag needs.
     void shiftXRange(double d);
@@ -170,7 +170,7 @@ private:
     std::vector<QCPItemText *> markerTexts_;
     std::vector<QCPItemText *> manualTexts_;
     std::vector<int> markerPoints_;
-    std::optional<ManualMarker> manual_[2];
+    std::optional<PlacedMarker> manual_[2];
     QSharedPointer<QCPAxisTicker> linearTicker_;
     QSharedPointer<QCPAxisTicker> logTicker_;
 
