@@ -53,7 +53,7 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
         }
         if (!result.message.isEmpty())
             showMessage({result.message.caption, result.message.text, result.message.icon});
-        emit captureFinished();
+        emit captureFinished(result.replaceImage && result.message.isEmpty(), result.message.text);
     });
 }
 
@@ -620,7 +620,10 @@ void Session::onScanFailed(ScanFailure why)
         resumeRunAfterReconnect_ = true;
     applyEffects(sweep_.scanFailed());
     updateTitle();
-    emit sweepFailed();
+    static const QString kWhy[] = {QStringLiteral("Error sending command to Rodedu"),
+                                   QStringLiteral("No answer from the Rodedu"),
+                                   QStringLiteral("The connection to the Rodedu was lost")};
+    emit sweepFailed(kWhy[static_cast<int>(why)]);
 }
 
 void Session::onReconnected()

@@ -161,15 +161,16 @@ signals:
     void sweepEnded();
     // The manual markers or the hold overlays changed.
     void markersChanged();
-    // A posted scan ended without its sweep end.
-    void sweepFailed();
+    // A posted scan ended without its sweep end; why says so in the user's words.
+    void sweepFailed(const QString &why);
     void message(const QV::UserMessage &message);
     // The stored port is missing or did not answer: a view may offer the port dialog.
     void portDialogRequested();
     void logLines(const QStringList &lines);
     void commandLogged(const QString &line);
     void captureProgress(int bytes);
-    void captureFinished();
+    // ok: a picture arrived (capturedImage()); else why names the failure.
+    void captureFinished(bool ok, const QString &why);
     void connectionChanged();
 
 private:

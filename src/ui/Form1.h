@@ -95,6 +95,8 @@ public:
     // Chart handlers, taking positions in chart coordinates.
     void chart1_MouseDown(Qt::MouseButton button, const QPoint &pos);
     void chart1_Wheel(int delta);
+    // Ctrl+wheel: each notch halves or doubles the span about the frequency under pos.
+    void chart1_WheelAt(int delta, const QPoint &pos);
     void chart1_MouseMove(const QPoint &pos);
     void chart1_MouseUp();
     void chart1_MouseLeave();

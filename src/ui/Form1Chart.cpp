@@ -1,5 +1,6 @@
 #include "ui/Form1.h"
 
+#include "sweep/FrequencyRange.h"
 #include "ui/ChartMath.h"
 #include "ui/SpectrumChart.h"
 
@@ -21,6 +22,20 @@ void Form1::chart1_Wheel(int delta)
             return;
         ++notches;
     }
+}
+
+void Form1::chart1_WheelAt(int delta, const QPoint &pos)
+{
+    const int notches = WheelNotches(delta);
+    if (notches == 0)
+        return;
+    const SpinBoxSpec &span = Spec(SpinBox::spanFreqBox);
+    const PointerZoom zoom = ZoomAtPointer(session_.GetCenter(), session_.GetSpan(), chart1->pixelToX(pos.x()),
+                                           notches, MHzToHz(span.minimum), MHzToHz(span.maximum));
+    const bool spanChanged = zoom.spanHz != session_.GetSpan() && session_.SetSpan(zoom.spanHz);
+    const bool centerChanged = zoom.centerHz != session_.GetCenter() && session_.SetCenter(zoom.centerHz);
+    if (spanChanged || centerChanged)
+        session_.markFreshStart();
 }
 
 void Form1::chart1_MouseDown(Qt::MouseButton button, const QPoint &pos)

@@ -31,6 +31,7 @@ void Form1::connectMenus()
 
     connect(chart1, &SpectrumChart::chartMousePressed, this, &Form1::chart1_MouseDown);
     connect(chart1, &SpectrumChart::chartWheelTurned, this, &Form1::chart1_Wheel);
+    connect(chart1, &SpectrumChart::chartWheelZoom, this, &Form1::chart1_WheelAt);
     connect(chart1, &SpectrumChart::chartMouseMoved, this, &Form1::chart1_MouseMove);
     connect(chart1, &SpectrumChart::chartMouseReleased, this,
             [this](Qt::MouseButton button, const QPoint &pos) {

@@ -367,7 +367,10 @@ void SpectrumChart::mouseReleaseEvent(QMouseEvent *event)
 void SpectrumChart::wheelEvent(QWheelEvent *event)
 {
     QCustomPlot::wheelEvent(event);
-    emit chartWheelTurned(event->angleDelta().y());
+    if (event->modifiers() & Qt::ControlModifier)
+        emit chartWheelZoom(event->angleDelta().y(), event->position().toPoint());
+    else
+        emit chartWheelTurned(event->angleDelta().y());
 }
 
 void SpectrumChart::leaveEvent(QEvent *event)

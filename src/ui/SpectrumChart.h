@@ -103,6 +103,8 @@ signals:
     void chartMouseReleased(Qt::MouseButton button, const QPoint &pos);
     void chartMouseLeft();
     void chartWheelTurned(int angleDelta);
+    // The wheel with Ctrl held: zoom about the frequency under the pointer (widget coordinates).
+    void chartWheelZoom(int angleDelta, const QPoint &pos);
     // A frame has been drawn into the paint buffers.
     void frameDrawn();
 
