@@ -3,6 +3,7 @@
 #include "analysis/PeakSearch.h"
 #include "analysis/StoredTrace.h"
 #include "device/DeviceLink.h"
+#include "device/PortIdentity.h"
 #include "sweep/DeviceCommands.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/NumberFormat.h"
@@ -99,7 +100,7 @@ void Session::startUp(const QString &settingsFile, const QString &portOverride)
     (void)sweep_.secondLOBox_SelectedIndexChanged(state_.secondLOBox.text);
     (void)sweep_.thirdLOBox_SelectedIndexChanged(state_.thirdLOBox.text);
     (void)sweep_.RXBox_SelectedIndexChanged(state_.RXBox.text);
-    portOverride_ = portOverride;
+    portOverride_ = StablePortPath(portOverride);
     if (!settingsFile.isEmpty())
         ReadConfiguration(settingsFile);
     if (!portOverride_.isEmpty() && !portProbed_)
@@ -135,7 +136,7 @@ void Session::probeStoredPort(const QString &name)
     }
     portProbed_ = true;
     device_->beginIntent();
-    device_->CheckSweeper(fromOverride ? portOverride_ : name, [this, fromOverride](int found) {
+    device_->CheckSweeper(StablePortPath(fromOverride ? portOverride_ : name), [this, fromOverride](int found) {
         if (found == 0 && !fromOverride)
             emit portDialogRequested();
         updateTitle();

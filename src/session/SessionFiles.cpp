@@ -4,6 +4,7 @@
 
 #include "analysis/StoredTrace.h"
 #include "device/DeviceLink.h"
+#include "device/PortIdentity.h"
 #include "storage/PictureFile.h"
 #include "storage/SettingsCodec.h"
 #include "storage/TraceCsv.h"
@@ -14,7 +15,9 @@ namespace QV {
 bool Session::WriteConfiguration(const QString &fileName, const std::optional<QString> &portNameOverride)
 {
     SettingsRecord r = RecordFromState(*this);
-    r.portName = portNameOverride ? *portNameOverride : portOpen() ? portName() : QString();
+    // The port's stable name (its /dev/serial/by-id link where there is one), so the analyzer is found
+    // again under another ttyACM number.
+    r.portName = portNameOverride ? *portNameOverride : portOpen() ? StablePortPath(portName()) : QString();
     const StorageResult result = QV::WriteConfiguration(fileName, r);
     if (!result.ok)
         showMessage(SettingsWriteErrorMessage(result.description));

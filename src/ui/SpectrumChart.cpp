@@ -145,7 +145,8 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     legend->setIconSize(16, 8);
     legend->setBrush(QBrush(QColor(255, 255, 255, 200)));
     legend->setBorderPen(QPen(kAxisGray));
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    // Bottom left: below the noise floor, where no peak label stands.
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
 
     applyPlotAreaGeometry();
     applyTickCounts();
