@@ -128,7 +128,7 @@ public:
     // The log window's traffic ("info" is sent so its lines start with the identification).
     void startLogging();
 
-    // Manual markers M1 (n = 0) and M2 (n = 1) at a frequency in MHz; each sweep reads their levels.
+    // Manual markers M1 (n = 1) and M2 (n = 2) at a frequency in MHz; each sweep reads their levels.
     void placeManualMarker(int n, double mhz);
     void removeManualMarkers();
     // The range between M1 and M2; refused with a message when either is missing.

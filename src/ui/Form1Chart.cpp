@@ -101,9 +101,9 @@ void Form1::pointMenuEntry(const QString &name)
     else if (name == QStringLiteral("pointMenuZoomOut"))
         done = session_.IncSpan();
     else if (name == QStringLiteral("pointMenuAddMarker"))
-        session_.placeManualMarker(0, savedCursorX);
-    else if (name == QStringLiteral("pointMenuAddMarker2"))
         session_.placeManualMarker(1, savedCursorX);
+    else if (name == QStringLiteral("pointMenuAddMarker2"))
+        session_.placeManualMarker(2, savedCursorX);
     else if (name == QStringLiteral("pointMenuDeleteMarkers"))
         session_.removeManualMarkers();
     else if (name == QStringLiteral("pointMenuZoomSelected"))

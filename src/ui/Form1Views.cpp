@@ -96,12 +96,13 @@ void Form1::showMarkers()
     chart1->setHoldOverlays(maxOn ? &holds.maxLevels() : nullptr, minOn ? &holds.minLevels() : nullptr);
     const ManualMarkers &manual = session_.manualMarkers();
     std::array<std::optional<PlacedMarker>, 2> marks;
-    for (int n = 0; n < ManualMarkers::count; ++n) {
+    for (int n = 1; n <= ManualMarkers::count; ++n) {
         if (const auto m = manual.marker(n)) {
             QString label = manual.label(n, QLocale());
-            if (n == 1 && manual.marker(0))
+            // M2 also shows its difference to M1.
+            if (n == 2 && manual.marker(1))
                 label += QLatin1Char('\n') + manual.deltaText(QLocale());
-            marks[static_cast<std::size_t>(n)] = PlacedMarker{m->mhz, m->level, label};
+            marks[static_cast<std::size_t>(n - 1)] = PlacedMarker{m->mhz, m->level, label};
         }
     }
     chart1->setManualMarkers(marks[0], marks[1]);

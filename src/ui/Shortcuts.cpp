@@ -32,6 +32,7 @@ const MenuTextSpec kMenuTexts[] = {
     {"viewToolStripMenuItem", "deltaFrequencyMarkersToolStripMenuItem", "Delta &frequency markers"},
     {"viewToolStripMenuItem", "viewLogToolStripMenuItem", "View Lo&g..."},
     {"viewToolStripMenuItem", "markerTableToolStripMenuItem", "&Marker Table"},
+    {"viewToolStripMenuItem", "waterfallToolStripMenuItem", "&Waterfall"},
     {"viewToolStripMenuItem", "maxHoldOverlayToolStripMenuItem", "Ma&x Hold Overlay"},
     {"viewToolStripMenuItem", "minHoldOverlayToolStripMenuItem", "Mi&n Hold Overlay"},
     {"viewToolStripMenuItem", "clearHoldsToolStripMenuItem", "&Clear Holds"},

@@ -15,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QKeySequence>
+#include <QAction>
 #include <QTest>
 #include <QStatusBar>
 
@@ -449,6 +452,135 @@ TEST_F(Window, OnlyThePlainWindowBackgroundStartsAChartDrag)
     QTest::mouseMove(form->chart(), QPoint(200, 100));
     form->chart1_MouseMove(QPoint(200, 100));
     EXPECT_EQ(form->GetCenter(), center);
+}
+
+TEST_F(Window, ManualMarkersAndZoomSelected)
+{
+    ASSERT_TRUE(form->SetCenter(150'000'000));
+    ASSERT_TRUE(form->SetSpan(300'000'000));
+    shown.clear();
+    // One marker only: refused with a message, nothing changes.
+    form->savedCursorX = 100.0;
+    form->pointMenuEntry(QStringLiteral("pointMenuAddMarker"));
+    form->pointMenuEntry(QStringLiteral("pointMenuZoomSelected"));
+    EXPECT_TRUE(shownCaption(QStringLiteral("Zoom Selected")));
+    EXPECT_EQ(form->GetSpan(), 300'000'000);
+    // Both: the range becomes the span between them, a fresh start.
+    form->savedCursorX = 120.0;
+    form->pointMenuEntry(QStringLiteral("pointMenuAddMarker2"));
+    const ManualMarkers &manual = form->session().manualMarkers();
+    ASSERT_TRUE(manual.marker(1) && manual.marker(2));
+    EXPECT_DOUBLE_EQ(manual.marker(2)->mhz, 120.0);
+    form->sweep().precharge = 0;
+    form->pointMenuEntry(QStringLiteral("pointMenuZoomSelected"));
+    EXPECT_EQ(form->GetSpan(), 20'000'000);
+    EXPECT_EQ(form->GetCenter(), 110'000'000);
+    EXPECT_EQ(form->sweep().precharge, 1);
+    // They are rows of the marker table, after the sweep's own markers.
+    const auto rows = form->session().markerRows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2].name, QStringLiteral("M1"));
+    EXPECT_EQ(rows.back().name, QStringLiteral("M2"));
+    form->pointMenuEntry(QStringLiteral("pointMenuDeleteMarkers"));
+    EXPECT_TRUE(manual.empty());
+}
+
+TEST_F(Window, ControlWheelZoomsAboutThePointer)
+{
+    ASSERT_TRUE(form->SetCenter(150'000'000));
+    ASSERT_TRUE(form->SetSpan(300'000'000));
+    form->SingleSweep_Click(); // the axis shows the range: 0 .. 300 MHz
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const int px = form->chart()->xToPixel(75.0);
+    const double under = form->chart()->pixelToX(px);
+    form->sweep().precharge = 0;
+    form->chart1_WheelAt(-120, QPoint(px, 100));
+    EXPECT_EQ(form->GetSpan(), 150'000'000);
+    // The frequency under the pointer stays where it was: 75 MHz is a quarter in, before and after.
+    EXPECT_NEAR(static_cast<double>(form->GetCenter() - form->GetSpan() / 2) / 1e6 + 0.25 * 150.0, under, 0.5);
+    EXPECT_EQ(form->sweep().precharge, 1);
+    // The plain wheel keeps its own rule: the span only.
+    const std::int64_t center = form->GetCenter();
+    form->chart1_Wheel(120);
+    EXPECT_EQ(form->GetSpan(), 300'000'000);
+    EXPECT_EQ(form->GetCenter(), center);
+}
+
+TEST_F(Window, DroppedFilesGoWhereTheMenusSendThem)
+{
+    QTemporaryDir dir;
+    // A settings file: read as Load Settings does.
+    ASSERT_TRUE(form->SetCenter(123'000'000));
+    const QString cfg = dir.filePath(QStringLiteral("bench.cfg"));
+    form->WriteConfiguration(cfg);
+    ASSERT_TRUE(form->SetCenter(50'000'000));
+    form->openDroppedFile(cfg);
+    EXPECT_EQ(form->GetCenter(), 123'000'000);
+    // A trace file: loaded into the live trace as Storage/"Load..." does.
+    const QString csv = dir.filePath(QStringLiteral("trace.csv"));
+    ASSERT_TRUE(form->session().saveTrace(csv, false));
+    const double first = form->trace().Measurement.points.front().y;
+    form->trace().Measurement.points.front().y = 5.0;
+    form->openDroppedFile(csv);
+    EXPECT_NEAR(form->trace().Measurement.points.front().y, first, 1e-3); // the file keeps 3 decimals
+    // Anything else is refused with a message, and so is a settings file while a run goes on.
+    shown.clear();
+    form->openDroppedFile(dir.filePath(QStringLiteral("picture.png")));
+    EXPECT_EQ(shown.size(), 1u);
+    form->ContinousSweep_Click();
+    ASSERT_TRUE(form->session().sweeping());
+    shown.clear();
+    form->openDroppedFile(cfg);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const DeviceMessage &m) {
+        return m.text == QStringLiteral("Stop sweeping before changing the serial port");
+    }));
+}
+
+TEST_F(Window, ViewPreferencesSurviveARestartOutsideTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString prefs = dir.filePath(QStringLiteral("view.ini"));
+    form->setPreferencesFile(prefs);
+    form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(true);
+    form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->setChecked(true);
+    form->tabControl1->setCurrentIndex(1);
+    form->exitToolStripMenuItem_Click();
+    const QByteArray settings = [] {
+        QFile f(lastSettings());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    make({QStringLiteral("rodedu")});
+    EXPECT_FALSE(form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->isChecked());
+    form->setPreferencesFile(prefs);
+    EXPECT_TRUE(form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->isChecked());
+    EXPECT_TRUE(form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->isChecked());
+    EXPECT_FALSE(form->actions.value(QStringLiteral("maxHoldOverlayToolStripMenuItem"))->isChecked());
+    EXPECT_EQ(form->tabControl1->currentIndex(), 1);
+    // The settings file holds none of it: the same bytes as a window without these views writes.
+    form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(false);
+    form->exitToolStripMenuItem_Click();
+    QFile f(lastSettings());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), settings);
+}
+
+TEST_F(Window, MenusHaveMnemonicsAndShortcutsAndControlsSayWhatTheyDo)
+{
+    for (QAction *action : form->actions) {
+        if (action->isSeparator())
+            continue;
+        EXPECT_TRUE(action->text().contains(QLatin1Char('&'))) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(form->actions.value(QStringLiteral("saveSettingsToolStripMenuItem"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(form->actions.value(QStringLiteral("saveToolStripMenuItem"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    EXPECT_EQ(form->SingleSweep->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(form->SingleSweep->toolTip().contains(QStringLiteral("F5")));
+    for (const char *name : {"centerFreqBox", "spanFreqBox", "mPointsBox", "rbwBox", "averageBox", "attenuatorBox"})
+        EXPECT_FALSE(form->findChild<QWidget *>(QString::fromLatin1(name))->toolTip().isEmpty()) << name;
 }
 
 } // namespace
