@@ -134,7 +134,10 @@ void settle(ScpiClient &c, const Outcome &outcome)
         c.refuse(*outcome);
 }
 
-QByteArray whole(std::int64_t v) { return QByteArray::number(static_cast<qlonglong>(v)); }
+QByteArray whole(std::int64_t v)
+{
+    return QByteArray::number(static_cast<qlonglong>(v));
+}
 
 // ---- common commands --------------------------------------------------------------------
 
@@ -171,8 +174,14 @@ void errorQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 // ---- range ------------------------------------------------------------------------------
 
 // Start and stop as the center and span boxes give them.
-std::int64_t startHz(const RemoteInstrument &in) { return in.centerHz() - in.spanHz() / 2; }
-std::int64_t stopHz(const RemoteInstrument &in) { return in.centerHz() + in.spanHz() / 2; }
+std::int64_t startHz(const RemoteInstrument &in)
+{
+    return in.centerHz() - in.spanHz() / 2;
+}
+std::int64_t stopHz(const RemoteInstrument &in)
+{
+    return in.centerHz() + in.spanHz() / 2;
+}
 
 void setStartStop(ScpiClient &c, std::int64_t start, std::int64_t stop)
 {

@@ -65,8 +65,8 @@ bool ScpiConnection::takeLine(QByteArray &line)
 void ScpiConnection::dropOverlongLine()
 {
     m_closing = true;
-    m_client->errors().push(ScpiCode::SyntaxError, QStringLiteral("line longer than %1 bytes")
-                                                       .arg(ScpiServer::kMaxLineBytes));
+    m_client->errors().push(ScpiCode::SyntaxError,
+                            QStringLiteral("line longer than %1 bytes").arg(ScpiServer::kMaxLineBytes));
     // The client is cut off; its last words say why.
     m_socket->write(ScpiErrorQueue::format(m_client->errors().pop()) + '\n');
     m_socket->disconnectFromHost();
@@ -81,7 +81,8 @@ void ScpiConnection::pump()
             return;
         QByteArray line;
         if (!takeLine(line)) {
-            if (m_input.size() > ScpiServer::kMaxLineBytes || m_input.indexOf('\n') > ScpiServer::kMaxLineBytes)
+            if (m_input.size() > ScpiServer::kMaxLineBytes ||
+                m_input.indexOf('\n') > ScpiServer::kMaxLineBytes)
                 dropOverlongLine();
             return;
         }

@@ -32,8 +32,7 @@ char *writeDecimal(char *out, char *limit, double value, int decimals)
     return std::to_chars(out, limit, value, std::chars_format::fixed, decimals).ptr;
 }
 
-template <typename Float, typename Bits>
-QByteArray floatBlock(std::span<const double> values, bool swapped)
+template <typename Float, typename Bits> QByteArray floatBlock(std::span<const double> values, bool swapped)
 {
     QByteArray bytes(static_cast<qsizetype>(values.size() * sizeof(Float)), Qt::Uninitialized);
     char *out = bytes.data();

@@ -34,7 +34,10 @@ bool ScpiServer::listen(const QHostAddress &address, quint16 port, QString *erro
     return false;
 }
 
-quint16 ScpiServer::serverPort() const { return m_server->serverPort(); }
+quint16 ScpiServer::serverPort() const
+{
+    return m_server->serverPort();
+}
 
 void ScpiServer::accept()
 {
