@@ -19,6 +19,7 @@ public:
     QString failNextSweep;  // the next sweep fails with this message
     QString captureFailure; // the next capture fails with this message
     int sweepsStarted = 0;
+    mutable int traceReads = 0; // liveLevels() calls
 
     QString versionText() const override { return QStringLiteral("1.0.9500.100"); }
     std::int64_t centerHz() const override { return m_center; }
@@ -35,7 +36,11 @@ public:
     Outcome initiate() override;
     Outcome setRunning(bool run) override;
     bool running() const override { return m_running; }
-    QList<double> liveLevels() const override { return m_levels; }
+    QList<double> liveLevels() const override
+    {
+        ++traceReads;
+        return m_levels;
+    }
     QList<double> frequenciesHz() const override { return m_frequencies; }
     QList<double> storedLevels() const override { return m_stored; }
     int markerCount() const override { return m_markerCount; }
