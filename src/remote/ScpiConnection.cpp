@@ -70,6 +70,8 @@ void ScpiConnection::dropOverlongLine()
     // The client is cut off; its last words say why.
     m_socket->write(ScpiErrorQueue::format(m_client->errors().pop()) + '\n');
     m_socket->disconnectFromHost();
+    // A client that does not even read its last words must not keep its place for ever.
+    QTimer::singleShot(5000, this, [this] { m_socket->abort(); });
 }
 
 void ScpiConnection::pump()
