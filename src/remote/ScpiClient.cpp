@@ -76,6 +76,7 @@ void ScpiClient::execute(QByteArrayView line)
     m_next = 0;
     m_path.clear();
     m_answers.clear();
+    m_answeredInLine = false;
     m_lineActive = true;
     run();
 }
@@ -83,17 +84,39 @@ void ScpiClient::execute(QByteArrayView line)
 void ScpiClient::run()
 {
     m_inRun = true;
-    while (m_wait == Wait::None && m_next < m_commands.size()) {
+    for (int budget = kCommandsPerTurn; m_wait == Wait::None && m_next < m_commands.size(); --budget) {
+        if (budget == 0) {
+            // A long line shares the event loop with the sweep and the other clients.
+            m_inRun = false;
+            resumeLater();
+            return;
+        }
         const ScpiCommand &cmd = m_commands[m_next++];
         ++m_commandSerial;
         ScpiClient *outer = m_hub.m_executing;
         m_hub.m_executing = this;
         RunScpiCommand(*this, cmd, m_path);
         m_hub.m_executing = outer;
+        flushAnswers();
+        if (m_wait == Wait::None && m_next < m_commands.size() && m_backlogged && m_backlogged())
+            m_wait = Wait::Output;
     }
     m_inRun = false;
     if (m_wait == Wait::None)
         finishLine();
+}
+
+void ScpiClient::setBacklogged(std::function<bool()> backlogged)
+{
+    m_backlogged = std::move(backlogged);
+}
+
+void ScpiClient::outputDrained()
+{
+    if (m_wait != Wait::Output)
+        return;
+    m_wait = Wait::None;
+    resumeLater();
 }
 
 // Waits end inside the instrument's own signals; the rest of the line runs after they return.
@@ -107,6 +130,20 @@ void ScpiClient::resumeLater()
     });
 }
 
+// Answers leave as soon as they are made, so a line of many queries never piles them up here.
+void ScpiClient::flushAnswers()
+{
+    if (m_answers.isEmpty())
+        return;
+    QByteArray piece;
+    if (m_answeredInLine)
+        piece.append(';');
+    piece.append(m_answers.size() == 1 ? m_answers.front() : m_answers.join(';'));
+    m_answers.clear();
+    m_answeredInLine = true;
+    emit output(piece);
+}
+
 void ScpiClient::finishLine()
 {
     if (m_syntaxError) {
@@ -115,12 +152,9 @@ void ScpiClient::finishLine()
     }
     m_commands.clear();
     m_lineActive = false;
-    if (!m_answers.isEmpty()) {
-        QByteArray line = m_answers.join(';');
-        m_answers.clear();
-        line.append('\n');
-        emit output(line);
-    }
+    flushAnswers();
+    if (std::exchange(m_answeredInLine, false))
+        emit output(QByteArrayLiteral("\n"));
     emit lineFinished();
 }
 

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace QV {
 
 class ScpiClient;
@@ -44,9 +46,16 @@ public:
     explicit ScpiClient(ScpiHub &hub, QObject *parent = nullptr);
     ~ScpiClient() override;
 
+    // Commands one line may run before the event loop gets its turn again.
+    static constexpr int kCommandsPerTurn = 32;
+
     // Runs one line (without its LF). Only call it while idle().
     void execute(QByteArrayView line);
     bool idle() const { return !m_lineActive; }
+
+    // While this says true the line's next command waits, until outputDrained() is called.
+    void setBacklogged(std::function<bool()> backlogged);
+    void outputDrained();
 
     ScpiErrorQueue &errors() { return m_errors; }
     ScpiFormat format() const { return m_format; }
@@ -67,17 +76,18 @@ public:
     void captureScreen();
 
 signals:
-    // One answer line, LF included: the answers of a line's queries joined by ';'.
-    void output(const QByteArray &line);
+    // The answers of a line's queries, joined by ';' and ended by a LF, in pieces as they come.
+    void output(const QByteArray &bytes);
     // The line given to execute() has run to its end; the client takes the next one.
     void lineFinished();
 
 private:
-    enum class Wait { None, Operations, Screen };
+    enum class Wait { None, Operations, Screen, Output };
     enum class SweepWait { None, AwaitStart, AwaitEnd };
 
     void run();
     void resumeLater();
+    void flushAnswers();
     void finishLine();
     void onSweepStarted(quint64 id);
     void onSweepOver(quint64 id, bool failed);
@@ -93,6 +103,8 @@ private:
     qsizetype m_next = 0;
     QList<ScpiNode> m_path; // the header path a relative command continues
     QList<QByteArray> m_answers;
+    bool m_answeredInLine = false;
+    std::function<bool()> m_backlogged;
     bool m_lineActive = false;
     bool m_inRun = false;
     int m_commandSerial = 0;

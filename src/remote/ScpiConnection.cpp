@@ -15,18 +15,21 @@ ScpiConnection::ScpiConnection(QTcpSocket *socket, ScpiHub &hub, QObject *parent
     // Qt stops reading from the kernel once this much waits, so a flood backs up to the sender.
     socket->setReadBufferSize(ScpiServer::kMaxLineBytes * 2);
     connect(socket, &QTcpSocket::readyRead, this, &ScpiConnection::pump);
+    m_client->setBacklogged([this] { return m_socket->bytesToWrite() >= ScpiServer::kMaxOutputBacklog; });
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_socket->bytesToWrite() < ScpiServer::kMaxOutputBacklog / 2)
+        if (m_socket->bytesToWrite() < ScpiServer::kMaxOutputBacklog / 2) {
+            m_client->outputDrained();
             pumpLater();
+        }
     });
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         m_closing = true;
         emit closed();
         deleteLater();
     });
-    connect(m_client, &ScpiClient::output, this, [this](const QByteArray &line) {
+    connect(m_client, &ScpiClient::output, this, [this](const QByteArray &bytes) {
         if (!m_closing)
-            m_socket->write(line);
+            m_socket->write(bytes);
     });
     connect(m_client, &ScpiClient::lineFinished, this, &ScpiConnection::pumpLater);
 }

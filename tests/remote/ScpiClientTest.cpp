@@ -99,6 +99,19 @@ TEST(ScpiClient, AnswersTheConversationTable)
     }
 }
 
+TEST(ScpiClient, LongLineRunsInTurnsAndAnswersAsOneLine)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    QByteArrayList queries(100, "*IDN?");
+    QByteArrayList answers(100, "Zoraruva,Rodedu,0,1.0.9500.100");
+    ClientFixture::start(c, queries.join(';'));
+    // The event loop gets its turn before the line is done.
+    EXPECT_FALSE(c.client->idle());
+    ASSERT_TRUE(ClientFixture::spinUntil([&] { return c.client->idle(); }));
+    EXPECT_EQ(c.output, answers.join(';') + '\n');
+}
+
 TEST(ScpiClient, ErrorQueueHoldsSixteenThenOverflows)
 {
     ClientFixture f;

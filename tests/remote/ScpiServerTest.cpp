@@ -173,37 +173,40 @@ TEST_F(ServerFixture, GarbageAndFloodHarmNobodyElse)
 TEST_F(ServerFixture, AClientThatDoesNotReadIsNotReadEither)
 {
     ASSERT_EQ(connectPeer()->ask(":SWE:POIN 100000;:INIT;*OPC?"), "1");
-    auto hoarder = connectPeer();
-    // Stop taking answers in: the kernel's buffers fill, then the server's backlog.
-    hoarder->socket.setReadBufferSize(1);
-    QObject::disconnect(&hoarder->socket, &QTcpSocket::readyRead, nullptr, nullptr);
     constexpr int requests = 60;
-    QByteArray lines;
-    for (int i = 0; i < requests; ++i)
-        lines += ":TRAC?\n";
-    hoarder->send(lines);
+    // The same requests as separate lines and as one line of many queries.
+    for (const bool oneLine : {false, true}) {
+        auto hoarder = connectPeer();
+        // Stop taking answers in: the kernel's buffers fill, then the server's backlog.
+        hoarder->socket.setReadBufferSize(1);
+        QObject::disconnect(&hoarder->socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        QByteArrayList queries(requests, ":TRAC?");
+        hoarder->send(queries.join(oneLine ? ";" : "\n") + "\n");
 
-    // Ten sweeps take at least ten turns of the event loop, each of which would let an unbounded
-    // server run another batch of the hoarder's lines.
-    const int readsBefore = fake.traceReads;
-    fake.sweepMs = 5;
-    auto bystander = connectPeer();
-    ASSERT_EQ(bystander->ask(":INIT:CONT ON;*IDN?"), kIdn);
-    const int sweepsBefore = fake.sweepsStarted;
-    ASSERT_TRUE(spinUntil([&] { return fake.sweepsStarted >= sweepsBefore + 10; }));
-    EXPECT_EQ(bystander->ask(":ABOR;*IDN?"), kIdn);
-    EXPECT_GT(fake.traceReads - readsBefore, 0);
-    EXPECT_LT(fake.traceReads - readsBefore, requests / 2);
+        // Ten sweeps take at least ten turns of the event loop, each of which would let an
+        // unbounded server run another batch of the hoarder's queries.
+        const int readsBefore = fake.traceReads;
+        fake.sweepMs = 5;
+        auto bystander = connectPeer();
+        ASSERT_EQ(bystander->ask(":INIT:CONT ON;*IDN?"), kIdn);
+        const int sweepsBefore = fake.sweepsStarted;
+        ASSERT_TRUE(spinUntil([&] { return fake.sweepsStarted >= sweepsBefore + 10; }));
+        EXPECT_EQ(bystander->ask(":ABOR;*IDN?"), kIdn);
+        EXPECT_GT(fake.traceReads - readsBefore, 0) << oneLine;
+        EXPECT_LT(fake.traceReads - readsBefore, requests / 2) << oneLine;
 
-    // Reading again lets the rest through, every answer whole and in order.
-    hoarder->socket.setReadBufferSize(0);
-    QObject::connect(&hoarder->socket, &QTcpSocket::readyRead, &hoarder->socket,
-                     [&] { hoarder->received += hoarder->socket.readAll(); });
-    hoarder->received += hoarder->socket.readAll();
-    ASSERT_TRUE(spinUntil([&] { return hoarder->received.count('\n') >= requests; }));
-    const QList<QByteArray> answers = hoarder->received.split('\n');
-    for (int i = 0; i < requests; ++i)
-        ASSERT_EQ(answers[i].count(','), 99'999) << i;
+        // Reading again lets the rest through, every answer whole and in order.
+        hoarder->socket.setReadBufferSize(0);
+        QObject::connect(&hoarder->socket, &QTcpSocket::readyRead, &hoarder->socket,
+                         [&] { hoarder->received += hoarder->socket.readAll(); });
+        hoarder->received += hoarder->socket.readAll();
+        ASSERT_TRUE(spinUntil([&] { return hoarder->received.count('\n') >= (oneLine ? 1 : requests); }));
+        hoarder->received.chop(1);
+        const QList<QByteArray> answers = hoarder->received.split(oneLine ? ';' : '\n');
+        ASSERT_EQ(answers.size(), requests) << oneLine;
+        for (int i = 0; i < requests; ++i)
+            ASSERT_EQ(answers[i].count(','), 99'999) << oneLine << " " << i;
+    }
 }
 
 TEST_F(ServerFixture, LineLimitIs64KiB)
