@@ -1,5 +1,6 @@
 #include "remote/ScpiCommands.h"
 
+#include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
 
@@ -10,9 +11,11 @@
 namespace QV {
 namespace {
 
+using namespace ScpiArguments;
+
 using Handler = void (*)(ScpiClient &, const ScpiCommand &, int suffix);
 
-struct CommandSpec {
+struct CommandEntry {
     const char *header; // [optional] nodes, <n> marks the node that takes a numeric suffix
     Handler set;
     Handler query;
@@ -24,120 +27,6 @@ constexpr int kMaxAttenuation = 31;
 // The RBW box's entries after "Auto", in Hz.
 constexpr std::array<double, 6> kRbwHz = {3e3, 10e3, 30e3, 100e3, 300e3, 600e3};
 constexpr std::array<int, 5> kAverageCounts = {2, 4, 8, 16, 32};
-// Larger than any frequency a box can hold, small enough to stay exact in 64 bits.
-constexpr double kMaxHz = 1e15;
-
-// ---- parameters -------------------------------------------------------------------------
-
-bool noParameters(ScpiClient &c, const ScpiCommand &cmd)
-{
-    if (cmd.parameters.isEmpty())
-        return true;
-    c.fail(ScpiCode::ParameterNotAllowed);
-    return false;
-}
-
-const ScpiParameter *oneParameter(ScpiClient &c, const ScpiCommand &cmd)
-{
-    if (cmd.parameters.isEmpty()) {
-        c.fail(ScpiCode::MissingParameter);
-        return nullptr;
-    }
-    if (cmd.parameters.size() > 1) {
-        c.fail(ScpiCode::ParameterNotAllowed);
-        return nullptr;
-    }
-    return &cmd.parameters.front();
-}
-
-bool isMnemonic(const ScpiParameter &p, const char *word)
-{
-    return p.kind == ScpiParameter::Kind::Mnemonic && MatchesMnemonic(p.text, word);
-}
-
-// The index of the word the parameter names, or -1 (with -224 queued).
-template <std::size_t N>
-int choice(ScpiClient &c, const ScpiParameter &p, const std::array<const char *, N> &words)
-{
-    if (p.kind == ScpiParameter::Kind::Mnemonic) {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (MatchesMnemonic(p.text, words[i]))
-                return static_cast<int>(i);
-        }
-        c.fail(ScpiCode::IllegalParameterValue);
-    } else {
-        c.fail(ScpiCode::DataTypeError);
-    }
-    return -1;
-}
-
-std::optional<std::int64_t> hzParameter(ScpiClient &c, const ScpiCommand &cmd)
-{
-    const ScpiParameter *p = oneParameter(c, cmd);
-    if (!p)
-        return std::nullopt;
-    if (p->kind != ScpiParameter::Kind::Number) {
-        c.fail(ScpiCode::DataTypeError);
-        return std::nullopt;
-    }
-    const std::optional<double> hz = FrequencyHz(*p);
-    if (!hz) {
-        c.fail(ScpiCode::InvalidSuffix);
-        return std::nullopt;
-    }
-    if (!std::isfinite(*hz) || std::fabs(*hz) > kMaxHz) {
-        c.fail(ScpiCode::DataOutOfRange);
-        return std::nullopt;
-    }
-    return std::llround(*hz);
-}
-
-// A whole number in [lo, hi]: -104 for a non-number, -131 for a suffix other than the allowed
-// one, -224 for a fraction, -222 outside the range.
-std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, int lo, int hi,
-                                  const char *unit = nullptr)
-{
-    if (p.kind != ScpiParameter::Kind::Number) {
-        c.fail(ScpiCode::DataTypeError);
-        return std::nullopt;
-    }
-    if (!p.text.isEmpty() && !(unit && p.text == unit)) {
-        c.fail(ScpiCode::InvalidSuffix);
-        return std::nullopt;
-    }
-    if (!std::isfinite(p.number) || p.number < lo || p.number > hi) {
-        c.fail(ScpiCode::DataOutOfRange);
-        return std::nullopt;
-    }
-    if (p.number != std::floor(p.number)) {
-        c.fail(ScpiCode::IllegalParameterValue);
-        return std::nullopt;
-    }
-    return static_cast<int>(p.number);
-}
-
-std::optional<bool> booleanParameter(ScpiClient &c, const ScpiParameter &p)
-{
-    if (isMnemonic(p, "ON"))
-        return true;
-    if (isMnemonic(p, "OFF"))
-        return false;
-    if (p.kind == ScpiParameter::Kind::Number && p.text.isEmpty() && (p.number == 0 || p.number == 1))
-        return p.number == 1;
-    c.fail(ScpiCode::IllegalParameterValue);
-    return std::nullopt;
-}
-
-void settle(ScpiClient &c, const Outcome &outcome)
-{
-    if (outcome)
-        c.refuse(*outcome);
-}
-
-QByteArray whole(std::int64_t v)
-{
-    return QByteArray::number(static_cast<qlonglong>(v));
-}
 
 // ---- common commands --------------------------------------------------------------------
 
@@ -566,7 +455,7 @@ void screenQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 
 // ---- the table --------------------------------------------------------------------------
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"*IDN", nullptr, idnQuery},
     {"*CLS", clsSet, nullptr},
     {"*OPC", nullptr, opcQuery},
@@ -606,16 +495,16 @@ struct PatternNode {
 struct Pattern {
     bool common = false;
     std::vector<PatternNode> nodes;
-    const CommandSpec *spec = nullptr;
+    const CommandEntry *entry = nullptr;
 };
 
 std::vector<Pattern> buildPatterns()
 {
     std::vector<Pattern> out;
-    for (const CommandSpec &spec : kCommands) {
+    for (const CommandEntry &entry : kCommands) {
         Pattern p;
-        p.spec = &spec;
-        QByteArray header(spec.header);
+        p.entry = &entry;
+        QByteArray header(entry.header);
         if (header.startsWith('*')) {
             p.common = true;
             p.nodes.push_back({header.mid(1), false, false});
@@ -710,7 +599,7 @@ void RunScpiCommand(ScpiClient &client, const ScpiCommand &command, QList<ScpiNo
         full.removeLast();
         path = full;
     }
-    const Handler handler = !found ? nullptr : command.query ? found->spec->query : found->spec->set;
+    const Handler handler = !found ? nullptr : command.query ? found->entry->query : found->entry->set;
     if (!handler) {
         client.fail(ScpiCode::UndefinedHeader);
         return;
