@@ -90,6 +90,7 @@ QV::ProgramOptions ProgramOptionsOf(const QV::CommandLineOptions &options)
     p.settingsFile = options.settingsFile;
     p.portName = options.portName;
     p.headless = options.headless;
+    p.remote = options.remote;
     return p;
 }
 

@@ -86,7 +86,7 @@ void Session::showMessage(const UserMessage &message)
     emit this->message(message);
 }
 
-void Session::startUp(const QString &settingsFile, const QString &portOverride)
+void Session::startUp(const QString &settingsFile, const QString &portOverride, bool probeOverride)
 {
     // The bandwidth list starts on its first entry, as the window's start-up selects it.
     (void)setChoiceIndex(&SessionState::rbwBox, 0);
@@ -103,8 +103,11 @@ void Session::startUp(const QString &settingsFile, const QString &portOverride)
     portOverride_ = StablePortPath(portOverride);
     if (!settingsFile.isEmpty())
         ReadConfiguration(settingsFile);
-    if (!portOverride_.isEmpty() && !portProbed_)
+    if (!portOverride_.isEmpty() && !portProbed_) {
         device_->setPortName(portOverride_);
+        if (probeOverride)
+            probeStoredPort(QString());
+    }
     sweep_.attenuation = state_.attenuatorBox.text;
     state_.subtract = 0;
     // The trace has the file's point count from the start, so a stored trace loaded before the

@@ -47,8 +47,9 @@ public:
     ~Session() override;
 
     // Builds the start-up trace, reads the settings file (the last-settings file when empty) and
-    // probes the port it names. portOverride stands in for a file that names no port (no dialog).
-    void startUp(const QString &settingsFile, const QString &portOverride = {});
+    // probes the port it names. portOverride stands in for a file that names no port (no dialog);
+    // probeOverride probes it too, for a run with nobody to press a button.
+    void startUp(const QString &settingsFile, const QString &portOverride = {}, bool probeOverride = false);
     // Stops the serial thread; nothing is sent after this.
     void shutDown();
 
