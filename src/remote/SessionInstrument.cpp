@@ -24,10 +24,16 @@ constexpr int kFirstAverageEntry = 3;
 SessionInstrument::SessionInstrument(Session &session, QObject *parent) : RemoteInstrument(parent), session_(session)
 {
     connect(&session_, &Session::message, this, [this](const UserMessage &m) {
-        if (capturingMessages_)
+        if (capturingMessages_) {
             captured_ << m.text;
-        else
-            emit messageRaised(m.text);
+            return;
+        }
+        // A failing scan's own box comes back with its sweepFailed, to the client that started it;
+        // raised here as well, that client would read the same error twice.
+        if (session_.sweep().scansInFlight() > 0 && (m.text == QLatin1String("Error sending command to Rodedu") ||
+                                                     m.text == QLatin1String("No answer from the Rodedu")))
+            return;
+        emit messageRaised(m.text);
     });
     connect(&session_, &Session::sweepStarted, this, [this] {
         sweepOpen_ = true;

@@ -87,10 +87,11 @@ QV::test::Simulator &WindowHarness::startSim(const QStringList &flags)
     return *sim_;
 }
 
-Form1 &WindowHarness::startWindow(const QString &portName)
+Form1 &WindowHarness::startWindow(const QString &portName, const QString &remote)
 {
     ProgramOptions options;
     options.portName = portName;
+    options.remote = remote;
     program_ = std::make_unique<Program>(options);
     form_ = program_->window();
     form_->messages().setSink([this](const DeviceMessage &m) { shown_.push_back(m); });

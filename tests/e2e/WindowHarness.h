@@ -46,7 +46,8 @@ public:
 
     // Starts rodedu-sim with exact, unpaced readings and a log, plus the given flags.
     QV::test::Simulator &startSim(const QStringList &flags = {});
-    Form1 &startWindow(const QString &portName);
+    // remote: "[ADDR:]PORT" to serve remote clients on as well, empty for none.
+    Form1 &startWindow(const QString &portName, const QString &remote = {});
     // Ends the window through File/Exit, which writes the last-settings file.
     void exitWindow();
 
