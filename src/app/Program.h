@@ -17,7 +17,7 @@ struct ProgramOptions {
     QString settingsFile; // read instead of the last-settings file when given
     QString portName;     // used when no settings file names a port (no probe dialog then)
     bool headless = false;
-    QString remote;       // "[ADDR:]PORT" to serve remote clients on, empty for none
+    QString remote; // "[ADDR:]PORT" to serve remote clients on, empty for none
 };
 
 // The program's parts wired together: the per-user paths, the device link, the session and, unless

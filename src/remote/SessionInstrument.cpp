@@ -21,7 +21,8 @@ constexpr int kFirstAverageEntry = 3;
 
 } // namespace
 
-SessionInstrument::SessionInstrument(Session &session, QObject *parent) : RemoteInstrument(parent), session_(session)
+SessionInstrument::SessionInstrument(Session &session, QObject *parent)
+    : RemoteInstrument(parent), session_(session)
 {
     connect(&session_, &Session::message, this, [this](const UserMessage &m) {
         if (capturingMessages_) {
@@ -30,8 +31,9 @@ SessionInstrument::SessionInstrument(Session &session, QObject *parent) : Remote
         }
         // A failing scan's own box comes back with its sweepFailed, to the client that started it;
         // raised here as well, that client would read the same error twice.
-        if (session_.sweep().scansInFlight() > 0 && (m.text == QLatin1String("Error sending command to Rodedu") ||
-                                                     m.text == QLatin1String("No answer from the Rodedu")))
+        if (session_.sweep().scansInFlight() > 0 &&
+            (m.text == QLatin1String("Error sending command to Rodedu") ||
+             m.text == QLatin1String("No answer from the Rodedu")))
             return;
         emit messageRaised(m.text);
     });
@@ -223,7 +225,8 @@ void SessionInstrument::keepCompleteSweep()
     levels_.resize(static_cast<qsizetype>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
         levels_[static_cast<qsizetype>(i)] = points[i].y;
-    if (frequencies_.size() != levels_.size() || (!points.empty() && frequencies_.front() != std::round(points.front().x * 1e6))) {
+    if (frequencies_.size() != levels_.size() ||
+        (!points.empty() && frequencies_.front() != std::round(points.front().x * 1e6))) {
         frequencies_.resize(levels_.size());
         for (std::size_t i = 0; i < points.size(); ++i)
             frequencies_[static_cast<qsizetype>(i)] = std::round(points[i].x * 1e6);
@@ -293,7 +296,8 @@ Outcome SessionInstrument::setMeasurement(MeasurementMode mode)
 {
     switch (mode) {
     case MeasurementMode::Off:
-        for (bool S::*m : {&S::iIP3ToolStripMenuItem, &S::distortionToolStripMenuItem, &S::minMaxToolStripMenuItem})
+        for (bool S::*m :
+             {&S::iIP3ToolStripMenuItem, &S::distortionToolStripMenuItem, &S::minMaxToolStripMenuItem})
             session_.setMeasurement(m, false);
         break;
     case MeasurementMode::IIP3:

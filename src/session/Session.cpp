@@ -139,12 +139,13 @@ void Session::probeStoredPort(const QString &name)
     }
     portProbed_ = true;
     device_->beginIntent();
-    device_->CheckSweeper(StablePortPath(fromOverride ? portOverride_ : name), [this, fromOverride](int found) {
-        if (found == 0 && !fromOverride)
-            emit portDialogRequested();
-        updateTitle();
-        emit connectionChanged();
-    });
+    device_->CheckSweeper(StablePortPath(fromOverride ? portOverride_ : name),
+                          [this, fromOverride](int found) {
+                              if (found == 0 && !fromOverride)
+                                  emit portDialogRequested();
+                              updateTitle();
+                              emit connectionChanged();
+                          });
 }
 
 // --- fields -------------------------------------------------------------------------------------
@@ -413,10 +414,11 @@ void Session::applyEffects(const SweepEffects &effects)
         titleShown_ = true;
         updateTitle();
         const SweepSettings settings = snapshot();
-        annotationSettings_ = QStringLiteral("RBW %1  Att %2  %3 pts")
-                                  .arg(settings.rbwIndex <= 0 ? QStringLiteral("auto") : state_.rbwBox.text.trimmed(),
-                                       settings.attenuator.trimmed())
-                                  .arg(trace_.mPoints);
+        annotationSettings_ =
+            QStringLiteral("RBW %1  Att %2  %3 pts")
+                .arg(settings.rbwIndex <= 0 ? QStringLiteral("auto") : state_.rbwBox.text.trimmed(),
+                     settings.attenuator.trimmed())
+                .arg(trace_.mPoints);
         // A new range that does not hold a manual marker drops it.
         if (manual_.dropOutside(sweep_.minFreq, sweep_.maxFreq))
             emit markersChanged();
@@ -551,7 +553,8 @@ void Session::applyScanBatch(const ScanBatch &batch)
             break;
         case ScanEvent::Kind::Level: {
             const int index = trace_.measurement;
-            trace_.AddPoint(event.level, sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0));
+            trace_.AddPoint(event.level,
+                            sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0));
             if (index >= 0 && index < trace_.size())
                 holds_.update(index, trace_.Measurement.points[static_cast<std::size_t>(index)].y);
             levels = true;

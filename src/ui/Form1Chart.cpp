@@ -30,8 +30,9 @@ void Form1::chart1_WheelAt(int delta, const QPoint &pos)
     if (notches == 0)
         return;
     const SpinBoxSpec &span = Spec(SpinBox::spanFreqBox);
-    const PointerZoom zoom = ZoomAtPointer(session_.GetCenter(), session_.GetSpan(), chart1->pixelToX(pos.x()),
-                                           notches, MHzToHz(span.minimum), MHzToHz(span.maximum));
+    const PointerZoom zoom =
+        ZoomAtPointer(session_.GetCenter(), session_.GetSpan(), chart1->pixelToX(pos.x()), notches,
+                      MHzToHz(span.minimum), MHzToHz(span.maximum));
     const bool spanChanged = zoom.spanHz != session_.GetSpan() && session_.SetSpan(zoom.spanHz);
     const bool centerChanged = zoom.centerHz != session_.GetCenter() && session_.SetCenter(zoom.centerHz);
     if (spanChanged || centerChanged)

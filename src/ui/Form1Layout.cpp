@@ -1,9 +1,9 @@
 #include "session/SessionState.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlTables.h"
-#include "ui/Shortcuts.h"
 #include "ui/DecimalSpinBox.h"
 #include "ui/Form1.h"
+#include "ui/Shortcuts.h"
 #include "ui/SpectrumChart.h"
 #include "ui/Waterfall.h"
 
@@ -83,16 +83,11 @@ const std::vector<MenuSpec> kMenus{
 };
 
 const std::vector<MenuItemSpec> kPointMenu{
-    {"pointMenuAddMarker", false, false},
-    {"pointMenuAddMarker2", false, false},
-    {"pointMenuDeleteMarkers", false, false},
-    {nullptr, false, false},
-    {"pointMenuLeft", false, false},
-    {"pointMenuCenter", false, false},
-    {"pointMenuRight", false, false},
-    {nullptr, false, false},
-    {"pointMenuZoomIn", false, false},
-    {"pointMenuZoomOut", false, false},
+    {"pointMenuAddMarker", false, false},     {"pointMenuAddMarker2", false, false},
+    {"pointMenuDeleteMarkers", false, false}, {nullptr, false, false},
+    {"pointMenuLeft", false, false},          {"pointMenuCenter", false, false},
+    {"pointMenuRight", false, false},         {nullptr, false, false},
+    {"pointMenuZoomIn", false, false},        {"pointMenuZoomOut", false, false},
     {"pointMenuZoomSelected", false, false},
 };
 
@@ -483,8 +478,8 @@ void Form1::buildMenus()
         if (const QString tip = ControlTooltip(it.key()); !tip.isEmpty())
             it.value()->setToolTip(tip);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{SingleSweep, ContinousSweep, autoAttenuate, captureButton,
-                                                         saveCaptureButton, logBox}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{SingleSweep, ContinousSweep, autoAttenuate,
+                                                       captureButton, saveCaptureButton, logBox}) {
         if (const QString tip = ControlTooltip(w->objectName()); !tip.isEmpty())
             w->setToolTip(tip);
     }

@@ -20,7 +20,6 @@
 
 namespace QV {
 
-
 void Form1::connectMenus()
 {
     connect(SingleSweep, &QPushButton::clicked, this, &Form1::SingleSweep_Click);

@@ -66,13 +66,16 @@ void Form1::buildViews()
         waterfall_->setPlotColumns(plot.left() + chart1->x() - waterfall_->x(), plot.width());
     });
     // Zoom and drag move both: the waterfall follows the chart's axes.
-    connect(chart1->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this](const QCPRange &r) {
-        waterfall_->setFrequencyRange(r.lower, r.upper, chart1->xLogarithmic());
-    });
+    connect(chart1->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &r) {
+                waterfall_->setFrequencyRange(r.lower, r.upper, chart1->xLogarithmic());
+            });
     connect(chart1->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange &r) { waterfall_->setLevelRange(r.upper, r.lower); });
     connect(waterfall_, &Waterfall::waterfallMousePressed, this,
-            [this](Qt::MouseButton b, const QPoint &pos) { chart1_MouseDown(b, chart1->mapFromGlobal(waterfall_->mapToGlobal(pos))); });
+            [this](Qt::MouseButton b, const QPoint &pos) {
+                chart1_MouseDown(b, chart1->mapFromGlobal(waterfall_->mapToGlobal(pos)));
+            });
     connect(waterfall_, &Waterfall::waterfallMouseMoved, this, [this](const QPoint &pos) {
         if (dragFreq >= 0)
             chart1_MouseMove(chart1->mapFromGlobal(waterfall_->mapToGlobal(pos)));
@@ -162,7 +165,8 @@ void Form1::openDroppedFile(const QString &path)
         (void)session_.loadTrace(path, false);
         return;
     }
-    showMessage(QStringLiteral("Drop a settings file (.cfg) or a trace file (.csv)."), QStringLiteral("Error"), 2);
+    showMessage(QStringLiteral("Drop a settings file (.cfg) or a trace file (.csv)."),
+                QStringLiteral("Error"), 2);
 }
 
 void Form1::setPreferencesFile(const QString &path)
@@ -171,11 +175,13 @@ void Form1::setPreferencesFile(const QString &path)
     if (path.isEmpty())
         return;
     QSettings prefs(path, QSettings::IniFormat);
-    if (const QByteArray geometry = prefs.value(QStringLiteral("window/geometry")).toByteArray(); !geometry.isEmpty())
+    if (const QByteArray geometry = prefs.value(QStringLiteral("window/geometry")).toByteArray();
+        !geometry.isEmpty())
         restoreGeometry(geometry);
     for (const char *name : kViewOptions) {
         if (QAction *action = actions.value(QString::fromLatin1(name)))
-            action->setChecked(prefs.value(QStringLiteral("view/") + QString::fromLatin1(name), false).toBool());
+            action->setChecked(
+                prefs.value(QStringLiteral("view/") + QString::fromLatin1(name), false).toBool());
     }
     if (const QByteArray docks = prefs.value(QStringLiteral("window/state")).toByteArray(); !docks.isEmpty())
         restoreState(docks);

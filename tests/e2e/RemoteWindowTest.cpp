@@ -48,7 +48,8 @@ TEST_F(RemoteWindow, RemoteChangesShowInTheWindowAndTracesMatchIt)
     EXPECT_EQ(query(":FREQ:CENT 100 MHz;SPAN 50e6;:SWE:POIN 400;*OPC?"), "1\n");
     EXPECT_EQ(form.GetCenter(), 100'000'000);
     EXPECT_EQ(form.GetSpan(), 50'000'000);
-    EXPECT_EQ(form.control<DecimalSpinBox>(QStringLiteral("centerFreqBox"))->text(), QStringLiteral("100.000"));
+    EXPECT_EQ(form.control<DecimalSpinBox>(QStringLiteral("centerFreqBox"))->text(),
+              QStringLiteral("100.000"));
     EXPECT_EQ(form.sweep().precharge, 1);
 
     // *OPC? answers only once the sweep :INIT started has ended, markers drawn.
@@ -62,7 +63,9 @@ TEST_F(RemoteWindow, RemoteChangesShowInTheWindowAndTracesMatchIt)
     const QList<QByteArray> ascii = query(":TRAC?").trimmed().split(',');
     ASSERT_EQ(ascii.size(), 400);
     for (int i = 0; i < 400; ++i)
-        ASSERT_NEAR(ascii[i].toDouble(), form.trace().Measurement.points[static_cast<std::size_t>(i)].y, 0.00051) << i;
+        ASSERT_NEAR(ascii[i].toDouble(), form.trace().Measurement.points[static_cast<std::size_t>(i)].y,
+                    0.00051)
+            << i;
     query(":FORM REAL,32;*OPC?");
     const QByteArray block = query(":TRAC?", 2 + 4 + 1600 + 1);
     ASSERT_TRUE(block.startsWith("#41600"));
@@ -70,7 +73,9 @@ TEST_F(RemoteWindow, RemoteChangesShowInTheWindowAndTracesMatchIt)
         const quint32 bits = qFromBigEndian<quint32>(block.constData() + 6 + 4 * i);
         float level = 0;
         std::memcpy(&level, &bits, sizeof level);
-        ASSERT_FLOAT_EQ(level, static_cast<float>(form.trace().Measurement.points[static_cast<std::size_t>(i)].y)) << i;
+        ASSERT_FLOAT_EQ(level,
+                        static_cast<float>(form.trace().Measurement.points[static_cast<std::size_t>(i)].y))
+            << i;
     }
     query(":FORM ASC;*OPC?");
     // The first marker is the window's first marker.

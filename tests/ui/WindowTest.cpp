@@ -6,20 +6,20 @@
 #include "ui/MessagePresenter.h"
 #include "ui/SpectrumChart.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QKeySequence>
-#include <QAction>
 #include <QTest>
-#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -416,7 +416,8 @@ TEST_F(Window, AccessibleNamesFollowTheTextAndLabelsNameTheirBoxes)
     form->ContinousSweep_Click();
     EXPECT_EQ(form->ContinousSweep->accessibleName(), QStringLiteral("Run"));
     // Each drop-down and text box of the column is its label's buddy, so it is read with it.
-    for (const char *name : {"mPointsBox", "averageBox", "rbwBox", "actResBox", "centerFreqBox", "maxLevelBox"}) {
+    for (const char *name :
+         {"mPointsBox", "averageBox", "rbwBox", "actResBox", "centerFreqBox", "maxLevelBox"}) {
         QWidget *box = form->findChild<QWidget *>(QString::fromLatin1(name));
         const auto labels = form->findChildren<QLabel *>();
         const bool labelled =
@@ -498,7 +499,8 @@ TEST_F(Window, ControlWheelZoomsAboutThePointer)
     form->chart1_WheelAt(-120, QPoint(px, 100));
     EXPECT_EQ(form->GetSpan(), 150'000'000);
     // The frequency under the pointer stays where it was: 75 MHz is a quarter in, before and after.
-    EXPECT_NEAR(static_cast<double>(form->GetCenter() - form->GetSpan() / 2) / 1e6 + 0.25 * 150.0, under, 0.5);
+    EXPECT_NEAR(static_cast<double>(form->GetCenter() - form->GetSpan() / 2) / 1e6 + 0.25 * 150.0, under,
+                0.5);
     EXPECT_EQ(form->sweep().precharge, 1);
     // The plain wheel keeps its own rule: the span only.
     const std::int64_t center = form->GetCenter();
@@ -579,7 +581,8 @@ TEST_F(Window, MenusHaveMnemonicsAndShortcutsAndControlsSayWhatTheyDo)
               QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     EXPECT_EQ(form->SingleSweep->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_TRUE(form->SingleSweep->toolTip().contains(QStringLiteral("F5")));
-    for (const char *name : {"centerFreqBox", "spanFreqBox", "mPointsBox", "rbwBox", "averageBox", "attenuatorBox"})
+    for (const char *name :
+         {"centerFreqBox", "spanFreqBox", "mPointsBox", "rbwBox", "averageBox", "attenuatorBox"})
         EXPECT_FALSE(form->findChild<QWidget *>(QString::fromLatin1(name))->toolTip().isEmpty()) << name;
 }
 
