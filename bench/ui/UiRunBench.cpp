@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     options.portName = sim.path();
     QV::Program program(options);
     QV::Form1 &form = *program.window();
-    form.messages().setSink([&messages](const QV::DeviceMessage &m) {
+    form.messages().setSink([&messages](const QV::UserMessage &m) {
         // The first start's missing last-settings file is expected; anything else is reported.
         if (m.caption != QStringLiteral("Error in reading configuration")) {
             ++messages;

@@ -37,7 +37,7 @@ void PrintMessage(const QV::UserMessage &m)
 // does not answer opens no dialog.
 void Unattended(QV::Form1 &window)
 {
-    window.messages().setSink([](const QV::DeviceMessage &m) { PrintMessage({m.caption, m.text, m.icon}); });
+    window.messages().setSink([](const QV::UserMessage &m) { PrintMessage(m); });
     window.setPortDialog([](QV::Form1 &) {});
 }
 

@@ -25,7 +25,7 @@ std::optional<CaptureResult> CaptureJob::run()
 {
     CaptureResult result;
     const auto failed = [&](const QString &text, const QString &caption) {
-        result.message = {text, caption, MessageIcon::Error};
+        result.message = {caption, text, MessageIcon::Error};
         return result;
     };
 

@@ -14,7 +14,7 @@ void registerTypes()
 {
     qRegisterMetaType<QV::ScanBatch>();
     qRegisterMetaType<QV::ScanFailure>();
-    qRegisterMetaType<QV::DeviceMessage>();
+    qRegisterMetaType<QV::UserMessage>();
     qRegisterMetaType<QV::CaptureResult>();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/CaptureResult.h"
-#include "device/DeviceMessage.h"
+#include "common/UserMessage.h"
 #include "device/ScanEvent.h"
 
 #include <QObject>
@@ -97,7 +97,7 @@ signals:
     // ">>" + command for the Settings page's command log, for every Send.
     void commandLogged(const QString &line);
     // A modal message to show.
-    void message(const QV::DeviceMessage &message);
+    void message(const QV::UserMessage &message);
     void openChanged(bool open);
     void captureProgress(int bytesReceived);
     void captureFinished(const QV::CaptureResult &result);

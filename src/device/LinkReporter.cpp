@@ -33,7 +33,7 @@ void LinkReporter::setIntent(std::uint64_t intent)
     shown_.clear();
 }
 
-void LinkReporter::message(const DeviceMessage &message)
+void LinkReporter::message(const UserMessage &message)
 {
     if (intent_ != 0) {
         if (shown_.contains(message.text))
@@ -45,7 +45,7 @@ void LinkReporter::message(const DeviceMessage &message)
 
 void LinkReporter::sendFailed()
 {
-    message({QStringLiteral("Error sending command to Rodedu"), QStringLiteral("Error"), MessageIcon::None});
+    message({QStringLiteral("Error"), QStringLiteral("Error sending command to Rodedu"), MessageIcon::None});
 }
 
 } // namespace QV

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/DeviceMessage.h"
+#include "common/UserMessage.h"
 
 #include <QSet>
 #include <QStringList>
@@ -28,7 +28,7 @@ public:
     // The user action the running job belongs to; 0 is none, and its messages are never merged.
     void setIntent(std::uint64_t intent);
     // Shows the message unless the same text was already shown for the current action.
-    void message(const DeviceMessage &message);
+    void message(const UserMessage &message);
     // "Error sending command to Rodedu"
     void sendFailed();
 

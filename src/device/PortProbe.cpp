@@ -30,7 +30,7 @@ int PortProbe::checkSweeper(const QString &name)
     if (line_.readWaiting().contains(kIdentification))
         return 1;
     line_.close();
-    reporter_.message({QStringLiteral("No Rodedu found"), QStringLiteral("Error"), MessageIcon::None});
+    reporter_.message({QStringLiteral("Error"), QStringLiteral("No Rodedu found"), MessageIcon::None});
     return 0;
 }
 

@@ -93,7 +93,7 @@ void SerialSession::scan(std::int64_t startHz, std::int64_t stopHz, int points)
         return fail(ScanFailure::NotSent);
     case ScanJob::Outcome::Silent:
         reporter_.message(
-            {QStringLiteral("No answer from the Rodedu"), QStringLiteral("Error"), MessageIcon::None});
+            {QStringLiteral("Error"), QStringLiteral("No answer from the Rodedu"), MessageIcon::None});
         return fail(ScanFailure::Silent);
     case ScanJob::Outcome::Lost:
         fail(ScanFailure::PortLost);

@@ -41,8 +41,8 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
         updateTitle();
         emit connectionChanged();
     });
-    connect(device_.get(), &DeviceLink::message, this, [this](const DeviceMessage &m) {
-        showMessage({m.caption, m.text, m.icon});
+    connect(device_.get(), &DeviceLink::message, this, [this](const UserMessage &m) {
+        showMessage(m);
     });
     connect(device_.get(), &DeviceLink::logLines, this, &Session::logLines);
     connect(device_.get(), &DeviceLink::commandLogged, this, &Session::commandLogged);
@@ -53,7 +53,7 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
             captureTaken_ = true;
         }
         if (!result.message.isEmpty())
-            showMessage({result.message.caption, result.message.text, result.message.icon});
+            showMessage(result.message);
         emit captureFinished(result.replaceImage && result.message.isEmpty(), result.message.text);
     });
 }
@@ -387,9 +387,6 @@ SweepSettings Session::snapshot() const
     o.sigGen2Box = state_.sigGen2Box;
     o.corrections = {state_.LOCorrection0, state_.LOCorrection1, state_.LOCorrection2,
                      state_.LOCorrection345};
-    s.portOpen = portOpen();
-    s.measurementText = state_.measurementText;
-    s.locale = QLocale();
     return s;
 }
 
@@ -437,7 +434,7 @@ void Session::applyEffects(const SweepEffects &effects)
         timer2_.start();
     emit stateChanged();
     if (effects.message)
-        showMessage({effects.message->caption, effects.message->text, MessageIcon::Error});
+        showMessage(*effects.message);
 }
 
 void Session::SetPoints()
@@ -585,8 +582,6 @@ bool Session::FindPeaks()
     inputs.measurement.distortion = state_.distortionToolStripMenuItem;
     inputs.measurement.minMax = state_.minMaxToolStripMenuItem;
     inputs.spanHz = GetSpan();
-    inputs.centerFreq = sweep_.centerFreq;
-    inputs.portOpen = portOpen();
     const PeakSearchResult result = peakSearch_->FindPeaks(trace_, inputs);
     if (result.outcome == PeakSearchOutcome::Complete) {
         state_.measurementText = result.measurementText;
@@ -608,13 +603,8 @@ void Session::dataEnd()
     if (sweepStartedMs_ >= 0)
         lastSweepSeconds_ =
             static_cast<double>(QDateTime::currentMSecsSinceEpoch() - sweepStartedMs_) / 1000.0;
-    // The chained start's title carries the measurement text the search has just made.
-    SweepSettings settings = snapshot();
-    applyEffects(sweep_.dataEnd(settings, [this, &settings] {
-        const bool found = FindPeaks();
-        settings.measurementText = state_.measurementText;
-        return found;
-    }));
+    // The search runs before a chained start reads the settings; its text is then in the title.
+    applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
     fitSubtractedLevels();
     emit markersChanged();
     emit sweepEnded();

@@ -108,7 +108,6 @@ Bounds SetBounds(const BoundsInput &in)
         b.maxFreq = b.centerFreq + span / 2;
         b.minFreq = b.centerFreq - span / 2;
     }
-    b.title = TitleLine(in.portOpen, b.centerFreq, span, in.measurementText, in.locale);
     b.xLogarithmic = b.minFreq > 0 && span > 0 && in.logScale;
     if (span == 0) {
         b.xMinimum = 0;

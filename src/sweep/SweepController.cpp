@@ -54,7 +54,7 @@ SweepEffects SweepController::refuse(const QString &text)
 {
     // A refused start leaves no "STOP" behind and no "Single" that nothing will enable again.
     SweepEffects effects;
-    effects.message = SweepMessage{text, QStringLiteral("Sweep not started")};
+    effects.message = UserMessage{QStringLiteral("Sweep not started"), text, MessageIcon::Error};
     timerTick = 0;
     continous = 0;
     stopCaption_ = false;
@@ -84,8 +84,7 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
     attenuation = settings.attenuator;
     const BoundsInput in{MHzToHz(settings.center), MHzToHz(settings.span), settings.logarithmic,
                          settings.normalized,      store_.mPoints,         settings.maxLevel,
-                         settings.minLevel,        settings.portOpen,      settings.measurementText,
-                         settings.locale};
+                         settings.minLevel};
     const Bounds bounds = SetBounds(in);
     centerFreq = bounds.centerFreq;
     minFreq = bounds.minFreq;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UserMessage.h"
 #include "sweep/Decimal.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
@@ -31,9 +32,6 @@ struct SweepSettings {
     int maxLevel = 0;
     int minLevel = -120;
     OscillatorSettings oscillators;
-    bool portOpen = false;
-    QString measurementText;
-    QLocale locale;
 };
 
 // What a sweep start shows besides the trace: its bounds (range, axes, title, center step) and the
@@ -42,10 +40,6 @@ struct SweepDisplay : Bounds {
     QString vbwText; // actResBox
 };
 
-struct SweepMessage {
-    QString text;
-    QString caption;
-};
 
 // The scan a sweep start posts after its commands.
 struct ScanRequest {
@@ -65,7 +59,7 @@ struct SweepEffects {
     std::vector<QString> commands;
     std::optional<ScanRequest> scan;
     bool traceRebuilt = false; // both series were rebuilt; markers are gone
-    std::optional<SweepMessage> message;
+    std::optional<UserMessage> message;
 };
 
 // One step of the "Auto settings" preset, for the window to apply in order. The window's own change

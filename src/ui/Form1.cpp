@@ -54,7 +54,7 @@ void Form1::connectSession()
         emit sweepEnded();
     });
     connect(&session_, &Session::message, this, [this](const UserMessage &m) {
-        presenter_->show({m.text, m.caption, m.icon});
+        presenter_->show(m);
     });
     connect(&session_, &Session::portDialogRequested, this, &Form1::openPortDialog);
     connect(&session_, &Session::logLines, this, &Form1::appendLogLines);

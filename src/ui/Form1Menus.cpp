@@ -78,7 +78,7 @@ void Form1::connectToolStripMenuItem_Click()
 void Form1::showPortSelector()
 {
     SerialPortSelector selector(session_.device(), this, session_.portName(),
-                                [this](const DeviceMessage &m) { presenter_->show(m); });
+                                [this](const UserMessage &m) { presenter_->show(m); });
     selector.exec();
     showView();
 }
@@ -147,7 +147,7 @@ void Form1::normalizeToolStripMenuItem_Click()
         session_.normalizeOff();
         return;
     }
-    NormalizeBox box(this, [this](const DeviceMessage &m) { presenter_->show(m); });
+    NormalizeBox box(this);
     if (box.exec() == QDialog::Accepted)
         session_.normalize(box.levelText());
     // A cancelled dialog leaves the item's own check mark toggled: the state puts it back.

@@ -64,7 +64,7 @@ SerialPortSelector::SerialPortSelector(DeviceLink &port, QWidget *parent, const 
     connect(probePathButton, &QPushButton::clicked, this, &SerialPortSelector::probePath);
 
     if (!presenter_) {
-        presenter_ = [this](const DeviceMessage &message) {
+        presenter_ = [this](const UserMessage &message) {
             const auto icon =
                 message.icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
             QMessageBox box(icon, message.caption, message.text, QMessageBox::Ok, this);
@@ -230,7 +230,7 @@ void SerialPortSelector::button1_Click()
     QListWidgetItem *chosen = PortList->currentItem();
     if (chosen == nullptr || !chosen->isSelected()) {
         Port.closePort();
-        presenter_(DeviceMessage{QStringLiteral("No serial port is selected."),
+        presenter_(UserMessage{QStringLiteral("No serial port is selected."),
                                  QStringLiteral("Open port Error"), MessageIcon::Error});
         accept();
         return;
@@ -247,7 +247,7 @@ void SerialPortSelector::button1_Click()
             return;
         if (!ok)
             self->presenter_(
-                DeviceMessage{failureText, QStringLiteral("Open port Error"), MessageIcon::Error});
+                UserMessage{QStringLiteral("Open port Error"), failureText, MessageIcon::Error});
         self->accept();
     });
 }

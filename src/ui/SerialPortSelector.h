@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/DeviceMessage.h"
+#include "common/UserMessage.h"
 #include "device/PortIdentity.h"
 
 #include <QDialog>
@@ -27,7 +27,7 @@ class SerialPortSelector : public QDialog {
     Q_OBJECT
 
 public:
-    using Presenter = std::function<void(const DeviceMessage &)>;
+    using Presenter = std::function<void(const UserMessage &)>;
 
     static constexpr const char *kMockup = "Mockup";
 

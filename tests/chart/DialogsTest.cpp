@@ -19,54 +19,19 @@
 
 namespace {
 
-struct LevelCase {
-    const char *text;
-    double expected; // NaN: refused with an "Error" message
-};
-
-class NormalizeLevel : public ::testing::TestWithParam<LevelCase> {};
-
-TEST_P(NormalizeLevel, ParsesInTheUsersLocale)
+TEST(NormalizeBoxDialog, StartsAtZero)
 {
-    const LevelCase c = GetParam();
-    std::vector<QV::DeviceMessage> shown;
-    QV::NormalizeBox box(nullptr, [&](const QV::DeviceMessage &m) { shown.push_back(m); });
-    box.setLocale(QLocale::c());
-    box.levelBox->setText(QString::fromLatin1(c.text));
-    const double level = box.getLevel();
-    if (std::isnan(c.expected)) {
-        EXPECT_TRUE(std::isnan(level)) << c.text;
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].caption, QStringLiteral("Error"));
-        EXPECT_EQ(shown[0].icon, QV::MessageIcon::None);
-        EXPECT_FALSE(shown[0].text.isEmpty());
-    } else {
-        EXPECT_DOUBLE_EQ(level, c.expected) << c.text;
-        EXPECT_TRUE(shown.empty()) << c.text;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, NormalizeLevel,
-                         ::testing::Values(LevelCase{"0", 0.0}, LevelCase{" -10 ", -10.0},
-                                           LevelCase{"+20", 20.0}, LevelCase{"20.5", 20.5},
-                                           LevelCase{"1.5e1", 15.0}, LevelCase{"-1,000", -1000.0},
-                                           LevelCase{"abc", NAN}, LevelCase{"", NAN},
-                                           LevelCase{"1e999", NAN}));
-
-TEST(NormalizeBoxDialog, StartsAtZeroAndReadsTheLocalesSeparator)
-{
-    QV::NormalizeBox box(nullptr, [](const QV::DeviceMessage &) {});
+    QV::NormalizeBox box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Normalize"));
     EXPECT_EQ(box.levelBox->text(), QStringLiteral("0"));
     EXPECT_EQ(box.levelBox->geometry(), QRect(131, 53, 96, 20));
-    box.setLocale(QLocale(QLocale::German, QLocale::Germany));
     box.levelBox->setText(QStringLiteral("-2,5"));
-    EXPECT_DOUBLE_EQ(box.getLevel(), -2.5);
+    EXPECT_EQ(box.levelText(), QStringLiteral("-2,5"));
 }
 
 TEST(NormalizeBoxDialog, NeitherEnterNorEscapeClosesIt)
 {
-    QV::NormalizeBox box(nullptr, [](const QV::DeviceMessage &) {});
+    QV::NormalizeBox box;
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {

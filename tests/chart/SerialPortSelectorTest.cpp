@@ -45,9 +45,9 @@ TEST_P(SelectorWithSimulator, ListsAnsweringPortsThenMockupAndOpensTheFirst)
     ASSERT_FALSE(sim.path().isEmpty());
 
     QV::DeviceLink link;
-    std::vector<QV::DeviceMessage> shown;
+    std::vector<QV::UserMessage> shown;
     QV::SerialPortSelector dialog(link, nullptr, sim.path(),
-                                  [&](const QV::DeviceMessage &m) { shown.push_back(m); });
+                                  [&](const QV::UserMessage &m) { shown.push_back(m); });
     QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
     dialog.show();
     EXPECT_TRUE(dialog.isProbing());
@@ -99,8 +99,8 @@ TEST_P(SelectorPathBox, ATypedPathIsProbedAndListedWhenTheAnalyzerAnswers)
                                          : sim.path();
 
     QV::DeviceLink link;
-    std::vector<QV::DeviceMessage> shown;
-    QV::SerialPortSelector dialog(link, nullptr, {}, [&](const QV::DeviceMessage &m) { shown.push_back(m); });
+    std::vector<QV::UserMessage> shown;
+    QV::SerialPortSelector dialog(link, nullptr, {}, [&](const QV::UserMessage &m) { shown.push_back(m); });
     QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
     dialog.show();
     ASSERT_TRUE(finished.wait(kGenerousMs) || finished.count() == 1);
@@ -165,7 +165,7 @@ TEST(SerialPortSelectorDialog, AnEntryShowsTheDetailsTheSystemReports)
 TEST(SerialPortSelectorDialog, HasItsFixedLayout)
 {
     QV::DeviceLink link;
-    QV::SerialPortSelector dialog(link, nullptr, {}, [](const QV::DeviceMessage &) {});
+    QV::SerialPortSelector dialog(link, nullptr, {}, [](const QV::UserMessage &) {});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SerialPortSelector"));
     EXPECT_EQ(dialog.size(), QSize(284, 261));
     EXPECT_EQ(dialog.PortList->geometry(), QRect(35, 17, 208, 147));
@@ -178,8 +178,8 @@ TEST(SerialPortSelectorDialog, HasItsFixedLayout)
 TEST(SerialPortSelectorDialog, OkOnAPortThatWillNotOpenReportsTheFailureAndCloses)
 {
     QV::DeviceLink link;
-    std::vector<QV::DeviceMessage> shown;
-    QV::SerialPortSelector dialog(link, nullptr, {}, [&](const QV::DeviceMessage &m) { shown.push_back(m); });
+    std::vector<QV::UserMessage> shown;
+    QV::SerialPortSelector dialog(link, nullptr, {}, [&](const QV::UserMessage &m) { shown.push_back(m); });
     QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
     dialog.show();
     ASSERT_TRUE(finished.wait(kGenerousMs) || finished.count() == 1);
@@ -202,7 +202,7 @@ TEST(SerialPortSelectorDialog, CancelWhileProbingClosesAtOnceAndLeavesThePortClo
     ASSERT_FALSE(sim.path().isEmpty());
     QV::DeviceLink link;
     auto dialog =
-        std::make_unique<QV::SerialPortSelector>(link, nullptr, sim.path(), [](const QV::DeviceMessage &) {});
+        std::make_unique<QV::SerialPortSelector>(link, nullptr, sim.path(), [](const QV::UserMessage &) {});
     dialog->show();
     QTest::mouseClick(dialog->button2, Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);

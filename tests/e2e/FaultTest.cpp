@@ -49,7 +49,7 @@ class FaultTable : public WindowHarness, public ::testing::WithParamInterface<Fa
 QStringList faultMessages(const WindowHarness &h)
 {
     QStringList texts;
-    for (const DeviceMessage &m : h.shown_) {
+    for (const UserMessage &m : h.shown_) {
         if (m.caption != QStringLiteral("Error in reading configuration"))
             texts << m.caption + QStringLiteral(": ") + m.text;
     }
@@ -117,7 +117,7 @@ void noAnalyzer(WindowHarness &h)
     // attenuate, pause, rbw, scanraw all failed, but one press shows its message once.
     EXPECT_EQ(commands, 4);
     EXPECT_EQ(h.countMessages(kSendError), 1) << h.messageTexts().join(QLatin1Char('\n')).toStdString();
-    for (const DeviceMessage &m : h.shown_) {
+    for (const UserMessage &m : h.shown_) {
         if (m.text == kSendError) {
             EXPECT_EQ(m.caption, QStringLiteral("Error"));
         }

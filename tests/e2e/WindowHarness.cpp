@@ -94,7 +94,7 @@ Form1 &WindowHarness::startWindow(const QString &portName, const QString &remote
     options.remote = remote;
     program_ = std::make_unique<Program>(options);
     form_ = program_->window();
-    form_->messages().setSink([this](const DeviceMessage &m) { shown_.push_back(m); });
+    form_->messages().setSink([this](const UserMessage &m) { shown_.push_back(m); });
     // The port dialog is modal; it is only counted.
     form_->setPortDialog([this](Form1 &) { ++dialogsRequested_; });
     form_->setExitHandler([this](int code) { exitCode_ = code; });
@@ -164,7 +164,7 @@ void WindowHarness::expectTraceMatchesScene(const char *scene)
 QStringList WindowHarness::messageTexts() const
 {
     QStringList texts;
-    for (const DeviceMessage &m : shown_)
+    for (const UserMessage &m : shown_)
         texts << m.caption + QStringLiteral(": ") + m.text;
     return texts;
 }
@@ -172,7 +172,7 @@ QStringList WindowHarness::messageTexts() const
 int WindowHarness::countMessages(const QString &text) const
 {
     int n = 0;
-    for (const DeviceMessage &m : shown_)
+    for (const UserMessage &m : shown_)
         n += m.text == text ? 1 : 0;
     return n;
 }

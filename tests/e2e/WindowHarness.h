@@ -3,7 +3,7 @@
 #include "../integration/Simulator.h"
 
 #include "app/Program.h"
-#include "device/DeviceMessage.h"
+#include "common/UserMessage.h"
 #include "ui/Form1.h"
 
 #include <QString>
@@ -72,7 +72,7 @@ public:
     std::unique_ptr<QV::test::Simulator> sim_;
     std::unique_ptr<Program> program_;
     Form1 *form_ = nullptr;
-    std::vector<DeviceMessage> shown_;
+    std::vector<UserMessage> shown_;
     int sweepsEnded_ = 0;
     int dialogsRequested_ = 0;
     int exitCode_ = -1;

@@ -142,7 +142,7 @@ TEST(CommandChannel, SilentAnalyzerEndsTheExchangeWithAnEmptyRead)
     EXPECT_TRUE(link.isOpen());
 }
 
-const DeviceMessage kSendError{"Error sending command to Rodedu", "Error", MessageIcon::None};
+const UserMessage kSendError{"Error", "Error sending command to Rodedu", MessageIcon::None};
 
 TEST(CommandChannel, PortThatCannotBeOpenedReportsOncePerCommandOutsideAnIntent)
 {
@@ -151,7 +151,7 @@ TEST(CommandChannel, PortThatCannotBeOpenedReportsOncePerCommandOutsideAnIntent)
     LinkRecorder rec(link);
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("attenuate auto")));
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
-    EXPECT_EQ(rec.messages, (std::vector<DeviceMessage>(2, kSendError)));
+    EXPECT_EQ(rec.messages, (std::vector<UserMessage>(2, kSendError)));
     EXPECT_FALSE(link.isOpen());
 }
 
@@ -170,12 +170,12 @@ TEST(CommandChannel, EachFailureTextIsShownOncePerIntent)
         return sendAndWait(link, QStringLiteral("version"));
     };
     ASSERT_TRUE(press());
-    EXPECT_EQ(rec.messages, std::vector<DeviceMessage>{kSendError});
+    EXPECT_EQ(rec.messages, std::vector<UserMessage>{kSendError});
     EXPECT_EQ(rec.failures, std::vector<ScanFailure>{ScanFailure::NotSent}) << "the scan still reports";
     EXPECT_EQ(rec.commands.size(), 5) << "every job ran";
 
     ASSERT_TRUE(press());
-    EXPECT_EQ(rec.messages, (std::vector<DeviceMessage>(2, kSendError)));
+    EXPECT_EQ(rec.messages, (std::vector<UserMessage>(2, kSendError)));
     EXPECT_EQ(rec.failures, (std::vector<ScanFailure>(2, ScanFailure::NotSent)));
     EXPECT_EQ(link.workerWork(), 0) << "a scan that was not sent expects no reply";
 }
@@ -245,7 +245,7 @@ TEST_P(AnswerWithoutPrompt, FailsKeepsABoundedLogAndTheNextCommandIsServed)
     flooding = false;
     flood.join();
     ASSERT_TRUE(ended);
-    EXPECT_EQ(rec.messages, std::vector<DeviceMessage>{kSendError});
+    EXPECT_EQ(rec.messages, std::vector<UserMessage>{kSendError});
     qsizetype kept = 0;
     for (const QString &line : rec.log)
         kept += line.size();

@@ -21,7 +21,7 @@ struct ProbeCase {
     QStringList simFlags; // empty name below: no simulator
     bool useSimulator;
     int found;
-    std::vector<DeviceMessage> messages;
+    std::vector<UserMessage> messages;
     bool openAfterwards;
 };
 
@@ -44,7 +44,7 @@ TEST_P(CheckSweeperCases, IdentifiesTheAnalyzerByItsInfoAnswer)
     EXPECT_EQ(link.portName(), name);
 }
 
-const DeviceMessage kNotFound{"No Rodedu found", "Error", MessageIcon::None};
+const UserMessage kNotFound{"Error", "No Rodedu found", MessageIcon::None};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckSweeperCases,

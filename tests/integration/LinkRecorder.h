@@ -30,7 +30,7 @@ struct LinkRecorder {
         QObject::connect(&link, &DeviceLink::commandLogged, &link,
                          [this](const QString &l) { commands.append(l); });
         QObject::connect(&link, &DeviceLink::message, &link,
-                         [this](const DeviceMessage &m) { messages.push_back(m); });
+                         [this](const UserMessage &m) { messages.push_back(m); });
         QObject::connect(&link, &DeviceLink::captureProgress, &link,
                          [this](int n) { progress.push_back(n); });
         QObject::connect(&link, &DeviceLink::captureFinished, &link,
@@ -62,7 +62,7 @@ struct LinkRecorder {
     int reconnected = 0;
     QStringList log;
     QStringList commands;
-    std::vector<DeviceMessage> messages;
+    std::vector<UserMessage> messages;
     std::vector<int> progress;
     std::vector<CaptureResult> captures;
 };

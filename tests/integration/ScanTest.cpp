@@ -157,9 +157,9 @@ TEST_P(ScanFailures, EndTheScanExactlyOnce)
     ASSERT_EQ(rec.failures.size(), 1u);
     EXPECT_EQ(rec.failures.front(), c.failure);
     EXPECT_EQ(link.workerWork(), 0);
-    std::vector<DeviceMessage> expected;
+    std::vector<UserMessage> expected;
     if (!c.message.isEmpty())
-        expected.push_back({c.message, "Error", MessageIcon::None});
+        expected.push_back({"Error", c.message, MessageIcon::None});
     EXPECT_EQ(rec.messages, expected);
 }
 
@@ -249,7 +249,7 @@ TEST_P(PortChoiceWhileReconnecting, EndsReconnecting)
     // No longer reconnecting, a command that cannot open its port says so again.
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
     EXPECT_EQ(rec.messages,
-              (std::vector<DeviceMessage>{{"Error sending command to Rodedu", "Error", MessageIcon::None}}));
+              (std::vector<UserMessage>{{"Error", "Error sending command to Rodedu", MessageIcon::None}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

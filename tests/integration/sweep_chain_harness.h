@@ -58,7 +58,7 @@ public:
                          [this](const ScanBatch &batch) { apply(batch); });
         QObject::connect(&link, &DeviceLink::scanFailed, &context_,
                          [this] { applyEffects(controller.scanFailed()); });
-        QObject::connect(&link, &DeviceLink::message, &context_, [this](const DeviceMessage &m) {
+        QObject::connect(&link, &DeviceLink::message, &context_, [this](const UserMessage &m) {
             messages.push_back(m.caption + QStringLiteral(": ") + m.text);
         });
     }

@@ -184,20 +184,17 @@ TEST(SetBoundsTest, CenterStepIsATenthOfTheSpanInWholeMHz)
     }
 }
 
-TEST(SetBoundsTest, TitleLine)
+TEST(TitleLineTest, ConnectionCenterSpanAndMeasurement)
 {
-    QV::BoundsInput in;
-    in.center = 150'000'000;
-    in.span = 300'000'000;
-    in.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(QV::SetBounds(in).title.toStdString(), "NOT CONNECTED Center:150.00MHz Span:300.00MHz ");
-    in.portOpen = true;
-    in.measurementText = QStringLiteral("IIP3: 10 dBm");
-    EXPECT_EQ(QV::SetBounds(in).title.toStdString(), "Center:150.00MHz Span:300.00MHz IIP3: 10 dBm");
-    in.center = 433'925'000;
-    in.span = 1'005'000;
-    in.locale = QLocale(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(QV::SetBounds(in).title.toStdString(), "Center:433,93MHz Span:1,01MHz IIP3: 10 dBm");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(QV::TitleLine(false, 150'000'000, 300'000'000, QString(), us).toStdString(),
+              "NOT CONNECTED Center:150.00MHz Span:300.00MHz ");
+    const QString iip3 = QStringLiteral("IIP3: 10 dBm");
+    EXPECT_EQ(QV::TitleLine(true, 150'000'000, 300'000'000, iip3, us).toStdString(),
+              "Center:150.00MHz Span:300.00MHz IIP3: 10 dBm");
+    EXPECT_EQ(QV::TitleLine(true, 433'925'000, 1'005'000, iip3, QLocale(QLocale::German, QLocale::Germany))
+                  .toStdString(),
+              "Center:433,93MHz Span:1,01MHz IIP3: 10 dBm");
 }
 
 } // namespace

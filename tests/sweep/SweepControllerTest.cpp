@@ -86,7 +86,6 @@ TEST_F(SweepControllerTest, SweepStartSendsItsCommandsInOrder)
     EXPECT_EQ(controller.centerFreq, 150'000'000);
     EXPECT_EQ(store.measurement, 0);
     ASSERT_TRUE(e.display.has_value());
-    EXPECT_EQ(e.display->title.toStdString().rfind("NOT CONNECTED Center:", 0), 0u);
     EXPECT_EQ(e.display->vbwText.toStdString(), "1000kHz");
     EXPECT_EQ(e.display->centerStep, Decimal::exact(30));
     EXPECT_EQ(controller.scansInFlight(), 1);

@@ -59,7 +59,7 @@ struct Window : ::testing::Test {
     }
     void hook(Form1 &window)
     {
-        window.messages().setSink([this](const DeviceMessage &m) { shown.push_back(m); });
+        window.messages().setSink([this](const UserMessage &m) { shown.push_back(m); });
         // A modal port dialog would block the test until it times out.
         window.setPortDialog([this](Form1 &) { ++portDialogs; });
         window.setExitHandler([this](int code) { exitCode = code; });
@@ -78,10 +78,10 @@ struct Window : ::testing::Test {
     bool shownCaption(const QString &caption) const
     {
         return std::any_of(shown.begin(), shown.end(),
-                           [&](const DeviceMessage &m) { return m.caption == caption; });
+                           [&](const UserMessage &m) { return m.caption == caption; });
     }
 
-    std::vector<DeviceMessage> shown;
+    std::vector<UserMessage> shown;
     int exitCode = -1;
     int portDialogs = 0;
 };
@@ -534,7 +534,7 @@ TEST_F(Window, DroppedFilesGoWhereTheMenusSendThem)
     ASSERT_TRUE(form->session().sweeping());
     shown.clear();
     form->openDroppedFile(cfg);
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const DeviceMessage &m) {
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const UserMessage &m) {
         return m.text == QStringLiteral("Stop sweeping before changing the serial port");
     }));
 }
