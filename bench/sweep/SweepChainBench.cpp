@@ -59,10 +59,8 @@ void BM_ContinuousRun(benchmark::State &state)
         const QString log = dir.filePath(QStringLiteral("sim.log"));
         QV::sweeptest::SimProcess sim(
             {QStringLiteral("--points-per-second"), QStringLiteral("0"), QStringLiteral("--log"), log});
-        QV::sweeptest::SweepChain chain(sim.path());
-        chain.settings.points = QString::number(points);
-        chain.store.SetPoints(points, 0, 20'000'000, false);
-        if (!chain.run(sweeps, 120'000)) {
+        QV::sweeptest::SweepChain chain(sim.path(), log, QString::number(points));
+        if (!chain.run(sweeps, QV::sweeptest::StopAt::SweepStart, 120'000)) {
             state.SkipWithError("the run did not finish");
             return;
         }
