@@ -60,6 +60,9 @@ QV::test::Simulator &SessionHarness::startSim(const QStringList &flags)
 RecordedSession &SessionHarness::newSession()
 {
     sessions_.push_back(std::make_unique<RecordedSession>());
+    // Until a test names a port, whatever a session sends goes nowhere, never to a serial port of
+    // this computer.
+    sessions_.back()->session.device().setPortName(missingPort());
     return *sessions_.back();
 }
 

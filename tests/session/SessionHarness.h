@@ -50,6 +50,7 @@ public:
 
     // rodedu-sim with exact, unpaced readings and a log, plus the given flags.
     QV::test::Simulator &startSim(const QStringList &flags = {});
+    // A session not yet started, on the missing port until it is given one.
     RecordedSession &newSession();
 
     // Presses "Single" and waits for that sweep's end.
