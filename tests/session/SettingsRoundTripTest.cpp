@@ -4,6 +4,9 @@
 #include "storage/SettingsCodec.h"
 #include "sweep/TraceStore.h"
 
+#include <QFile>
+
+#include <functional>
 #include <set>
 
 namespace {
@@ -170,5 +173,74 @@ INSTANTIATE_TEST_SUITE_P(SettingsRoundTrip, RefusedPoints,
                                            PointsRow{"OneOverTheLimit", "100001", true},
                                            PointsRow{"Zero", "0", true}),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// --- damaged files --------------------------------------------------------------------------------
+
+struct DamagedFile {
+    const char *name;
+    std::function<void(QByteArray &)> damage; // absent: the file is missing
+    bool applied;                             // the fields came through; otherwise nothing changed
+    QStringList messages;
+    int portDialogs; // the probe of the file's empty port name ends in the dialog
+};
+
+void PrintTo(const DamagedFile &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DamagedFiles : public SessionHarness, public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(DamagedFiles, FieldsBeforeTheDamageAreAppliedAndTheProbeFollowsTheFile)
+{
+    const DamagedFile &c = GetParam();
+    RecordedSession &defaults = newSession();
+    defaults.session.startUp(QString());
+    RecordedSession &writer = newSession();
+    writer.session.startUp(QString());
+    for (const SettingsFieldCase &f : SettingsFieldCases()) {
+        if (f.set) {
+            ASSERT_TRUE(f.set(writer.session)) << f.name;
+        }
+    }
+    const QString file = tempPath(QStringLiteral("damaged.cfg"));
+    ASSERT_TRUE(writer.session.WriteConfiguration(file));
+    if (c.damage) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        c.damage(bytes);
+        ASSERT_TRUE(f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size());
+    } else {
+        ASSERT_TRUE(QFile::remove(file));
+    }
+
+    RecordedSession &reader = newSession();
+    reader.session.startUp(QString());
+    reader.session.ReadConfiguration(file);
+    QStringList texts;
+    for (const UserMessage &m : reader.messages)
+        texts << m.text;
+    EXPECT_EQ(texts, c.messages);
+    EXPECT_EQ(reader.portDialogs, c.portDialogs);
+    const RecordedSession &expected = c.applied ? writer : defaults;
+    for (const SettingsFieldCase &f : SettingsFieldCases())
+        EXPECT_EQ(f.shown(reader.session), f.shown(expected.session)) << f.name;
+}
+
+const QString kReadError = QString::fromLatin1(settingsReadErrorText);
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsRoundTrip, DamagedFiles,
+    ::testing::Values(
+        DamagedFile{"Missing", {}, false, {kReadError}, 0},
+        DamagedFile{"OtherVersion",
+                    [](QByteArray &b) { b[33] = '1'; }, // "... Version 0.1"
+                    false,
+                    {QString::fromLatin1(versionMismatchText), kReadError},
+                    0},
+        DamagedFile{"CutBeforeTheTrailer", [](QByteArray &b) { b.chop(4); }, true, {kReadError}, 1},
+        DamagedFile{"BytesAfterTheTrailer", [](QByteArray &b) { b.append("tail"); }, true, {}, 1}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
