@@ -28,8 +28,12 @@ TEST_F(SettingsRoundTrip, EveryFieldTheFileHoldsHasACase)
     }
 }
 
-TEST_F(SettingsRoundTrip, EveryFieldSurvivesWritingAndReadingIntoAFreshSession)
+// Read by the program's start-up, or later through "Load Settings...".
+class EveryField : public SessionHarness, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EveryField, SurvivesWritingAndReadingIntoAFreshSession)
 {
+    const bool atStartUp = GetParam();
     RecordedSession &defaults = newSession();
     defaults.session.startUp(QString());
     RecordedSession &writer = newSession();
@@ -45,8 +49,12 @@ TEST_F(SettingsRoundTrip, EveryFieldSurvivesWritingAndReadingIntoAFreshSession)
     const QString file = tempPath(QStringLiteral("all.cfg"));
     ASSERT_TRUE(writer.session.WriteConfiguration(file));
     RecordedSession &reader = newSession();
-    reader.session.startUp(QString());
-    reader.session.ReadConfiguration(file);
+    if (atStartUp) {
+        reader.session.startUp(file);
+    } else {
+        reader.session.startUp(QString());
+        reader.session.ReadConfiguration(file);
+    }
 
     EXPECT_TRUE(reader.messages.empty()) << reader.messageTexts().join(QLatin1Char('\n')).toStdString();
     for (const SettingsFieldCase &c : SettingsFieldCases())
@@ -54,7 +62,15 @@ TEST_F(SettingsRoundTrip, EveryFieldSurvivesWritingAndReadingIntoAFreshSession)
     // Nothing outside the file moved either.
     EXPECT_TRUE(reader.session.state() == writer.session.state());
     EXPECT_EQ(reader.session.GetCenter(), -123'456'789);
+    // Written while the port was closed: the empty port name ends in the dialog.
+    EXPECT_EQ(reader.portDialogs, 1);
+    // The start-up builds the trace with the file's point count; a later read leaves it to the next
+    // sweep start.
+    EXPECT_EQ(reader.session.trace().size(), atStartUp ? 1000 : 300);
 }
+
+INSTANTIATE_TEST_SUITE_P(SettingsRoundTrip, EveryField, ::testing::Values(true, false),
+                         [](const auto &row) { return std::string(row.param ? "AtStartUp" : "FromMenu"); });
 
 // Centers in Hz that the Hz field and the box's 6-decimal MHz value must carry exactly.
 class CenterCycles : public SessionHarness, public ::testing::WithParamInterface<std::int64_t> {};
