@@ -268,4 +268,40 @@ INSTANTIATE_TEST_SUITE_P(SessionIntents, SpurModeFromFile,
                                            SpurModeCase{"PortChosenInTheDialog", false}),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// --- the Auto settings preset -----------------------------------------------------------------
+
+using SessionPreset = SessionHarness;
+
+TEST_F(SessionPreset, AutoSettingsRunsOverItsRangeWithItsPointCount)
+{
+    startSim();
+    RecordedSession &r = newSession();
+    r.session.startUp(QString(), sim_->path());
+    (void)r.session.setChoice(&SessionState::averageBox, QStringLiteral("4"));
+    r.session.setText(&SessionState::maxLevelBox, QStringLiteral("-10"));
+    r.session.autoAttenuate_Click();
+    EXPECT_TRUE(r.session.running());
+    EXPECT_EQ(r.session.runCaption(), QStringLiteral("STOP"));
+    ASSERT_TRUE(sweeptest::WaitForSignal(
+        &r.session, &Session::sweepEnded, [&] { return r.sweepsEnded >= 2; }, kSweepTimeoutMs));
+    r.session.ContinousSweep_Click();
+    ASSERT_TRUE(waitIdle(r));
+
+    const SessionState &s = r.session.state();
+    EXPECT_EQ(r.session.GetSpan(), 200'000'000);
+    EXPECT_EQ(r.session.GetCenter(), 100'000'000);
+    EXPECT_EQ(s.mPointsBox.text, QStringLiteral("1000"));
+    EXPECT_EQ(s.averageBox, (Choice{QStringLiteral("Off"), 0}));
+    EXPECT_EQ(s.speedBox, Decimal::exact(10));
+    EXPECT_EQ(r.session.sweep().speed, 10);
+    EXPECT_EQ(s.maxLevel, 0);
+    EXPECT_EQ(s.minLevel, -120);
+    EXPECT_EQ(r.session.trace().size(), 1000);
+    const QStringList scans = received().filter(QStringLiteral("scanraw"));
+    ASSERT_FALSE(scans.isEmpty());
+    EXPECT_EQ(scans.count(QStringLiteral("scanraw 0 200000000 1000")), scans.size())
+        << scans.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.messages.empty()) << Texts(r);
+}
+
 } // namespace
