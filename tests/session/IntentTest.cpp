@@ -15,7 +15,7 @@ const QString kStopFirst = QStringLiteral("Stop sweeping before changing the ser
 
 enum class Press { Single, Run };
 
-void press(Session &s, Press p)
+void Click(Session &s, Press p)
 {
     if (p == Press::Single)
         s.SingleSweep_Click();
@@ -50,7 +50,7 @@ TEST_P(RefusedStarts, EachPressIsRefusedOnceAndNothingReachesTheAnalyzer)
     r.session.startUp(QString(), sim_->path());
     (void)r.session.setChoice(&SessionState::mPointsBox, QString::fromLatin1(GetParam().points));
     for (int presses = 1; presses <= 2; ++presses) {
-        press(r.session, GetParam().press);
+        Click(r.session, GetParam().press);
         ASSERT_EQ(static_cast<int>(r.messages.size()), presses) << Texts(r);
         EXPECT_EQ(r.messages.back().caption, QStringLiteral("Sweep not started"));
         EXPECT_FALSE(r.session.sweeping());
@@ -135,7 +135,7 @@ bool RunStopped(SessionHarness &h, RecordedSession &r)
 
 template <Press P> bool Failed(SessionHarness &, RecordedSession &r)
 {
-    press(r.session, P);
+    Click(r.session, P);
     return sweeptest::WaitForSignal(
         &r.session, &Session::sweepFailed, [&] { return r.sweepsFailed == 1; }, kSweepTimeoutMs);
 }
