@@ -24,7 +24,6 @@ template <typename T, typename Level> LevelAxis SymmetricAxis(std::span<const T>
 
 } // namespace
 
-
 namespace {
 
 void CopyLiveTrace(TraceStore &store, double offset)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/CaptureResult.h"
 #include "common/UserMessage.h"
+#include "device/CaptureResult.h"
 #include "device/ScanEvent.h"
 
 #include <QObject>

@@ -41,9 +41,7 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
         updateTitle();
         emit connectionChanged();
     });
-    connect(device_.get(), &DeviceLink::message, this, [this](const UserMessage &m) {
-        showMessage(m);
-    });
+    connect(device_.get(), &DeviceLink::message, this, [this](const UserMessage &m) { showMessage(m); });
     connect(device_.get(), &DeviceLink::logLines, this, &Session::logLines);
     connect(device_.get(), &DeviceLink::commandLogged, this, &Session::commandLogged);
     connect(device_.get(), &DeviceLink::captureProgress, this, &Session::captureProgress);

@@ -40,7 +40,6 @@ struct SweepDisplay : Bounds {
     QString vbwText; // actResBox
 };
 
-
 // The scan a sweep start posts after its commands.
 struct ScanRequest {
     std::int64_t startHz = 0;

@@ -53,9 +53,7 @@ void Form1::connectSession()
         updateAccessibility();
         emit sweepEnded();
     });
-    connect(&session_, &Session::message, this, [this](const UserMessage &m) {
-        presenter_->show(m);
-    });
+    connect(&session_, &Session::message, this, [this](const UserMessage &m) { presenter_->show(m); });
     connect(&session_, &Session::portDialogRequested, this, &Form1::openPortDialog);
     connect(&session_, &Session::logLines, this, &Form1::appendLogLines);
     connect(&session_, &Session::commandLogged, this, &Form1::AddLog);

@@ -1,11 +1,9 @@
 #include "ui/NormalizeBox.h"
 
-
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 
 namespace QV {
 

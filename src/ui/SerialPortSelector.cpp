@@ -231,7 +231,7 @@ void SerialPortSelector::button1_Click()
     if (chosen == nullptr || !chosen->isSelected()) {
         Port.closePort();
         presenter_(UserMessage{QStringLiteral("No serial port is selected."),
-                                 QStringLiteral("Open port Error"), MessageIcon::Error});
+                               QStringLiteral("Open port Error"), MessageIcon::Error});
         accept();
         return;
     }
@@ -246,8 +246,7 @@ void SerialPortSelector::button1_Click()
         if (!self)
             return;
         if (!ok)
-            self->presenter_(
-                UserMessage{QStringLiteral("Open port Error"), failureText, MessageIcon::Error});
+            self->presenter_(UserMessage{QStringLiteral("Open port Error"), failureText, MessageIcon::Error});
         self->accept();
     });
 }

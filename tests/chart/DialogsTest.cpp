@@ -1,8 +1,8 @@
 #include "ui/About.h"
 #include "ui/Logger.h"
 
-#include <QCoreApplication>
 #include "ui/NormalizeBox.h"
+#include <QCoreApplication>
 
 #include <QLabel>
 #include <QLineEdit>
