@@ -12,9 +12,18 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <chrono>
+
 namespace QV {
 
 namespace {
+
+qint64 NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int randomLevel()
 {
@@ -422,8 +431,10 @@ void Session::applyEffects(const SweepEffects &effects)
     }
     for (const QString &command : effects.commands)
         device_->Send(command);
-    if (effects.scan)
+    if (effects.scan) {
+        scanPostedNs_.push_back(NowNs());
         device_->scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
+    }
     if (effects.traceRebuilt) {
         holds_.resize(trace_.size());
         emit traceChanged();
@@ -543,7 +554,6 @@ void Session::applyScanBatch(const ScanBatch &batch)
             if (sweep_.precharging() == 1)
                 holds_.clear();
             sweep_.sweepStarted();
-            sweepStartedMs_ = QDateTime::currentMSecsSinceEpoch();
             emit sweepStarted();
             break;
         case ScanEvent::Kind::Level: {
@@ -560,6 +570,7 @@ void Session::applyScanBatch(const ScanBatch &batch)
                 emit traceChanged();
                 levels = false;
             }
+            emit readingsComplete();
             dataEnd();
             break;
         }
@@ -598,9 +609,10 @@ void Session::dataEnd()
     sweepEndsMs_.push_back(QDateTime::currentMSecsSinceEpoch());
     if (sweepEndsMs_.size() > 32)
         sweepEndsMs_.erase(sweepEndsMs_.begin());
-    if (sweepStartedMs_ >= 0)
-        lastSweepSeconds_ =
-            static_cast<double>(QDateTime::currentMSecsSinceEpoch() - sweepStartedMs_) / 1000.0;
+    if (!scanPostedNs_.empty()) {
+        lastSweepSeconds_ = static_cast<double>(NowNs() - scanPostedNs_.front()) / 1e9;
+        scanPostedNs_.pop_front();
+    }
     // The search runs before a chained start reads the settings; its text is then in the title.
     applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
     fitSubtractedLevels();
@@ -613,6 +625,8 @@ void Session::onScanFailed(ScanFailure why)
     // A run cut by a lost port goes on by itself once the analyzer is back.
     if (why == ScanFailure::PortLost && sweep_.running())
         resumeRunAfterReconnect_ = true;
+    if (!scanPostedNs_.empty())
+        scanPostedNs_.pop_front();
     applyEffects(sweep_.scanFailed());
     updateTitle();
     static const QString kWhy[] = {QStringLiteral("Error sending command to Rodedu"),
