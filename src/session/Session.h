@@ -3,6 +3,7 @@
 #include "analysis/HoldOverlay.h"
 #include "analysis/ManualMarkers.h"
 #include "analysis/MarkerRows.h"
+#include "analysis/StoredTrace.h"
 #include "common/UserMessage.h"
 #include "device/CaptureResult.h"
 #include "device/ScanEvent.h"
@@ -217,6 +218,8 @@ private:
     QString annotationSettings_;
     std::vector<qint64> sweepEndsMs_;
     void fitSubtractedLevels();
+    // The Storage menu's marks after one of its operations, and the level axis it shows, if new.
+    void applyStorageMenu(const StorageMenuState &marks, std::optional<LevelAxis> axis);
     QImage captured_;
     int sweepsCompleted_ = 0;
     double lastSweepSeconds_ = 0.0;

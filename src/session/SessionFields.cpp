@@ -8,7 +8,6 @@
 
 namespace QV {
 
-
 bool Session::setChoice(Choice SessionState::*field, const QString &text)
 {
     const ChoiceSpec *spec = FindChoice(field);

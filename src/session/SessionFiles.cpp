@@ -112,6 +112,22 @@ StorageMenuState MenuState(const SessionState &s)
 
 } // namespace
 
+void Session::applyStorageMenu(const StorageMenuState &m, std::optional<LevelAxis> axis)
+{
+    state_.subtractToolStripMenuItem = m.subtract;
+    state_.recallToolStripMenuItem = m.showStored;
+    state_.normalizeToolStripMenuItem = m.normalized;
+    state_.subtract = m.subtract ? 1 : 0;
+    if (axis) {
+        view_.yMaximum = axis->maximum;
+        view_.yMinimum = axis->minimum;
+    }
+    trace_.touchStorage();
+    emit viewChanged();
+    emit stateChanged();
+    emit traceChanged();
+}
+
 void Session::store()
 {
     Store(trace_);
@@ -123,28 +139,20 @@ void Session::toggleSubtract()
 {
     StorageMenuState m = MenuState(state_);
     ToggleSubtract(m);
-    state_.subtractToolStripMenuItem = m.subtract;
-    state_.subtract = m.subtract ? 1 : 0;
-    if (m.subtract) {
-        fitSubtractedLevels();
-    } else if (!state_.normalizeToolStripMenuItem) {
-        view_.yMaximum = state_.maxLevel;
-        view_.yMinimum = state_.minLevel;
-    }
-    trace_.touch();
-    emit viewChanged();
-    emit stateChanged();
-    emit traceChanged();
+    std::optional<LevelAxis> axis;
+    // Normalize keeps an axis of its own; plain subtraction shows the difference around 0 dB.
+    if (!m.normalized)
+        axis = m.subtract
+                   ? SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points))
+                   : LevelAxis{static_cast<double>(state_.maxLevel), static_cast<double>(state_.minLevel)};
+    applyStorageMenu(m, axis);
 }
 
 void Session::toggleShowStored()
 {
     StorageMenuState m = MenuState(state_);
     ToggleShowStored(trace_, m);
-    state_.recallToolStripMenuItem = m.showStored;
-    trace_.touchStorage();
-    emit stateChanged();
-    emit traceChanged();
+    applyStorageMenu(m, std::nullopt);
 }
 
 void Session::normalize(const QString &levelText)
@@ -158,32 +166,14 @@ void Session::normalize(const QString &levelText)
         return;
     StorageMenuState m = MenuState(state_);
     const LevelAxis axis = NormalizeOn(trace_, m, *request.level, state_.maxLevel, state_.minLevel);
-    state_.subtractToolStripMenuItem = m.subtract;
-    state_.recallToolStripMenuItem = m.showStored;
-    state_.normalizeToolStripMenuItem = m.normalized;
-    state_.subtract = m.subtract ? 1 : 0;
-    view_.yMaximum = axis.maximum;
-    view_.yMinimum = axis.minimum;
-    trace_.touchStorage();
-    emit viewChanged();
-    emit stateChanged();
-    emit traceChanged();
+    applyStorageMenu(m, axis);
 }
 
 void Session::normalizeOff()
 {
     StorageMenuState m = MenuState(state_);
     const LevelAxis axis = NormalizeOff(m, state_.maxLevel, state_.minLevel);
-    state_.subtractToolStripMenuItem = m.subtract;
-    state_.recallToolStripMenuItem = m.showStored;
-    state_.normalizeToolStripMenuItem = m.normalized;
-    state_.subtract = m.subtract ? 1 : 0;
-    view_.yMaximum = axis.maximum;
-    view_.yMinimum = axis.minimum;
-    trace_.touch();
-    emit viewChanged();
-    emit stateChanged();
-    emit traceChanged();
+    applyStorageMenu(m, axis);
 }
 
 } // namespace QV
