@@ -1,5 +1,6 @@
 #include "device/ScanJob.h"
 
+#include "device/CommandExchange.h"
 #include "device/DeviceLink.h"
 #include "device/LinkReporter.h"
 #include "device/LinkShared.h"
@@ -91,7 +92,11 @@ ScanJob::Outcome ScanJob::stream()
         lastByte = Clock::now();
 
         if (ended) {
-            const QByteArray seen = tail + line_.readAll();
+            const QByteArray piece = line_.readAll();
+            // The prompt after "}" often comes in a read of its own; the log shows it all the same.
+            if (reporter_.logging() && !piece.isEmpty())
+                reporter_.log({QStringLiteral("<<") + fromAscii(piece)});
+            const QByteArray seen = tail + piece;
             if (seen.contains(kPrompt))
                 return Outcome::Ended;
             // Text after "}" that never brings the prompt must not hold the jobs behind it.
