@@ -1,6 +1,8 @@
 #include "ui/ColumnEnvelope.h"
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace QV {
 
@@ -151,7 +153,7 @@ void ColumnEnvelope::recompute(int bin, std::span<const double> y)
     bins_[static_cast<std::size_t>(bin)] = c;
 }
 
-void ColumnEnvelope::appendVertices(std::vector<int> &out) const
+void ColumnEnvelope::appendVertices(std::span<const double> y, std::vector<int> &out) const
 {
     if (bins_.empty())
         return;
@@ -162,15 +164,22 @@ void ColumnEnvelope::appendVertices(std::vector<int> &out) const
         const Column &c = bins_[b];
         if (c.count == 0)
             continue;
-        const int a = std::min(c.low, c.high);
-        const int z = std::max(c.low, c.high);
-        for (int i : {c.first, a, z, c.last}) {
-            if (out.empty() || out.back() != i)
-                out.push_back(i);
+        // Enter at the end nearer to where the line stands, so the column is stroked once.
+        int enter = std::min(c.low, c.high);
+        int leave = std::max(c.low, c.high);
+        if (!out.empty()) {
+            const double at = y[static_cast<std::size_t>(out.back())];
+            if (std::abs(c.highLevel - at) < std::abs(c.lowLevel - at))
+                std::tie(enter, leave) = std::pair(c.high, c.low);
+            else
+                std::tie(enter, leave) = std::pair(c.low, c.high);
         }
+        out.push_back(enter);
+        if (leave != enter)
+            out.push_back(leave);
     }
     const Column &right = bins_.back();
-    if (right.count > 0 && (out.empty() || out.back() != right.first))
+    if (right.count > 0)
         out.push_back(right.first);
 }
 

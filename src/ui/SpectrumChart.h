@@ -151,6 +151,7 @@ private:
     TraceMark drawnMark_;
     bool storeDrawn_ = false;
     bool decorationsDirty_ = true;
+    bool markersMoved_ = false;
 
     QCPLayer *tracesLayer_ = nullptr;
     Series live_;

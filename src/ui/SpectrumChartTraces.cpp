@@ -164,14 +164,13 @@ bool SpectrumChart::clearTraces()
     markerPoints_.clear();
     markerLabels_.clear();
     storeDrawn_ = false;
-    decorationsDirty_ = true;
     return true;
 }
 
 void SpectrumChart::showVertices(Series &series, std::span<const double> x, std::span<const double> y)
 {
     vertexScratch_.clear();
-    series.envelope.appendVertices(vertexScratch_);
+    series.envelope.appendVertices(y, vertexScratch_);
     series.line->setVertices(vertexScratch_, x, y);
 }
 
@@ -202,8 +201,10 @@ void SpectrumChart::syncMarkers()
 
     QFont labelFont = font();
     labelFont.setPointSizeF(8.25);
-    while (markerTexts_.size() < markerPoints_.size())
+    while (markerTexts_.size() < markerPoints_.size()) {
         markerTexts_.push_back(new QCPItemText(this));
+        markerTexts_.back()->setLayer(tracesLayer_);
+    }
     for (QCPItemText *text : markerTexts_) {
         text->setClipToAxisRect(true);
         text->setFont(labelFont);
@@ -215,7 +216,7 @@ void SpectrumChart::syncMarkers()
         markerTexts_[k]->setText(markerLabels_[static_cast<int>(k)]);
     }
     moveMarkers(0, static_cast<int>(points.size()));
-    decorationsDirty_ = true;
+    markersMoved_ = true;
 }
 
 void SpectrumChart::moveMarkers(int first, int last)
@@ -238,7 +239,7 @@ void SpectrumChart::moveMarkers(int first, int last)
     if (!moved && markerGraph_->dataCount() == static_cast<int>(crosses.size()))
         return;
     markerGraph_->data()->set(crosses, false);
-    decorationsDirty_ = true;
+    markersMoved_ = true;
 }
 
 void SpectrumChart::placeLabels()

@@ -2,10 +2,13 @@
 
 #include <qcustomplot.h>
 
+#include <QImage>
+#include <QLineF>
 #include <QPointF>
 #include <QVector>
 
 #include <span>
+#include <vector>
 
 namespace QV {
 
@@ -32,9 +35,21 @@ protected:
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
 private:
-    // Both kept between frames, so a frame allocates nothing.
+    // The rows one pixel column of the plot is painted over.
+    struct Run {
+        int top = 0;
+        int bottom = -1;
+    };
+
+    void drawColumns(QCPPainter *painter);
+
+    // All kept between frames, so a frame allocates nothing.
     QVector<QPointF> vertices_;
     QVector<QPointF> pixels_;
+    QImage columns_;
+    std::vector<Run> runs_;
+    std::vector<Run> painted_;
+    QVector<QLineF> strays_;
 };
 
 } // namespace QV

@@ -84,7 +84,7 @@ TEST_F(ChartFixture, DrawsAHundredThousandPointsThroughAFewVerticesPerColumn)
 {
     build(100000);
     const int columns = chart.axisRect()->width();
-    EXPECT_LE(vertices(Trace::Measurement).size(), 4 * columns);
+    EXPECT_LE(vertices(Trace::Measurement).size(), 2 * columns + 2);
     EXPECT_GE(vertices(Trace::Measurement).size(), columns);
 
     for (int i = 0; i < store.size(); ++i)
@@ -103,7 +103,7 @@ TEST_F(ChartFixture, DrawsAHundredThousandPointsThroughAFewVerticesPerColumn)
     // A narrower plot bins again, into fewer columns.
     chart.resize(500, 600);
     chart.refresh();
-    EXPECT_LE(vertices(Trace::Measurement).size(), 4 * chart.axisRect()->width());
+    EXPECT_LE(vertices(Trace::Measurement).size(), 2 * chart.axisRect()->width() + 2);
 
     // Fewer points than columns: every point is a vertex, in order.
     store.SetPoints(300, 100'000'000, 200'000'000, false, &FixedRandom);
@@ -270,8 +270,10 @@ TEST_F(ChartFixture, MarkerFollowsItsPointAsReadingsArrive)
     mark(100, QStringLiteral("130MHz : -50.00dB"));
     store.touch();
     chart.refresh();
+    QSignalSpy fullReplots(&chart, &QCustomPlot::beforeReplot);
     readings(95, {-60.0, -61.0, -62.0, -63.0, -64.0, -65.0, -66.0});
     chart.refresh();
+    EXPECT_EQ(fullReplots.count(), 0) << "markers are drawn with the traces";
     ASSERT_EQ(markerGraph()->dataCount(), 1);
     EXPECT_EQ(markerGraph()->data()->at(0)->value, -65.0);
     EXPECT_EQ(textItem(QStringLiteral("130MHz : -50.00dB"))->position->value(), -65.0);
@@ -333,7 +335,7 @@ TEST_F(ChartFixture, HoldOverlaysAreLinesOverTheLiveTraceWithALegend)
     };
     EXPECT_EQ(highest(Trace::MaxHold), -5.0);
     EXPECT_EQ(highest(Trace::MinHold), -90.0);
-    EXPECT_LE(vertices(Trace::MaxHold).size(), 4 * chart.axisRect()->width());
+    EXPECT_LE(vertices(Trace::MaxHold).size(), 2 * chart.axisRect()->width() + 2);
     EXPECT_TRUE(chart.legend->visible());
     EXPECT_EQ(chart.legend->itemCount(), 2);
     // Drawn over the live trace.
