@@ -6,31 +6,48 @@
 
 namespace QV {
 
-int ColumnMapping::columnOf(double x) const
+namespace {
+
+// Columns per unit of x (of ln x on a logarithmic axis), or 0 when the mapping places nothing.
+double Scale(const ColumnMapping &m)
+{
+    if (m.logarithmic)
+        return m.lower > 0.0 && m.upper > m.lower ? m.columns / std::log(m.upper / m.lower) : 0.0;
+    return m.upper > m.lower ? m.columns / (m.upper - m.lower) : 0.0;
+}
+
+// The one place x becomes a column, so binning with a precomputed scale agrees with columnOf.
+inline int ColumnAt(const ColumnMapping &m, double scale, double x)
 {
     if (std::isnan(x))
-        return kNoColumn;
+        return ColumnMapping::kNoColumn;
+    if (scale == 0.0)
+        return -1;
     double t = 0.0;
-    if (logarithmic) {
-        if (!(x > 0.0) || !(lower > 0.0) || !(upper > lower))
+    if (m.logarithmic) {
+        if (!(x > 0.0))
             return -1;
-        t = std::log(x / lower) / std::log(upper / lower);
+        t = std::log(x / m.lower) * scale;
     } else {
-        if (!(upper > lower))
-            return -1;
-        t = (x - lower) / (upper - lower);
+        t = (x - m.lower) * scale;
     }
-    t *= static_cast<double>(columns);
     if (t < 0.0)
         return -1;
-    if (!(t < static_cast<double>(columns)))
-        return columns;
+    if (!(t < static_cast<double>(m.columns)))
+        return m.columns;
     return static_cast<int>(t);
+}
+
+} // namespace
+
+int ColumnMapping::columnOf(double x) const
+{
+    return ColumnAt(*this, Scale(*this), x);
 }
 
 int ColumnEnvelope::binOfX(double x) const
 {
-    const int c = mapping_.columnOf(x);
+    const int c = ColumnAt(mapping_, scale_, x);
     return c == ColumnMapping::kNoColumn ? kNoBin : c + 1;
 }
 
@@ -38,6 +55,7 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
                              std::span<const double> y)
 {
     mapping_ = mapping;
+    scale_ = Scale(mapping);
     const int n = static_cast<int>(std::min(x.size(), y.size()));
     const auto binCount = static_cast<std::size_t>(std::max(mapping.columns, 0) + 2);
     bins_.assign(binCount, Column{});

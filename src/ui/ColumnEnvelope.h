@@ -87,6 +87,7 @@ private:
     void recompute(int bin, std::span<const double> y);
 
     ColumnMapping mapping_;
+    double scale_ = 0.0;
     std::vector<int> binOf_;
     std::vector<Column> bins_;
     std::vector<Span> spans_;
