@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -122,7 +123,7 @@ private:
         ColumnEnvelope envelope;
         std::vector<double> x;
         std::vector<double> y;
-        unsigned long long copiedRevision = 0;
+        std::uint64_t copiedRevision = 0;
         bool built = false;
     };
 

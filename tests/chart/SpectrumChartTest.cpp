@@ -154,6 +154,15 @@ TEST_P(CarrierPixels, CarrierColumnReachesItsLevel)
         ASSERT_FALSE(green(column, y)) << "row " << y;
     EXPECT_TRUE(green(column - 20, floorRow) || green(column - 20, floorRow - 1));
     EXPECT_TRUE(green(column + 20, floorRow) || green(column + 20, floorRow - 1));
+
+    // A picture at twice the size is drawn as a plain line, and the carrier is in it too.
+    const QImage twice = chart.toPixmap(400, 300, 2.0).toImage();
+    bool reachedTwice = false;
+    for (int x = 2 * column - 2; x <= 2 * column + 3; ++x) {
+        for (int y = 2 * levelRow - 2; y <= 2 * levelRow + 3; ++y)
+            reachedTwice = reachedTwice || twice.pixelColor(x, y) == kMeasurementColor;
+    }
+    EXPECT_TRUE(reachedTwice);
 }
 
 INSTANTIATE_TEST_SUITE_P(Traces, CarrierPixels,
