@@ -1,4 +1,5 @@
 #include "sweep/TraceStore.h"
+#include "ui/ColumnEnvelope.h"
 #include "ui/SpectrumChart.h"
 
 #include <QApplication>
@@ -182,6 +183,51 @@ BENCHMARK(BM_FullReplotFrame)
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The envelope alone: binning every point anew, and the readings of one frame.
+void BM_EnvelopeRebuild(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    std::vector<double> x(static_cast<std::size_t>(points));
+    std::vector<double> y(x.size());
+    unsigned seed = 1;
+    for (int i = 0; i < points; ++i) {
+        x[static_cast<std::size_t>(i)] = 100.0 + 300.0 * i / points;
+        y[static_cast<std::size_t>(i)] = NextLevel(seed);
+    }
+    QV::ColumnEnvelope envelope;
+    for (auto _ : state) {
+        envelope.rebuild({100.0, 400.0, false, 990}, x, y);
+        benchmark::DoNotOptimize(envelope.column(500).highLevel);
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(BM_EnvelopeRebuild)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_EnvelopeUpdate(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    std::vector<double> x(static_cast<std::size_t>(points));
+    std::vector<double> y(x.size());
+    unsigned seed = 1;
+    for (int i = 0; i < points; ++i) {
+        x[static_cast<std::size_t>(i)] = 100.0 + 300.0 * i / points;
+        y[static_cast<std::size_t>(i)] = NextLevel(seed);
+    }
+    QV::ColumnEnvelope envelope;
+    envelope.rebuild({100.0, 400.0, false, 990}, x, y);
+    int at = 0;
+    for (auto _ : state) {
+        if (at + kReadingsPerFrame > points)
+            at = 0;
+        for (int k = at; k < at + kReadingsPerFrame; ++k)
+            y[static_cast<std::size_t>(k)] = NextLevel(seed);
+        envelope.update(x, y, at, at + kReadingsPerFrame);
+        at += kReadingsPerFrame;
+        benchmark::DoNotOptimize(envelope.column(500).highLevel);
+    }
+}
+BENCHMARK(BM_EnvelopeUpdate)->Arg(300)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // What an idle chart costs: a change notification with nothing changed draws nothing.
 void BM_ChartIdleNotification(benchmark::State &state)

@@ -38,6 +38,22 @@ inline int ColumnAt(const ColumnMapping &m, double scale, double x)
     return static_cast<int>(t);
 }
 
+// Noisy levels make the comparisons unpredictable, so they select rather than branch.
+inline void Accumulate(ColumnEnvelope::Column &c, int i, double level)
+{
+    if (c.count++ == 0) {
+        c.first = c.low = c.high = i;
+        c.lowLevel = c.highLevel = level;
+    }
+    const bool lower = level < c.lowLevel;
+    const bool higher = level > c.highLevel;
+    c.low = lower ? i : c.low;
+    c.lowLevel = lower ? level : c.lowLevel;
+    c.high = higher ? i : c.high;
+    c.highLevel = higher ? level : c.highLevel;
+    c.last = i;
+}
+
 } // namespace
 
 int ColumnMapping::columnOf(double x) const
@@ -45,7 +61,7 @@ int ColumnMapping::columnOf(double x) const
     return ColumnAt(*this, Scale(*this), x);
 }
 
-int ColumnEnvelope::binOfX(double x) const
+inline int ColumnEnvelope::binOfX(double x) const
 {
     const int c = ColumnAt(mapping_, scale_, x);
     return c == ColumnMapping::kNoColumn ? kNoBin : c + 1;
@@ -63,32 +79,37 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
     isDirty_.assign(binCount, 0);
     dirty_.clear();
     binOf_.resize(static_cast<std::size_t>(n));
+    // A sweep's points come column by column: the column being filled is kept in locals and
+    // written back when the next one starts, not read and written for every point.
+    int open = kNoBin;
+    Column column;
+    Span span;
+    const auto close = [&] {
+        if (open != kNoBin) {
+            bins_[static_cast<std::size_t>(open)] = column;
+            spans_[static_cast<std::size_t>(open)] = span;
+        }
+    };
     for (int i = 0; i < n; ++i) {
         const auto ui = static_cast<std::size_t>(i);
         const int b = binOfX(x[ui]);
         binOf_[ui] = b;
         if (b == kNoBin)
             continue;
-        Span &s = spans_[static_cast<std::size_t>(b)];
-        if (s.begin == s.end)
-            s.begin = i;
-        s.end = i + 1;
-        const double level = y[ui];
-        if (std::isnan(level))
-            continue;
-        Column &c = bins_[static_cast<std::size_t>(b)];
-        if (c.count++ == 0) {
-            c.first = c.low = c.high = i;
-            c.lowLevel = c.highLevel = level;
-        } else if (level < c.lowLevel) {
-            c.low = i;
-            c.lowLevel = level;
-        } else if (level > c.highLevel) {
-            c.high = i;
-            c.highLevel = level;
+        if (b != open) {
+            close();
+            open = b;
+            column = bins_[static_cast<std::size_t>(b)];
+            span = spans_[static_cast<std::size_t>(b)];
         }
-        c.last = i;
+        if (span.begin == span.end)
+            span.begin = i;
+        span.end = i + 1;
+        const double level = y[ui];
+        if (!std::isnan(level))
+            Accumulate(column, i, level);
     }
+    close();
 }
 
 void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y, int first, int last)
@@ -155,17 +176,7 @@ void ColumnEnvelope::recompute(int bin, std::span<const double> y)
         const double level = y[ui];
         if (std::isnan(level))
             continue;
-        if (c.count++ == 0) {
-            c.first = c.low = c.high = i;
-            c.lowLevel = c.highLevel = level;
-        } else if (level < c.lowLevel) {
-            c.low = i;
-            c.lowLevel = level;
-        } else if (level > c.highLevel) {
-            c.high = i;
-            c.highLevel = level;
-        }
-        c.last = i;
+        Accumulate(c, i, level);
     }
     s = found;
     bins_[static_cast<std::size_t>(bin)] = c;

@@ -106,24 +106,14 @@ void TraceLine::drawColumns(QCPPainter *painter)
     if (columns_.size() != area.size()) {
         columns_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
         columns_.fill(Qt::transparent);
-        painted_.assign(static_cast<std::size_t>(w), Run{});
+        paintedRows_ = Run{};
     }
-    auto *bits = reinterpret_cast<quint32 *>(columns_.bits());
-    const qsizetype stride = columns_.bytesPerLine() / 4;
-    const auto paint = [&](const std::vector<Run> &runs, quint32 value) {
-        for (int c = 0; c < w; ++c) {
-            const Run r = runs[static_cast<std::size_t>(c)];
-            for (int y = r.top; y <= r.bottom; ++y)
-                bits[y * stride + c] = value;
-        }
-    };
-    paint(painted_, 0); // only what the last frame painted is cleared
-
-    runs_.assign(static_cast<std::size_t>(w), Run{h, -1});
+    top_.assign(static_cast<std::size_t>(w), h);
+    bottom_.assign(static_cast<std::size_t>(w), -1);
     const auto extend = [&](int c, int y0, int y1) {
-        Run &r = runs_[static_cast<std::size_t>(c)];
-        r.top = std::min({r.top, y0, y1});
-        r.bottom = std::max({r.bottom, y0, y1});
+        const auto uc = static_cast<std::size_t>(c);
+        top_[uc] = std::min({top_[uc], y0, y1});
+        bottom_[uc] = std::max({bottom_[uc], y0, y1});
     };
     const auto column = [&](double px) {
         return static_cast<int>(std::floor(std::clamp(px, -1e6, 1e6))) - area.left();
@@ -155,13 +145,33 @@ void TraceLine::drawColumns(QCPPainter *painter)
             extend(cb, mid, yb);
         }
     }
-    for (Run &r : runs_) {
-        r.top = std::max(r.top, 0);
-        r.bottom = std::min(r.bottom, h - 1);
+    Run rows{h, -1};
+    for (int c = 0; c < w; ++c) {
+        const auto uc = static_cast<std::size_t>(c);
+        top_[uc] = std::max(top_[uc], 0);
+        bottom_[uc] = std::min(bottom_[uc], h - 1);
+        if (top_[uc] <= bottom_[uc]) {
+            rows.top = std::min(rows.top, top_[uc]);
+            rows.bottom = std::max(rows.bottom, bottom_[uc]);
+        }
     }
-    paint(runs_, qPremultiply(mPen.color().rgba()));
-    std::swap(painted_, runs_);
-    painter->drawImage(area.topLeft(), columns_);
+    // Row by row, so the image is written in memory order; the rows the last frame painted are
+    // rewritten too, which clears them.
+    const quint32 colour = qPremultiply(mPen.color().rgba());
+    const int first = std::min(rows.top, paintedRows_.top);
+    const int last = std::max(rows.bottom, paintedRows_.bottom);
+    const int *top = top_.data();
+    const int *bottom = bottom_.data();
+    for (int y = first; y <= last; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(columns_.scanLine(y));
+        for (int c = 0; c < w; ++c)
+            line[c] = top[c] <= y && y <= bottom[c] ? colour : 0u;
+    }
+    paintedRows_ = rows;
+    if (rows.top <= rows.bottom) {
+        const QRect band(0, rows.top, w, rows.bottom - rows.top + 1);
+        painter->drawImage(area.topLeft() + band.topLeft(), columns_, band);
+    }
     if (!strays_.isEmpty())
         painter->drawLines(strays_);
 }

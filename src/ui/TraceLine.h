@@ -35,7 +35,7 @@ protected:
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
 private:
-    // The rows one pixel column of the plot is painted over.
+    // A range of rows, empty when top > bottom.
     struct Run {
         int top = 0;
         int bottom = -1;
@@ -47,8 +47,9 @@ private:
     QVector<QPointF> vertices_;
     QVector<QPointF> pixels_;
     QImage columns_;
-    std::vector<Run> runs_;
-    std::vector<Run> painted_;
+    std::vector<int> top_; // per pixel column, the rows it is painted over
+    std::vector<int> bottom_;
+    Run paintedRows_; // the rows of columns_ that hold anything
     QVector<QLineF> strays_;
 };
 
