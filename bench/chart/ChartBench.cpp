@@ -123,6 +123,33 @@ BENCHMARK(BM_ChartFrameAllPointsChanged)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The frame after a peak search: new marker labels, levels as they were.
+void BM_ChartFrameNewMarkers(benchmark::State &state)
+{
+    ChartSetup s(static_cast<int>(state.range(0)), false);
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (QV::TracePoint &p : s.store.Measurement.points) {
+            if (p.markerStyle == QV::MarkerStyle::Cross)
+                p.label = QStringLiteral("%1MHz : -%2.00dB").arg(p.x).arg(round % 90);
+        }
+        ++round;
+        s.store.touch();
+        state.ResumeTiming();
+        s.chart.refresh();
+        Paint(s.chart, image);
+    }
+}
+BENCHMARK(BM_ChartFrameNewMarkers)
+    ->ArgName("points")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // The frame as drawn before the envelope, for the ratio: every point copied into QCustomPlot's own
 // graphs (adaptive sampling on), a full replot of every layer, painted the same way.
 void BM_FullReplotFrame(benchmark::State &state)

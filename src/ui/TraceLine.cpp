@@ -165,7 +165,7 @@ void TraceLine::drawColumns(QCPPainter *painter)
     for (int y = first; y <= last; ++y) {
         auto *line = reinterpret_cast<quint32 *>(columns_.scanLine(y));
         for (int c = 0; c < w; ++c)
-            line[c] = top[c] <= y && y <= bottom[c] ? colour : 0u;
+            line[c] = (top[c] <= y) & (y <= bottom[c]) ? colour : 0u;
     }
     paintedRows_ = rows;
     if (rows.top <= rows.bottom) {
