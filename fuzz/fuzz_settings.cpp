@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the settings reader: it must never crash, read out of bounds or allocate
-// beyond the input, and the fields it reports must come in file order.
+// beyond the input, and the fields it reports must come in file order. A record it read in full
+// holds a usable point count and writes bytes that read back to the very same bytes.
 #include "storage/SettingsCodec.h"
 
 #include <cstddef>
@@ -16,9 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                                    std::abort();
                                                return true;
                                            });
-    if (result.ok() && expected != QV::settingsFieldCount + 1)
-        std::abort();
     // Whatever was read must encode again without trouble.
-    (void)QV::EncodeSettings(record);
+    const QByteArray written = QV::EncodeSettings(record);
+    if (!result.ok())
+        return 0;
+    if (expected != QV::settingsFieldCount + 1 || !QV::ValidPointCount(record.mPointsText))
+        std::abort();
+    QV::SettingsRecord again;
+    if (!QV::DecodeSettings(written, again).ok() || QV::EncodeSettings(again) != written)
+        std::abort();
     return 0;
 }

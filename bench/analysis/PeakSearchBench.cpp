@@ -40,7 +40,6 @@ void FindPeaks(benchmark::State &state)
     in.peakDeltaText = QString::number(state.range(1));
     in.markersText = QStringLiteral("8");
     in.spanHz = 299'000'000;
-    in.centerFreq = 150'500'000;
     in.measurement.minMax = true;
     QV::PeakSearch search;
     int shown = 0;

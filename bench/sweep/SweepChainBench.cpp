@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -17,7 +18,8 @@ struct ChainFigures {
     double sweepsPerSecond = 0;
 };
 
-std::map<int, ChainFigures> results;
+// By point count and whether the peak search ran.
+std::map<std::pair<int, bool>, ChainFigures> results;
 
 // Gaps between each "sweep-end" and the next "scanraw" the simulator received, and the sweep rate
 // from the first scan command to the last sweep end.
@@ -52,6 +54,7 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
 void BM_ContinuousRun(benchmark::State &state)
 {
     const int points = static_cast<int>(state.range(0));
+    const bool search = state.range(1) != 0;
     const int sweeps = points >= 100'000 ? 8 : 30;
     ChainFigures figures;
     for (auto _ : state) {
@@ -59,25 +62,26 @@ void BM_ContinuousRun(benchmark::State &state)
         const QString log = dir.filePath(QStringLiteral("sim.log"));
         QV::sweeptest::SimProcess sim(
             {QStringLiteral("--points-per-second"), QStringLiteral("0"), QStringLiteral("--log"), log});
-        QV::sweeptest::SweepChain chain(sim.path());
-        chain.settings.points = QString::number(points);
-        chain.store.SetPoints(points, 0, 20'000'000, false);
-        if (!chain.run(sweeps, 120'000)) {
+        QV::sweeptest::SweepChain chain(sim.path(), log, QString::number(points));
+        // A negative peak width skips the search that each sweep end runs before chaining the next.
+        if (!search)
+            chain.session.setText(&QV::SessionState::peakWidthBox, QStringLiteral("-1"));
+        if (!chain.run(sweeps, QV::sweeptest::StopAt::SweepStart, 120'000)) {
             state.SkipWithError("the run did not finish");
             return;
         }
         figures = Measure(QV::sweeptest::ReadSimLog(log));
     }
-    results[points] = figures;
+    results[{points, search}] = figures;
     state.counters["gap_median_ms"] = figures.medianGapMs;
     state.counters["gap_max_ms"] = figures.maxGapMs;
     state.counters["sweeps_per_s"] = figures.sweepsPerSecond;
 }
 
+// Points, and peak search on (as the program runs) or off (the chain alone).
 BENCHMARK(BM_ContinuousRun)
-    ->Arg(300)
-    ->Arg(10'000)
-    ->Arg(100'000)
+    ->ArgsProduct({{300, 10'000, 100'000}, {1, 0}})
+    ->ArgNames({"points", "search"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -89,8 +93,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%10s %16s %14s %14s\n", "points", "gap median ms", "gap max ms", "sweeps/s");
-    for (const auto &[points, f] : results)
-        std::printf("%10d %16.3f %14.3f %14.1f\n", points, f.medianGapMs, f.maxGapMs, f.sweepsPerSecond);
+    std::printf("\n%10s %8s %16s %14s %14s\n", "points", "search", "gap median ms", "gap max ms", "sweeps/s");
+    for (const auto &[key, f] : results)
+        std::printf("%10d %8s %16.3f %14.3f %14.1f\n", key.first, key.second ? "on" : "off", f.medianGapMs,
+                    f.maxGapMs, f.sweepsPerSecond);
     return 0;
 }

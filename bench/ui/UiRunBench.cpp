@@ -4,6 +4,7 @@
 
 #include "../../tests/integration/Simulator.h"
 
+#include "app/Program.h"
 #include "ui/ComboBox.h"
 #include "ui/Form1.h"
 #include "ui/MessagePresenter.h"
@@ -78,18 +79,20 @@ int main(int argc, char **argv)
         return 1;
     }
     int messages = 0;
-    QV::MessagePresenter::setDefaultSink([&messages](const QV::DeviceMessage &m) {
+    QV::ProgramOptions options;
+    options.portName = sim.path();
+    QV::Program program(options);
+    QV::Form1 &form = *program.window();
+    form.messages().setSink([&messages](const QV::UserMessage &m) {
         // The first start's missing last-settings file is expected; anything else is reported.
         if (m.caption != QStringLiteral("Error in reading configuration")) {
             ++messages;
             std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
         }
     });
-    QV::Form1::setDefaultPortDialog([](QV::Form1 &) {});
-    QV::StartOptions options;
-    options.portName = sim.path();
-    QV::Form1 form({QStringLiteral("rodedu")}, options);
+    form.setPortDialog([](QV::Form1 &) {});
     form.setExitHandler([](int) {});
+    program.start();
     form.show();
 
     int sweeps = 0;

@@ -66,8 +66,7 @@ PeakSearchResult PeakSearch::FindPeaks(TraceStore &store, const PeakSearchInputs
     }
 
     result.measurementText = MeasurementText(store, result.shown, inputs.measurement, inputs.locale);
-    result.title =
-        TitleLine(inputs.portOpen, inputs.centerFreq, inputs.spanHz, result.measurementText, inputs.locale);
+
     return result;
 }
 

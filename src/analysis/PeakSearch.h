@@ -21,8 +21,6 @@ struct PeakSearchInputs {
     bool deltaFrequencyMarkers = false;
     MeasurementChoice measurement;
     std::int64_t spanHz = 0; // as GetSpan returns it
-    std::int64_t centerFreq = 0;
-    bool portOpen = false;
     QLocale locale;
 };
 
@@ -38,7 +36,6 @@ struct PeakSearchResult {
     int candidates = 0;      // peaks the scan found
     int shown = 0;           // S, the markers drawn
     QString measurementText; // only set when Complete
-    QString title;           // only set when Complete
 };
 
 // The end-of-sweep peak search. Keeps its working copy of the levels and its candidate list

@@ -7,6 +7,25 @@ namespace QV {
 
 namespace {
 
+template <typename T, typename Level> LevelAxis SymmetricAxis(std::span<const T> values, Level level)
+{
+    double largest = 0.0;
+    for (const T &v : values) {
+        const double y = level(v);
+        if (std::isfinite(y))
+            largest = std::max(largest, std::fabs(y));
+    }
+    double top = std::max(10.0, std::ceil(largest / 10.0) * 10.0);
+    // Only a level near the largest double can round past it.
+    if (!std::isfinite(top))
+        top = largest;
+    return {top, -top};
+}
+
+} // namespace
+
+namespace {
+
 void CopyLiveTrace(TraceStore &store, double offset)
 {
     const std::size_t n = std::min({static_cast<std::size_t>(std::max(store.mPoints, 0)),
@@ -85,6 +104,16 @@ NormalizeRequest ReadNormalizeLevel(const QString &text, const QLocale &locale)
                                           QStringLiteral("Level must be between -120 and +20")}};
     }
     return {parse.level, std::nullopt};
+}
+
+LevelAxis SymmetricLevelRange(std::span<const double> levels)
+{
+    return SymmetricAxis(levels, [](double y) { return y; });
+}
+
+LevelAxis SymmetricLevelRange(std::span<const TracePoint> points)
+{
+    return SymmetricAxis(points, [](const TracePoint &p) { return p.y; });
 }
 
 } // namespace QV

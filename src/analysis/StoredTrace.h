@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace QV {
 
@@ -46,6 +47,12 @@ LevelAxis NormalizeOn(TraceStore &store, StorageMenuState &state, double level, 
 
 // Switches normalization and subtraction off; the stored trace stays. Returns the axis to show.
 LevelAxis NormalizeOff(StorageMenuState &state, int maxLevel, int minLevel);
+
+// The level axis while the stored trace is subtracted: symmetric about 0 dB, each end the
+// smallest multiple of 10 dB, at least 10, that holds every finite level (non-finite ones are
+// left out; no finite level gives -/+10).
+LevelAxis SymmetricLevelRange(std::span<const double> levels);
+LevelAxis SymmetricLevelRange(std::span<const TracePoint> points);
 
 // getLevel's parse of levelBox in the user's locale: a number, or the description of why not.
 struct LevelParse {

@@ -1,47 +1,86 @@
 #include "app/CommandLine.h"
 
+#include <QCommandLineParser>
+
 namespace QV {
+
+namespace {
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption port{
+        QStringLiteral("port"),
+        QStringLiteral("Use PATH as the analyzer's port when no settings file names one."),
+        QStringLiteral("PATH")};
+    QCommandLineOption screenshot{
+        QStringLiteral("single-sweep-screenshot"),
+        QStringLiteral("Press \"Single\", wait for the sweep and its markers, save the window to FILE (PNG), "
+                       "print its path and exit 0 without saving the last settings."),
+        QStringLiteral("FILE")};
+    QCommandLineOption writeSettings{
+        QStringLiteral("write-settings"),
+        QStringLiteral("Write a settings file naming the --port PATH to FILE and exit 0, so that "
+                       "\"rodedu FILE\" connects at start without a dialog."),
+        QStringLiteral("FILE")};
+    QCommandLineOption remote{
+        QStringLiteral("remote"),
+        QStringLiteral("Also serve remote clients (SCPI over TCP) on PORT; ADDR defaults to 127.0.0.1."),
+        QStringLiteral("[ADDR:]PORT")};
+    QCommandLineOption headless{QStringLiteral("headless"),
+                                QStringLiteral("Run without a window (with --port and --remote); messages go "
+                                               "to stderr; ends on SIGINT or SIGTERM; never writes the "
+                                               "last-settings file.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the program's version.")};
+
+    Parser()
+    {
+        parser.setApplicationDescription(QStringLiteral("Rodedu spectrum analyzer"));
+        parser.addPositionalArgument(QStringLiteral("settings.cfg"),
+                                     QStringLiteral("Read these settings instead of the last-settings file."),
+                                     QStringLiteral("[settings.cfg]"));
+        for (const QCommandLineOption *o :
+             {&port, &screenshot, &writeSettings, &remote, &headless, &help, &version})
+            parser.addOption(*o);
+    }
+};
+
+} // namespace
 
 CommandLineOptions ParseCommandLine(const QStringList &arguments)
 {
+    Parser p;
     CommandLineOptions options;
-    if (!arguments.isEmpty())
-        options.formArguments << arguments.constFirst();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        auto value = [&](QString &target) {
-            if (i + 1 >= arguments.size()) {
-                options.error = a + QStringLiteral(" needs a value");
-                return;
-            }
-            target = arguments[++i];
-        };
-        if (a == QStringLiteral("--port"))
-            value(options.portName);
-        else if (a == QStringLiteral("--single-sweep-screenshot"))
-            value(options.screenshotPath);
-        else if (a == QStringLiteral("--write-settings"))
-            value(options.writeSettingsPath);
-        else if (a == QStringLiteral("--help") || a == QStringLiteral("-h"))
-            options.help = true;
-        else
-            options.formArguments << a; // only the first of these is read as a settings file
+    if (!p.parser.parse(arguments)) {
+        options.error = p.parser.errorText();
+        return options;
     }
+    options.help = p.parser.isSet(p.help);
+    options.version = p.parser.isSet(p.version);
+    options.portName = p.parser.value(p.port);
+    options.screenshotPath = p.parser.value(p.screenshot);
+    options.writeSettingsPath = p.parser.value(p.writeSettings);
+    options.remote = p.parser.value(p.remote);
+    options.headless = p.parser.isSet(p.headless);
+    const QStringList positional = p.parser.positionalArguments();
+    if (!positional.isEmpty())
+        options.settingsFile = positional.constFirst();
+    if (options.headless && !options.screenshotPath.isEmpty())
+        options.error = QStringLiteral("--headless has no window to take a screenshot of");
     return options;
 }
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Usage: rodedu [settings.cfg] [--port PATH] [--single-sweep-screenshot FILE.png]\n"
-        "              [--write-settings FILE]\n"
-        "  settings.cfg                 read these settings instead of the last-settings file\n"
-        "  --port PATH                  use PATH as the analyzer's port when no settings file names one\n"
-        "  --single-sweep-screenshot F  press \"Single\", wait for the sweep and its markers, save the\n"
-        "                               window to F (PNG), print its path and exit 0 without saving\n"
-        "                               the last settings\n"
-        "  --write-settings F           write a settings file naming the --port PATH to F and exit 0,\n"
-        "                               so that \"rodedu F\" connects at start without a dialog\n");
+    Parser p;
+    QString text = p.parser.helpText();
+    // The help names the program as it is installed, whatever path started it.
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    const qsizetype options = text.indexOf(QLatin1Char(' '), 7);
+    if (text.startsWith(QLatin1String("Usage: ")) && options > 0 && options < end)
+        text.replace(7, options - 7, QStringLiteral("rodedu"));
+    return text;
 }
 
 } // namespace QV

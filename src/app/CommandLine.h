@@ -5,16 +5,20 @@
 
 namespace QV {
 
-// The program's arguments: an optional settings file first, then the demo switches.
+// The program's arguments: an optional settings file, then the switches.
 struct CommandLineOptions {
-    QStringList formArguments; // program name, then the settings file if one was given
+    QString settingsFile;      // the first positional argument, if any
     QString portName;          // --port PATH
     QString screenshotPath;    // --single-sweep-screenshot FILE.png
     QString writeSettingsPath; // --write-settings FILE
+    QString remote;            // --remote [ADDR:]PORT, as given
+    bool headless = false;     // --headless
     bool help = false;
-    QString error; // a switch without its value
+    bool version = false;
+    QString error; // what was wrong with the arguments
 };
 
+// Needs no application object, so --help and --version work without a display.
 CommandLineOptions ParseCommandLine(const QStringList &arguments);
 
 QString UsageText();

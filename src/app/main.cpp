@@ -1,41 +1,49 @@
+#include "RodeduVersion.h"
 #include "app/CommandLine.h"
+#include "app/Program.h"
+#include "app/QuitOnSignal.h"
 #include "device/DeviceLink.h"
+#include "session/Session.h"
 #include "ui/Form1.h"
 #include "ui/MessagePresenter.h"
 #include "ui/SpectrumChart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 constexpr int kScreenshotTimeoutMs = 20'000;
 
-// The demo switches run without anyone at the screen: messages go to stderr instead of modal
-// boxes, and a port that does not answer opens no dialog.
-void runHeadless()
+QStringList Arguments(int argc, char **argv)
 {
-    QV::MessagePresenter::setDefaultSink([](const QV::DeviceMessage &m) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
-    });
-    QV::Form1::setDefaultPortDialog([](QV::Form1 &) {});
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
-int writeSettings(const QV::CommandLineOptions &options)
+void PrintMessage(const QV::UserMessage &m)
 {
-    QV::StartOptions start;
-    start.portName = options.portName;
-    QV::Form1 window(options.formArguments, start);
-    window.WriteConfiguration(options.writeSettingsPath, options.portName);
-    return 0;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+}
+
+// Runs without anyone at the screen: messages go to stderr instead of modal boxes, and a port that
+// does not answer opens no dialog.
+void Unattended(QV::Form1 &window)
+{
+    window.messages().setSink([](const QV::UserMessage &m) { PrintMessage(m); });
+    window.setPortDialog([](QV::Form1 &) {});
 }
 
 // Presses "Single" once the window is shown and connected, and grabs the window once the sweep
 // has ended with its markers drawn.
-void armScreenshot(QV::Form1 &window, const QString &path)
+void ArmScreenshot(QV::Form1 &window, const QString &path)
 {
     auto *clock = new QElapsedTimer;
     clock->start();
@@ -76,29 +84,65 @@ void armScreenshot(QV::Form1 &window, const QString &path)
     });
 }
 
+QV::ProgramOptions ProgramOptionsOf(const QV::CommandLineOptions &options)
+{
+    QV::ProgramOptions p;
+    p.settingsFile = options.settingsFile;
+    p.portName = options.portName;
+    p.headless = options.headless;
+    p.remote = options.remote;
+    return p;
+}
+
+int RunHeadless(int argc, char **argv, const QV::CommandLineOptions &options)
+{
+    QCoreApplication app(argc, argv);
+    QV::QuitOnTerminationSignals();
+    QV::Program program(ProgramOptionsOf(options));
+    QObject::connect(&program.session(), &QV::Session::message, &app, &PrintMessage);
+    program.start();
+    // The last-settings file is the window's user's; a headless run never writes it.
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const QV::CommandLineOptions options = QV::ParseCommandLine(QCoreApplication::arguments());
-    if (options.help || !options.error.isEmpty()) {
-        if (!options.error.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(options.error));
-        std::fputs(qPrintable(QV::UsageText()), options.help ? stdout : stderr);
-        return options.help ? 0 : 2;
+    // Before any GUI object exists, so --help and --version work without a display.
+    const QV::CommandLineOptions options = QV::ParseCommandLine(Arguments(argc, argv));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(options.error), qPrintable(QV::UsageText()));
+        return 2;
     }
-    if (!options.writeSettingsPath.isEmpty() || !options.screenshotPath.isEmpty())
-        runHeadless();
-    if (!options.writeSettingsPath.isEmpty())
-        return writeSettings(options);
+    if (options.help) {
+        std::fputs(qPrintable(QV::UsageText()), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("rodedu %s\n", QV::kApplicationVersion);
+        return 0;
+    }
+    if (options.headless)
+        return RunHeadless(argc, argv, options);
 
-    QV::StartOptions start;
-    start.portName = options.portName;
-    QV::Form1 window(options.formArguments, start);
+    QApplication app(argc, argv);
+    // The desktop's name for the program, so its menu entry and icon go with the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("rodedu"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/rodedu/rodedu.png")));
+    QV::Program program(ProgramOptionsOf(options));
+    QV::Form1 &window = *program.window();
+    const bool unattended = !options.writeSettingsPath.isEmpty() || !options.screenshotPath.isEmpty();
+    if (unattended)
+        Unattended(window);
+    program.start();
+    if (!options.writeSettingsPath.isEmpty()) {
+        window.WriteConfiguration(options.writeSettingsPath, options.portName);
+        return 0;
+    }
     window.show();
     if (!options.screenshotPath.isEmpty())
-        armScreenshot(window, options.screenshotPath);
+        ArmScreenshot(window, options.screenshotPath);
     // The screenshot run ends through QApplication::exit, never through Exit or close, so the
     // last-settings file stays as it was.
     return app.exec();

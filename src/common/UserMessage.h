@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 namespace QV {
@@ -13,7 +14,10 @@ struct UserMessage {
     QString text;
     MessageIcon icon = MessageIcon::None;
 
+    bool isEmpty() const { return text.isEmpty(); }
     bool operator==(const UserMessage &) const = default;
 };
 
 } // namespace QV
+
+Q_DECLARE_METATYPE(QV::UserMessage)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/DeviceMessage.h"
+#include "common/UserMessage.h"
 
 #include <QImage>
 #include <QMetaType>
@@ -12,7 +12,7 @@ namespace QV {
 struct CaptureResult {
     bool replaceImage = false;
     QImage image; // 320 x 240, Format_RGB888, when replaceImage is true
-    DeviceMessage message;
+    UserMessage message;
 };
 
 } // namespace QV

@@ -13,7 +13,8 @@ namespace {
 void registerTypes()
 {
     qRegisterMetaType<QV::ScanBatch>();
-    qRegisterMetaType<QV::DeviceMessage>();
+    qRegisterMetaType<QV::ScanFailure>();
+    qRegisterMetaType<QV::UserMessage>();
     qRegisterMetaType<QV::CaptureResult>();
 }
 
@@ -31,6 +32,14 @@ DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
         return std::make_unique<SerialSession>(thread, *shared, this);
     });
     thread_->start(QThread::HighPriority);
+}
+
+template <typename Job> void DeviceLink::post(Job job)
+{
+    thread_->post([intent = intent_, job = std::move(job)](SerialSession &s) {
+        s.beginJob(intent);
+        job(s);
+    });
 }
 
 DeviceLink::~DeviceLink()
@@ -65,7 +74,7 @@ void DeviceLink::setPortName(const QString &name)
         std::lock_guard lock(shared_->mutex);
         shared_->portName = name;
     }
-    thread_->post([name](SerialSession &s) { s.applyPortName(name); });
+    post([name](SerialSession &s) { s.applyPortName(name); });
 }
 
 QString DeviceLink::portName() const
@@ -84,6 +93,16 @@ int DeviceLink::workerWork() const
     return shared_->workerWork.load();
 }
 
+bool DeviceLink::reconnectingNow() const
+{
+    return shared_->reconnecting.load();
+}
+
+void DeviceLink::beginIntent()
+{
+    ++intent_;
+}
+
 void DeviceLink::setLogging(bool on)
 {
     shared_->logging = on;
@@ -98,16 +117,21 @@ void DeviceLink::setScale(double perdB, double zerodB)
 
 void DeviceLink::Send(const QString &t, DoneCallback done)
 {
-    thread_->post([t, done = std::move(done)](SerialSession &s) {
+    post([t, done = std::move(done)](SerialSession &s) {
         s.command(t);
         if (done)
             s.toWindow(done);
     });
 }
 
+void DeviceLink::scan(std::int64_t startHz, std::int64_t stopHz, int points)
+{
+    post([startHz, stopHz, points](SerialSession &s) { s.scan(startHz, stopHz, points); });
+}
+
 void DeviceLink::CheckSweeper(const QString &portName, FoundCallback done)
 {
-    thread_->post([portName, done = std::move(done)](SerialSession &s) {
+    post([portName, done = std::move(done)](SerialSession &s) {
         const int found = s.checkSweeper(portName);
         if (done)
             s.toWindow([done, found] { done(found); });
@@ -116,7 +140,7 @@ void DeviceLink::CheckSweeper(const QString &portName, FoundCallback done)
 
 void DeviceLink::probePorts(const QStringList &names, ProgressCallback progress, PortsCallback done)
 {
-    thread_->post([names, progress = std::move(progress), done = std::move(done)](SerialSession &s) {
+    post([names, progress = std::move(progress), done = std::move(done)](SerialSession &s) {
         const QStringList found = s.probePorts(names, [&s, progress](int n, int total) {
             if (progress)
                 s.toWindow([progress, n, total] { progress(n, total); });
@@ -128,7 +152,7 @@ void DeviceLink::probePorts(const QStringList &names, ProgressCallback progress,
 
 void DeviceLink::openPort(const QString &name, OpenCallback done)
 {
-    thread_->post([name, done = std::move(done)](SerialSession &s) {
+    post([name, done = std::move(done)](SerialSession &s) {
         const QString failure = s.openNamed(name);
         if (done)
             s.toWindow([done, failure] { done(failure.isEmpty(), failure); });
@@ -137,7 +161,7 @@ void DeviceLink::openPort(const QString &name, OpenCallback done)
 
 void DeviceLink::closePort(DoneCallback done)
 {
-    thread_->post([done = std::move(done)](SerialSession &s) {
+    post([done = std::move(done)](SerialSession &s) {
         s.closePort();
         if (done)
             s.toWindow(done);
@@ -146,7 +170,7 @@ void DeviceLink::closePort(DoneCallback done)
 
 void DeviceLink::capture()
 {
-    thread_->post([](SerialSession &s) { s.capture(); });
+    post([](SerialSession &s) { s.capture(); });
 }
 
 } // namespace QV

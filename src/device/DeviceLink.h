@@ -1,13 +1,14 @@
 #pragma once
 
+#include "common/UserMessage.h"
 #include "device/CaptureResult.h"
-#include "device/DeviceMessage.h"
 #include "device/ScanEvent.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -39,13 +40,21 @@ public:
     // The name the port carries before one is chosen: the first serial port, or a platform default.
     static QString defaultPortName();
 
-    // A path such as a pty is used as given. Takes effect for the next job that opens the port.
+    // A path such as a pty is used as given. Takes effect for the next job that opens the port;
+    // like every explicit choice of port (openPort, closePort, CheckSweeper, probePorts) it ends
+    // reconnecting.
     void setPortName(const QString &name);
     QString portName() const;
     // Cheap mirror of the port state, for the title line.
     bool isOpen() const;
-    // 1 from the moment a "scanraw" command is written until its sweep end or abandonment.
+    // 1 from the moment a "scanraw" command is written until its sweep end or failure.
     int workerWork() const;
+    // True from the loss of the port until the analyzer answers on it again.
+    bool reconnectingNow() const;
+
+    // Starts a user action: the jobs posted from now on belong to it, and each failure text is
+    // shown at most once for them. Jobs posted before the first call are never merged.
+    void beginIntent();
 
     // While on, log-window lines (">>" / "<<" ...) are produced and emitted through logLines.
     void setLogging(bool on);
@@ -53,10 +62,13 @@ public:
     void setScale(double perdB, double zerodB);
 
     // A command exchange: t is written followed by CR LF and its answer is read up to "ch>" or
-    // silence. A text starting with "scanraw" becomes a scan job whose reply arrives through
-    // scanBatch. done runs after the job has ended (for a scan: after its sweep end or
-    // abandonment and the trailing prompt).
+    // silence; an answer that brings no prompt in 5 s or 4 MiB fails. done runs after the job has
+    // ended. While reconnecting, the command is not sent and fails without a box.
     void Send(const QString &t, DoneCallback done = {});
+    // Writes "scanraw <start> <stop> <points>" and streams the reply through scanBatch. It ends
+    // exactly once: with the SweepEnd event of a batch, or through scanFailed. Jobs posted behind
+    // it wait until its trailing prompt has been read.
+    void scan(std::int64_t startHz, std::int64_t stopHz, int points);
 
     // Probe one port: close, open at 115200, "info", look for "Rodedu". 1 leaves the port open.
     void CheckSweeper(const QString &portName, FoundCallback done);
@@ -73,21 +85,27 @@ public:
 signals:
     // Decoded scan events of one port read, sweep marks in place; apply with AddPoint in order.
     void scanBatch(const QV::ScanBatch &events);
-    // A scan job ended without its sweep end (stalled or lost line while another job waited).
-    void scanAbandoned();
-    // The port went away during a scan; reopening is retried while the reply is expected.
-    void portLost();
+    // A scan ended without its sweep end. NotSent comes with "Error sending command to Rodedu" and
+    // Silent with "No answer from the Rodedu" (once per intent); PortLost and anything failed while
+    // reconnecting come without a box.
+    void scanFailed(QV::ScanFailure why);
+    // The port was lost; it is reopened every 500 ms and asked "info" until the analyzer answers.
+    void reconnecting(const QString &portName);
+    void reconnected();
     // Lines for the log window, produced only while logging is on.
     void logLines(const QStringList &lines);
     // ">>" + command for the Settings page's command log, for every Send.
     void commandLogged(const QString &line);
     // A modal message to show.
-    void message(const QV::DeviceMessage &message);
+    void message(const QV::UserMessage &message);
     void openChanged(bool open);
     void captureProgress(int bytesReceived);
     void captureFinished(const QV::CaptureResult &result);
 
 private:
+    template <typename Job> void post(Job job);
+
+    std::uint64_t intent_ = 0;           // window thread only
     std::unique_ptr<LinkShared> shared_; // declared first: it outlives the thread
     std::unique_ptr<SerialThread> thread_;
 };

@@ -20,6 +20,14 @@ struct ScanEvent {
 // The events decoded from one read of the port.
 using ScanBatch = std::vector<ScanEvent>;
 
+// Why a scan ended without its sweep end.
+enum class ScanFailure {
+    NotSent,  // the port cannot be opened, the write failed, or the link is reconnecting
+    Silent,   // 5 s without any byte
+    PortLost, // the far side went away; the link reconnects on its own
+};
+
 } // namespace QV
 
 Q_DECLARE_METATYPE(QV::ScanBatch)
+Q_DECLARE_METATYPE(QV::ScanFailure)

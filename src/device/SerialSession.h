@@ -1,46 +1,38 @@
 #pragma once
 
-#include "device/ScanDecoder.h"
-#include "device/ScanRing.h"
+#include "device/CaptureJob.h"
+#include "device/CommandExchange.h"
+#include "device/LinkReporter.h"
+#include "device/LinkShared.h"
+#include "device/PortProbe.h"
+#include "device/ScanJob.h"
+#include "device/SerialLine.h"
 
-#include <QByteArray>
-#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 
 namespace QV {
 
 class DeviceLink;
 class SerialThread;
-class WindowOutbox;
 
-// What the window thread may read without posting a job.
-struct LinkShared {
-    std::atomic<bool> open{false};
-    std::atomic<int> workerWork{0};
-    std::atomic<bool> logging{false};
-
-    mutable std::mutex mutex; // guards the fields below, never held across a port call
-    QString portName;
-    double perdB = 32.0;
-    double zerodB = -128.0;
-
-    WindowOutbox *outbox = nullptr; // set before the thread starts, lives as long as the link
-};
-
-// The serial port and everything done with it; lives on the serial thread only.
+// Everything the serial thread does, one job at a time: it runs the job classes on the one port
+// and turns their outcomes into the link's signals. When the port is lost it keeps reopening it
+// between jobs until the analyzer answers again.
 class SerialSession {
 public:
     SerialSession(SerialThread &thread, LinkShared &shared, DeviceLink *link);
-    ~SerialSession();
+
+    // Called before every job with the user action it was posted under.
+    void beginJob(std::uint64_t intent) { reporter_.setIntent(intent); }
 
     void applyPortName(const QString &name);
     void command(const QString &t);
+    void scan(std::int64_t startHz, std::int64_t stopHz, int points);
     int checkSweeper(const QString &name);
     QStringList probePorts(const QStringList &names, const std::function<void(int, int)> &progress);
     // The failure text, empty on success.
@@ -49,36 +41,26 @@ public:
     void capture();
 
     // Runs fn on the window thread, after everything posted before it.
-    void toWindow(std::function<void()> fn);
+    void toWindow(std::function<void()> fn) { reporter_.toWindow(std::move(fn)); }
+
+    // How long the thread may wait for a job before idle() is due; negative: no limit.
+    int idleWaitMs() const;
+    void idle();
 
 private:
-    enum class Wait { Data, Silence, Lost, Stopped };
+    void logCommand(const QString &t);
+    void startReconnecting();
+    void endReconnecting();
 
-    void scan();
-    void readAnswer();
-    void failSend();
-    void abandonScan();
-
-    void setName(const QString &name);
-    bool openNow();
-    void closeNow();
-    void publishOpen();
-    void dropInput();
-    bool writeAll(const QByteArray &bytes);
-    QByteArray readWaiting();
-    // Waits up to ms for bytes (new ones only when asked), in slices that notice destruction.
-    Wait waitForData(int ms, bool newBytesOnly = false);
-    QString failureText() const;
-    bool logging() const { return shared_.logging.load(); }
-    void postLog(QStringList lines);
-
-    SerialThread &thread_;
     LinkShared &shared_;
-    DeviceLink *link_;
-    QSerialPort port_;
-    QString name_;
-    std::unique_ptr<ScanRing> ring_;
-    ScanDecoder decoder_;
+    LinkReporter reporter_;
+    SerialLine line_;
+    CommandExchange exchange_;
+    ScanJob scan_;
+    PortProbe probe_;
+    CaptureJob capture_;
+    bool reconnecting_ = false;
+    std::chrono::steady_clock::time_point nextRetry_;
 };
 
 } // namespace QV

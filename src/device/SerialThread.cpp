@@ -44,7 +44,15 @@ void SerialThread::run()
         Job job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stop_.load() || !jobs_.empty(); });
+            const auto ready = [this] { return stop_.load() || !jobs_.empty(); };
+            const int idleMs = session->idleWaitMs();
+            if (idleMs < 0) {
+                wake_.wait(lock, ready);
+            } else if (!wake_.wait_for(lock, std::chrono::milliseconds(idleMs), ready)) {
+                lock.unlock();
+                session->idle();
+                continue;
+            }
             if (stop_)
                 break;
             job = std::move(jobs_.front());

@@ -13,6 +13,7 @@ namespace QV {
 class SerialSession;
 
 // The "Serial Thread": runs posted jobs one at a time, in order, on the session that owns the port.
+// Between jobs it gives the session its idle turns when the session asks for them.
 class SerialThread : public QThread {
 public:
     using Job = std::function<void(SerialSession &)>;

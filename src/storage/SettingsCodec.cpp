@@ -1,10 +1,13 @@
 #include "storage/SettingsCodec.h"
 
 #include "storage/BinaryFields.h"
+#include "storage/FileReplace.h"
+#include "sweep/NumberFormat.h"
 
 #include <QFile>
 
 #include <array>
+#include <utility>
 #include <variant>
 
 namespace QV {
@@ -14,14 +17,23 @@ namespace {
 using Member = std::variant<QString SettingsRecord::*, bool SettingsRecord::*, std::int32_t SettingsRecord::*,
                             std::int64_t SettingsRecord::*, double SettingsRecord::*>;
 
+using F = SettingsField;
+using R = SettingsRecord;
+
+// A value the window could not use is refused here, before the window sees it.
+using Accept = bool (*)(const SettingsRecord &);
+
 struct FieldSpec {
     SettingsField field;
     Member member;
-    bool fixed = false; // written from the default record whatever the caller's record holds
+    bool fixed = false;      // written from the default record whatever the caller's record holds
+    Accept accept = nullptr; // none: every value is taken
 };
 
-using F = SettingsField;
-using R = SettingsRecord;
+bool AcceptPoints(const SettingsRecord &record)
+{
+    return ValidPointCount(record.mPointsText);
+}
 
 // Fields 2 to 46 in file order; the header (field 1) is handled on its own.
 constexpr std::array<FieldSpec, settingsFieldCount - 1> fieldTable{{
@@ -30,7 +42,7 @@ constexpr std::array<FieldSpec, settingsFieldCount - 1> fieldTable{{
     {F::Reserved4, &R::reserved4, true},
     {F::CenterHz, &R::centerHz},
     {F::SpanHz, &R::spanHz},
-    {F::MPointsText, &R::mPointsText},
+    {F::MPointsText, &R::mPointsText, false, &AcceptPoints},
     {F::AverageText, &R::averageText},
     {F::FirstIF, &R::firstIF},
     {F::SecondIF, &R::secondIF},
@@ -102,7 +114,10 @@ void WriteField(BinaryWriter &writer, const SettingsRecord &record, Member membe
         member);
 }
 
-bool ReadField(BinaryReader &reader, SettingsRecord &record, Member member)
+enum class FieldRead { Ok, Malformed, Refused };
+
+// A refused value is not kept: the record holds the field's previous value again.
+FieldRead ReadField(BinaryReader &reader, SettingsRecord &record, const FieldSpec &spec)
 {
     return std::visit(
         [&](auto pointer) {
@@ -120,11 +135,15 @@ bool ReadField(BinaryReader &reader, SettingsRecord &record, Member member)
             else
                 value = reader.readDouble();
             if (!value)
-                return false;
-            target = std::move(*value);
-            return true;
+                return FieldRead::Malformed;
+            T previous = std::exchange(target, std::move(*value));
+            if (spec.accept && !spec.accept(record)) {
+                target = std::move(previous);
+                return FieldRead::Refused;
+            }
+            return FieldRead::Ok;
         },
-        member);
+        spec.member);
 }
 
 SettingsReadResult Failure(SettingsReadStatus status, int field, QString description)
@@ -137,6 +156,12 @@ SettingsReadResult Failure(SettingsReadStatus status, int field, QString descrip
 }
 
 } // namespace
+
+bool ValidPointCount(const QString &pointsText)
+{
+    const auto points = ParseWholeNumber(pointsText);
+    return points && *points >= minPointCount && *points <= maxPointCount;
+}
 
 QByteArray EncodeSettings(const SettingsRecord &record)
 {
@@ -162,12 +187,15 @@ SettingsReadResult DecodeSettings(QByteArrayView bytes, SettingsRecord &record,
     SettingsReadResult result;
     for (const FieldSpec &spec : fieldTable) {
         const int position = static_cast<int>(spec.field);
-        if (!ReadField(reader, record, spec.member)) {
+        const FieldRead read = ReadField(reader, record, spec);
+        if (read != FieldRead::Ok) {
             result.status = SettingsReadStatus::Malformed;
             result.failedField = position;
-            result.description = QStringLiteral("Field %1 is cut off or malformed at byte %2")
-                                     .arg(position)
-                                     .arg(reader.position());
+            result.description = read == FieldRead::Refused
+                                     ? QStringLiteral("The value of field %1 is out of range").arg(position)
+                                     : QStringLiteral("Field %1 is cut off or malformed at byte %2")
+                                           .arg(position)
+                                           .arg(reader.position());
             return result;
         }
         if (spec.field == SettingsField::PortName)
@@ -184,16 +212,7 @@ SettingsReadResult DecodeSettings(QByteArrayView bytes, SettingsRecord &record,
 
 StorageResult WriteConfiguration(const QString &path, const SettingsRecord &record)
 {
-    const QByteArray bytes = EncodeSettings(record);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {false, file.errorString()};
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return {false, file.errorString()};
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return {false, file.errorString()};
-    return {};
+    return ReplaceFile(path, EncodeSettings(record));
 }
 
 SettingsReadResult ReadConfiguration(const QString &path, SettingsRecord &record,

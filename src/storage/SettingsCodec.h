@@ -25,11 +25,18 @@ inline constexpr char settingsReadErrorText[] =
 inline constexpr char settingsReadErrorCaption[] = "Error in reading configuration";
 inline constexpr char settingsWriteErrorCaption[] = "Configuration File Write Error";
 
+// The point counts the program sweeps with; the points list offers 100 to 100000.
+inline constexpr int minPointCount = 1;
+inline constexpr int maxPointCount = 100'000;
+
+// The text of mPointsBox read as a whole number (blanks around it allowed) lies in that range.
+bool ValidPointCount(const QString &pointsText);
+
 enum class SettingsReadStatus {
     Ok,
     CannotOpen,      // missing or unreadable file
     VersionMismatch, // the header names another version; nothing was applied
-    Malformed,       // cut off, a bad length prefix, or a value the window refused
+    Malformed,       // cut off, a bad length prefix, or a value refused here or by the window
 };
 
 struct SettingsReadResult {
@@ -51,11 +58,13 @@ using SettingsFieldApplied = std::function<bool(SettingsField field, const Setti
 QByteArray EncodeSettings(const SettingsRecord &record);
 
 // Reads fields into `record` one at a time; fields after a failure keep the record's previous values.
-// Bytes after field 46 are ignored.
+// A points text that is not a valid point count is refused like a value the window refuses: the read
+// stops there, before `applied` sees it, and the record keeps its previous text. Bytes after field 46
+// are ignored.
 SettingsReadResult DecodeSettings(QByteArrayView bytes, SettingsRecord &record,
                                   const SettingsFieldApplied &applied = {});
 
-// Creates or truncates the file and writes the record; the file is closed on every path.
+// Replaces the file with the record as ReplaceFile does: a failed write leaves the old file as it was.
 StorageResult WriteConfiguration(const QString &path, const SettingsRecord &record);
 
 // Reads a whole settings file (a missing file is a read failure) and decodes it as DecodeSettings does.

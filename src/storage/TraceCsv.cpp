@@ -1,11 +1,15 @@
 #include "storage/TraceCsv.h"
 
+#include "storage/FileReplace.h"
 #include "storage/TextLineReader.h"
 #include "sweep/NumberFormat.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
+
+#include <cmath>
+#include <limits>
 
 namespace QV {
 
@@ -16,16 +20,29 @@ constexpr int levelDecimals = 3;
 // Lines are collected into pieces of about this size so a large trace is not one huge string.
 constexpr qsizetype writeChunk = 64 * 1024;
 
-bool WriteAll(QIODevice &device, const QByteArray &bytes)
-{
-    return device.write(bytes) == bytes.size();
-}
-
 std::optional<double> ParseNumber(const QString &field)
 {
+    const QString text = field.trimmed();
+    // The writer spells the specials as "Infinity", "-Infinity" and "NaN", which QLocale does not read.
+    struct Special {
+        QLatin1StringView text;
+        double value;
+    };
+    static const Special specials[] = {
+        {QLatin1StringView("Infinity"), std::numeric_limits<double>::infinity()},
+        {QLatin1StringView("+Infinity"), std::numeric_limits<double>::infinity()},
+        {QLatin1StringView("-Infinity"), -std::numeric_limits<double>::infinity()},
+        {QLatin1StringView("NaN"), std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const Special &special : specials) {
+        if (text.compare(special.text, Qt::CaseInsensitive) == 0)
+            return special.value;
+    }
     bool ok = false;
-    const double value = QLocale::c().toDouble(field.trimmed(), &ok);
-    if (!ok)
+    const double value = QLocale::c().toDouble(text, &ok);
+    // A number beyond the largest double comes back as infinity with ok false; the writer's rounding to
+    // 15 digits can produce one from a level near that limit, so it reads as the infinity it is.
+    if (!ok && !std::isinf(value))
         return std::nullopt;
     return value;
 }
@@ -49,30 +66,19 @@ StorageResult WriteData(QIODevice &device, const TraceStore &store, bool stored)
         text += FormatFixed(levels[i].y, levelDecimals, c);
         text += u"\r\n";
         if (text.size() >= writeChunk) {
-            if (!WriteAll(device, text.toUtf8()))
-                return {false, device.errorString()};
+            if (!WriteFully(device, text.toUtf8()))
+                return {false, WriteFailureReason(device)};
             text.clear();
         }
     }
-    if (!WriteAll(device, text.toUtf8()))
-        return {false, device.errorString()};
+    if (!WriteFully(device, text.toUtf8()))
+        return {false, WriteFailureReason(device)};
     return {};
 }
 
 StorageResult WriteData(const QString &path, const TraceStore &store, bool stored)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {false, file.errorString()};
-    StorageResult result = WriteData(static_cast<QIODevice &>(file), store, stored);
-    if (!result.ok)
-        return result;
-    if (!file.flush())
-        return {false, file.errorString()};
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return {false, file.errorString()};
-    return {};
+    return ReplaceFile(path, [&](QIODevice &device) { return WriteData(device, store, stored); });
 }
 
 StorageResult ReadData(QIODevice &device, TraceStore &store, bool stored)

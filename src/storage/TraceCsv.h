@@ -17,6 +17,7 @@ inline constexpr char dataReadErrorCaption[] = "Data File Read Error";
 // separates the fields, so only this form reads back to the values written.
 //
 // `stored` false writes Measurement's levels; true writes Storage's levels beside Measurement's x.
+// The file is replaced as ReplaceFile does: a failed write leaves the old file as it was.
 StorageResult WriteData(const QString &path, const TraceStore &store, bool stored);
 StorageResult WriteData(QIODevice &device, const TraceStore &store, bool stored);
 

@@ -45,7 +45,10 @@ std::int64_t MHzToHz(Decimal mhz)
 
 std::optional<Decimal> HzToMHz(std::int64_t hz)
 {
-    return Decimal::fromDouble((static_cast<double>(hz) + 0.5) / 1000000.0);
+    // Away from zero: MHzToHz cuts toward zero, so a negative frequency needs its half Hz below it
+    // or every load and save of the center moves it by 1 Hz.
+    const double half = hz < 0 ? -0.5 : 0.5;
+    return Decimal::fromDouble((static_cast<double>(hz) + half) / 1000000.0);
 }
 
 std::int64_t GetSpan(const DecimalField &spanFreqBox)
@@ -105,7 +108,6 @@ Bounds SetBounds(const BoundsInput &in)
         b.maxFreq = b.centerFreq + span / 2;
         b.minFreq = b.centerFreq - span / 2;
     }
-    b.title = TitleLine(in.portOpen, b.centerFreq, span, in.measurementText, in.locale);
     b.xLogarithmic = b.minFreq > 0 && span > 0 && in.logScale;
     if (span == 0) {
         b.xMinimum = 0;
@@ -115,8 +117,10 @@ Bounds SetBounds(const BoundsInput &in)
         b.xMaximum = static_cast<double>(b.maxFreq) / 1000000.0;
     }
     if (in.normalized) {
-        b.yMaximum = (in.maxLevel - in.minLevel) / 2;
-        b.yMinimum = (in.maxLevel - in.minLevel) / -2;
+        // Widened first: the level boxes take any 32-bit number, and their difference may not fit.
+        const std::int64_t range = static_cast<std::int64_t>(in.maxLevel) - in.minLevel;
+        b.yMaximum = static_cast<double>(range / 2);
+        b.yMinimum = static_cast<double>(range / -2);
     } else {
         b.yMaximum = in.maxLevel;
         b.yMinimum = in.minLevel;

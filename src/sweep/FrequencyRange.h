@@ -45,18 +45,14 @@ struct BoundsInput {
     int mPoints = 1;
     int maxLevel = 0;
     int minLevel = -120;
-    bool portOpen = false;
-    QString measurementText;
-    QLocale locale;
 };
 
-// The range, axes and title of a sweep start.
+// The range and axes of a sweep start (the title line is the session's, built by TitleLine).
 struct Bounds {
     std::int64_t centerFreq = 0;
     std::int64_t minFreq = 0;
     std::int64_t maxFreq = 0;
     Decimal centerStep; // MHz, the center box's arrow step
-    QString title;
     bool xLogarithmic = false;
     double xMinimum = 0;
     double xMaximum = 0;

@@ -26,14 +26,20 @@ QString VbwText(double step)
 
 } // namespace
 
+QString ScanRequest::text() const
+{
+    return FormatCommand(DeviceCommand::ScanRaw, {startHz, stopHz, static_cast<std::int64_t>(points)});
+}
+
 SweepController::SweepController(TraceStore &store) : store_(store) {}
 
 std::optional<QString> SweepController::refusal(const SweepSettings &settings) const
 {
     const auto points = ParseWholeNumber(settings.points);
-    if (!points || *points < 1)
-        return QStringLiteral("The number of points \"%1\" is not a whole number of at least 1.")
-            .arg(settings.points.trimmed());
+    if (!points || *points < 1 || *points > kMaxPoints)
+        return QStringLiteral("The number of points \"%1\" is not a whole number from 1 to %2.")
+            .arg(settings.points.trimmed())
+            .arg(kMaxPoints);
     if (!InTable(settings.averageIndex))
         return QStringLiteral("Choose an averaging mode from the list.");
     if (!InTable(settings.rbwIndex))
@@ -48,7 +54,7 @@ SweepEffects SweepController::refuse(const QString &text)
 {
     // A refused start leaves no "STOP" behind and no "Single" that nothing will enable again.
     SweepEffects effects;
-    effects.message = SweepMessage{text, QStringLiteral("Sweep not started")};
+    effects.message = UserMessage{QStringLiteral("Sweep not started"), text, MessageIcon::Error};
     timerTick = 0;
     continous = 0;
     stopCaption_ = false;
@@ -78,8 +84,7 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
     attenuation = settings.attenuator;
     const BoundsInput in{MHzToHz(settings.center), MHzToHz(settings.span), settings.logarithmic,
                          settings.normalized,      store_.mPoints,         settings.maxLevel,
-                         settings.minLevel,        settings.portOpen,      settings.measurementText,
-                         settings.locale};
+                         settings.minLevel};
     const Bounds bounds = SetBounds(in);
     centerFreq = bounds.centerFreq;
     minFreq = bounds.minFreq;
@@ -102,8 +107,7 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
     else
         effects.commands.push_back(FormatCommand(
             DeviceCommand::Rbw, {bandwidth[static_cast<std::size_t>(settings.rbwIndex)] / 1000.0}));
-    effects.commands.push_back(
-        FormatCommand(DeviceCommand::ScanRaw, {minFreq, maxFreq, static_cast<std::int64_t>(store_.mPoints)}));
+    effects.scan = ScanRequest{minFreq, maxFreq, store_.mPoints};
     scans_.push_back(Scan{minFreq, maxFreq, fresh});
     return effects;
 }
@@ -163,12 +167,22 @@ std::vector<PresetChange> SweepController::autoAttenuate_Click(const SweepSettin
     };
 }
 
-SweepEffects SweepController::dataEnd(const SweepSettings &settings, const std::function<void()> &findPeaks)
+SweepEffects SweepController::dataEnd(const SweepSettings &settings, const std::function<bool()> &findPeaks)
 {
     if (!scans_.empty())
         scans_.pop_front();
-    if (findPeaks)
-        findPeaks();
+    if (findPeaks && !findPeaks()) {
+        // The run is over; a start already queued still ends on its own and then sends "resume".
+        SweepEffects effects;
+        stopCaption_ = false;
+        continous = 0;
+        effects.runCaption = runText;
+        if (scans_.empty()) {
+            singleEnabled_ = true;
+            effects.singleEnabled = true;
+        }
+        return effects;
+    }
     // A start already queued behind this scan carries on; its own end decides what follows.
     if (!scans_.empty())
         return {};
@@ -204,7 +218,7 @@ SweepEffects SweepController::timer2_Tick(const SweepSettings &settings)
     // Cleared first, so a failing restart is reported once and not on every tick.
     timerTick = 0;
     const auto points = ParseWholeNumber(settings.points);
-    if (!points || *points < 1)
+    if (!points || *points < 1 || *points > kMaxPoints)
         return refuse(*refusal(settings));
     store_.SetPoints(*points, minFreq, maxFreq, settings.logarithmic);
     precharge = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UserMessage.h"
 #include "sweep/Decimal.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
@@ -31,9 +32,6 @@ struct SweepSettings {
     int maxLevel = 0;
     int minLevel = -120;
     OscillatorSettings oscillators;
-    bool portOpen = false;
-    QString measurementText;
-    QLocale locale;
 };
 
 // What a sweep start shows besides the trace: its bounds (range, axes, title, center step) and the
@@ -42,20 +40,25 @@ struct SweepDisplay : Bounds {
     QString vbwText; // actResBox
 };
 
-struct SweepMessage {
-    QString text;
-    QString caption;
+// The scan a sweep start posts after its commands.
+struct ScanRequest {
+    std::int64_t startHz = 0;
+    std::int64_t stopHz = 0;
+    int points = 0;
+    // The command as the analyzer receives it.
+    QString text() const;
 };
 
 // Everything a handler asks the window to do, to be applied in this order: display, buttons,
-// the commands (handed to the serial thread as they are), then the message box.
+// the commands (handed to the serial thread as they are), the scan, then the message box.
 struct SweepEffects {
     std::optional<SweepDisplay> display;
     std::optional<QString> runCaption; // new text of ContinousSweep, "Run" or "STOP"
     std::optional<bool> singleEnabled; // new enabled state of SingleSweep
     std::vector<QString> commands;
+    std::optional<ScanRequest> scan;
     bool traceRebuilt = false; // both series were rebuilt; markers are gone
-    std::optional<SweepMessage> message;
+    std::optional<UserMessage> message;
 };
 
 // One step of the "Auto settings" preset, for the window to apply in order. The window's own change
@@ -99,8 +102,9 @@ public:
     // "STOP" and a continuous start: the last step of the preset.
     SweepEffects RunContinuous(const SweepSettings &settings);
     // The sweep-end mark of the oldest scan in flight; findPeaks runs between clearing the fresh
-    // start and chaining the next sweep.
-    SweepEffects dataEnd(const SweepSettings &settings, const std::function<void()> &findPeaks = {});
+    // start and chaining the next sweep. A search that fails (returns false) ends the run: no next
+    // sweep and no "resume".
+    SweepEffects dataEnd(const SweepSettings &settings, const std::function<bool()> &findPeaks = {});
     // The oldest scan in flight ended without its sweep end (port lost): the run is over.
     SweepEffects scanFailed();
     SweepEffects timer2_Tick(const SweepSettings &settings);

@@ -1,5 +1,6 @@
 #include "sweep/TraceStore.h"
 
+#include <algorithm>
 #include <random>
 
 namespace QV {
@@ -36,8 +37,7 @@ void TraceStore::SetPoints(int points, std::int64_t minFreq, std::int64_t maxFre
 {
     if (random == nullptr)
         random = &DefaultRandom;
-    if (points < 0)
-        points = 0;
+    points = std::clamp(points, 0, kMaxPoints);
     ps.fill(-1);
     Measurement.points.clear();
     Storage.points.clear();

@@ -10,6 +10,9 @@
 
 namespace QV {
 
+// The largest point count a trace holds: the analyzer's own limit and the longest list entry.
+inline constexpr int kMaxPoints = 100'000;
+
 enum class MarkerStyle : std::uint8_t { None, Cross };
 
 // One point of a series: x in MHz (the point index in zero span), y the level in dB.
@@ -50,7 +53,8 @@ public:
 
     // Rebuilds both series with `points` points spread over minFreq .. maxFreq (the last point one
     // step below maxFreq), random start levels in Measurement, zeros in Storage, Storage hidden,
-    // every marker slot empty, the fill index at points + 1.
+    // every marker slot empty, the fill index at points + 1. Counts beyond 0 .. kMaxPoints are
+    // clamped: callers refuse them first, this only keeps a stray count from exhausting memory.
     void SetPoints(int points, std::int64_t minFreq, std::int64_t maxFreq, bool logScale,
                    RandomSource random = nullptr);
 

@@ -1,5 +1,7 @@
 #include "ui/ComboBox.h"
 
+#include "session/SessionState.h"
+
 #include <QLineEdit>
 
 namespace QV {
@@ -14,14 +16,7 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
 
 int ComboBox::matchEntry(const QStringList &entries, const QString &text)
 {
-    int index = static_cast<int>(entries.indexOf(text));
-    if (index >= 0)
-        return index;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries[i].compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return MatchEntry(entries, text);
 }
 
 void ComboBox::setText(const QString &text)

@@ -1,8 +1,11 @@
+#include "session/SessionState.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlTables.h"
 #include "ui/DecimalSpinBox.h"
 #include "ui/Form1.h"
+#include "ui/Shortcuts.h"
 #include "ui/SpectrumChart.h"
+#include "ui/Waterfall.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,72 +23,86 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace QV {
 
 namespace {
 
+// Menu texts (with their mnemonics) and shortcuts are the shortcut table's; these say the order.
 struct MenuItemSpec {
     const char *name; // nullptr: separator
-    const char *text;
-    bool checkOnClick;
+    bool checkable;
     bool checked;
 };
 
 struct MenuSpec {
     const char *name;
-    const char *text;
     std::vector<MenuItemSpec> items;
 };
 
 const std::vector<MenuSpec> kMenus{
     {"fileToolStripMenuItem",
-     "File",
-     {{"connectToolStripMenuItem", "Connect...", false, false},
-      {nullptr, nullptr, false, false},
-      {"loadSettingsToolStripMenuItem", "Load Settings...", false, false},
-      {"saveSettingsToolStripMenuItem", "Save Settings...", false, false},
-      {nullptr, nullptr, false, false},
-      {"exitToolStripMenuItem", "Exit", false, false}}},
+     {{"connectToolStripMenuItem", false, false},
+      {nullptr, false, false},
+      {"loadSettingsToolStripMenuItem", false, false},
+      {"saveSettingsToolStripMenuItem", false, false},
+      {nullptr, false, false},
+      {"exitToolStripMenuItem", false, false}}},
     {"viewToolStripMenuItem",
-     "View",
-     {{"deltaLevelMarkersToolStripMenuItem", "Delta level markers", true, true},
-      {"deltaFrequencyMarkersToolStripMenuItem", "Delta frequency markers", true, false},
-      {"viewLogToolStripMenuItem", "View Log...", false, false}}},
+     {{"deltaLevelMarkersToolStripMenuItem", true, true},
+      {"deltaFrequencyMarkersToolStripMenuItem", true, false},
+      {"viewLogToolStripMenuItem", false, false},
+      {nullptr, false, false},
+      {"markerTableToolStripMenuItem", true, false},
+      {"waterfallToolStripMenuItem", true, false},
+      {nullptr, false, false},
+      {"maxHoldOverlayToolStripMenuItem", true, false},
+      {"minHoldOverlayToolStripMenuItem", true, false},
+      {"clearHoldsToolStripMenuItem", false, false}}},
     {"measureToolStripMenuItem",
-     "Calculate",
-     {{"iIP3ToolStripMenuItem", "IIP3", true, false},
-      {"distortionToolStripMenuItem", "Distortion", true, false},
-      {"minMaxToolStripMenuItem", "Min Max", true, false},
-      {nullptr, nullptr, false, false},
-      {"normalizeToolStripMenuItem", "Normalize...", false, false}}},
+     {{"iIP3ToolStripMenuItem", true, false},
+      {"distortionToolStripMenuItem", true, false},
+      {"minMaxToolStripMenuItem", true, false},
+      {nullptr, false, false},
+      // Its mark is set by its operation.
+      {"normalizeToolStripMenuItem", true, false}}},
     {"storageToolStripMenuItem",
-     "Storage",
-     {{"storeToolStripMenuItem", "Store", false, false},
-      {"subtractToolStripMenuItem", "Subtract", false, false},
-      {nullptr, nullptr, false, false},
-      {"recallToolStripMenuItem", "Show stored", false, false},
-      {nullptr, nullptr, false, false},
-      {"saveToolStripMenuItem", "Save...", false, false},
-      {"saveStoredToolStripMenuItem", "Save stored...", false, false},
-      {nullptr, nullptr, false, false},
-      {"loadToolStripMenuItem", "Load...", false, false},
-      {"loadStoredToolStripMenuItem", "Load stored...", false, false}}},
-    {"helpToolStripMenuItem", "Help", {{"aboutToolStripMenuItem", "About...", false, false}}},
+     {{"storeToolStripMenuItem", false, false},
+      {"subtractToolStripMenuItem", true, false},
+      {nullptr, false, false},
+      {"recallToolStripMenuItem", true, false},
+      {nullptr, false, false},
+      {"saveToolStripMenuItem", false, false},
+      {"saveStoredToolStripMenuItem", false, false},
+      {nullptr, false, false},
+      {"loadToolStripMenuItem", false, false},
+      {"loadStoredToolStripMenuItem", false, false}}},
+    {"helpToolStripMenuItem",
+     {{"keyboardShortcutsToolStripMenuItem", false, false}, {"aboutToolStripMenuItem", false, false}}},
 };
 
 const std::vector<MenuItemSpec> kPointMenu{
-    {"pointMenuAddMarker", "Add Marker 1", false, false},
-    {"pointMenuAddMarker2", "Add Marker 2", false, false},
-    {"pointMenuDeleteMarkers", "Delete Markers", false, false},
-    {nullptr, nullptr, false, false},
-    {"pointMenuLeft", "Set Left", false, false},
-    {"pointMenuCenter", "Set Center", false, false},
-    {"pointMenuRight", "Set Right", false, false},
-    {nullptr, nullptr, false, false},
-    {"pointMenuZoomIn", "Zoom In", false, false},
-    {"pointMenuZoomOut", "Zoom Out", false, false},
-    {"pointMenuZoomSelected", "Zoom Selected", false, false},
+    {"pointMenuAddMarker", false, false},     {"pointMenuAddMarker2", false, false},
+    {"pointMenuDeleteMarkers", false, false}, {nullptr, false, false},
+    {"pointMenuLeft", false, false},          {"pointMenuCenter", false, false},
+    {"pointMenuRight", false, false},         {nullptr, false, false},
+    {"pointMenuZoomIn", false, false},        {"pointMenuZoomOut", false, false},
+    {"pointMenuZoomSelected", false, false},
 };
+
+// An action with its mnemonic text and, where it has one, its shortcut shown in the menu.
+QAction *MakeAction(QMenu *menu, const MenuItemSpec &item)
+{
+    const QString name = QString::fromLatin1(item.name);
+    QAction *action = menu->addAction(MenuText(name));
+    action->setObjectName(name);
+    action->setCheckable(item.checkable);
+    action->setChecked(item.checked);
+    if (const QKeySequence keys = ShortcutFor(name); !keys.isEmpty())
+        action->setShortcut(keys);
+    return action;
+}
 
 // Label and box rows of the right-hand column, from the top.
 const char *const kColumnRows[] = {"averageBox", "attenuatorBox", "rbwBox", "actResBox",
@@ -97,6 +114,13 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
+    return label;
+}
+
+QLabel *buddyLabel(const QString &text, QWidget *box, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(box);
     return label;
 }
 
@@ -116,14 +140,11 @@ void Form1::buildControls()
 
     for (const ComboSpec &spec : kCombos) {
         auto *box = new ComboBox(this);
-        box->addItems(spec.items);
-        box->setFixedWidth(spec.width);
-        if (spec.initialIndex >= 0) {
-            box->setCurrentIndex(spec.initialIndex);
-        } else {
-            box->setCurrentIndex(-1);
-            box->setEditText(QString::fromLatin1(spec.initialText));
-        }
+        box->addItems(FindChoice(QString::fromLatin1(spec.name))->items);
+        box->setCurrentIndex(-1);
+        // Wide enough for the longest entry: "100000" must not show as "00000".
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setFixedWidth(std::max(spec.width, box->sizeHint().width()));
         registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.label));
     }
     for (const SpinSpec &spec : kSpins) {
@@ -131,8 +152,8 @@ void Form1::buildControls()
         box->setFixedWidth(spec.width);
         registerControl(box, QString::fromLatin1(Spec(spec.box).name), QString::fromLatin1(spec.label));
     }
-    for (const TextSpec &spec : kTexts) {
-        auto *box = new QLineEdit(QString::fromLatin1(spec.initial), this);
+    for (const TextBoxSpec &spec : kTexts) {
+        auto *box = new QLineEdit(this);
         box->setFixedWidth(spec.width);
         if (QString::fromLatin1(spec.name) != QStringLiteral("actResBox"))
             box->setAlignment(Qt::AlignRight);
@@ -140,7 +161,6 @@ void Form1::buildControls()
     }
     for (const CheckSpec &spec : kChecks) {
         auto *box = new QCheckBox(QString::fromLatin1(spec.caption), this);
-        box->setChecked(spec.checked);
         registerControl(box, QString::fromLatin1(spec.name), QString::fromLatin1(spec.caption));
     }
     // Accessible names of the plan-grid boxes name their row and column.
@@ -179,9 +199,11 @@ void Form1::buildControls()
     auto *idle = new QLabel(QStringLiteral("Idle"), status);
     idle->setObjectName(QStringLiteral("toolStripStatusLabel1"));
     status->addWidget(idle);
+    // The connection and, during a run, the sweep rate; the "Idle" label stays as it is.
+    connectionLabel_ = new QLabel(status);
+    connectionLabel_->setObjectName(QStringLiteral("connectionStatusLabel"));
+    status->addPermanentWidget(connectionLabel_);
     setStatusBar(status);
-
-    buildMenus();
 
     // A fixed place in front of the menu bar, beside the tab headers; no layout moves it.
     autoAttenuate = new QPushButton(QStringLiteral("Auto settings"), this);
@@ -192,6 +214,8 @@ void Form1::buildControls()
     autoAttenuate->setFont(font);
     autoAttenuate->setGeometry(319, 9, 102, 32);
     autoAttenuate->raise();
+
+    buildMenus();
 }
 
 QWidget *Form1::buildColumn()
@@ -200,7 +224,8 @@ QWidget *Form1::buildColumn()
     column->setObjectName(QStringLiteral("sweepColumn"));
     // Wider than the original 120 px: the platform's sans-serif face needs the room for a label
     // beside a 63 px box without clipping the boxes at the window's right edge.
-    column->setFixedWidth(128);
+    // At least that; more when a box needs it for its longest entry.
+    column->setMinimumWidth(128);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(2, 22, 4, 4);
     layout->setSpacing(2);
@@ -222,7 +247,9 @@ QWidget *Form1::buildColumn()
     for (const char *name : {"centerFreqBox", "spanFreqBox"}) {
         QWidget *box = controls_.value(QString::fromLatin1(name));
         box->setParent(column);
-        layout->addWidget(new QLabel(box->accessibleName(), column));
+        auto *label = new QLabel(box->accessibleName(), column);
+        label->setBuddy(box);
+        layout->addWidget(label);
         layout->addWidget(box);
     }
     layout->addSpacing(10);
@@ -234,7 +261,10 @@ QWidget *Form1::buildColumn()
     for (const char *name : kColumnRows) {
         QWidget *box = controls_.value(QString::fromLatin1(name));
         box->setParent(column);
-        grid->addWidget(new QLabel(box->accessibleName(), column), r, 0);
+        auto *label = new QLabel(box->accessibleName(), column);
+        // Assistive tools read the label with the box: "Points: 300", not "300".
+        label->setBuddy(box);
+        grid->addWidget(label, r, 0);
         grid->addWidget(box, r, 1, Qt::AlignRight);
         ++r;
     }
@@ -256,8 +286,13 @@ void Form1::buildSpectrumPage()
     layout->setContentsMargins(7, 0, 2, 2);
     chart1 = new SpectrumChart(page);
     chart1->setObjectName(QStringLiteral("chart1"));
-    chart1->setTraceStore(&trace_);
-    layout->addWidget(chart1);
+    chart1->setTraceStore(&session_.trace());
+    layout->addWidget(chart1, 3);
+    // Under the spectrum, on the same frequency axis; off until View/"Waterfall" shows it.
+    waterfall_ = new Waterfall(page);
+    waterfall_->setTraceStore(&session_.trace());
+    waterfall_->hide();
+    layout->addWidget(waterfall_, 2);
     tabControl1->addTab(page, QStringLiteral("Spectrum"));
 
     pointMenu = new QMenu(this);
@@ -267,8 +302,7 @@ void Form1::buildSpectrumPage()
             pointMenu->addSeparator();
             continue;
         }
-        QAction *action = pointMenu->addAction(QString::fromLatin1(item.text));
-        action->setObjectName(QString::fromLatin1(item.name));
+        QAction *action = MakeAction(pointMenu, item);
         actions.insert(action->objectName(), action);
     }
 }
@@ -314,7 +348,7 @@ void Form1::buildSettingsPage()
             break;
         case Place::SettingsLevels:
             box->setParent(page);
-            levels->addWidget(new QLabel(label, page), row, 0);
+            levels->addWidget(buddyLabel(label, box, page), row, 0);
             levels->addWidget(box, row, 1);
             break;
         case Place::SettingsPeaks:
@@ -323,12 +357,12 @@ void Form1::buildSettingsPage()
                 peaks->addWidget(box, 0, 0, 1, 2);
                 break;
             }
-            peaks->addWidget(new QLabel(label, page), row + 1, 0);
+            peaks->addWidget(buddyLabel(label, box, page), row + 1, 0);
             peaks->addWidget(box, row + 1, 1);
             break;
         case Place::Corrections:
             box->setParent(correctionsBox);
-            corrections->addWidget(new QLabel(label, correctionsBox), row, 0);
+            corrections->addWidget(buddyLabel(label, box, correctionsBox), row, 0);
             corrections->addWidget(box, row, 1);
             break;
         case Place::Hidden:
@@ -354,7 +388,7 @@ void Form1::buildSettingsPage()
     for (const SpinSpec &s : kSpins)
         place(controls_.value(QString::fromLatin1(Spec(s.box).name)), s.place, s.row, s.column,
               QString::fromLatin1(s.label));
-    for (const TextSpec &s : kTexts)
+    for (const TextBoxSpec &s : kTexts)
         place(controls_.value(QString::fromLatin1(s.name)), s.place, s.row, s.column,
               QString::fromLatin1(s.label));
     for (const CheckSpec &s : kChecks)
@@ -428,24 +462,29 @@ void Form1::buildMenus()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("menuStrip1"));
     for (const MenuSpec &menuSpec : kMenus) {
-        QMenu *menu = bar->addMenu(QString::fromLatin1(menuSpec.text));
+        QMenu *menu = bar->addMenu(MenuText(QString::fromLatin1(menuSpec.name)));
         menu->setObjectName(QString::fromLatin1(menuSpec.name));
         for (const MenuItemSpec &item : menuSpec.items) {
             if (!item.name) {
                 menu->addSeparator();
                 continue;
             }
-            QAction *action = menu->addAction(QString::fromLatin1(item.text));
-            action->setObjectName(QString::fromLatin1(item.name));
-            // The marks of Subtract, Show stored and Normalize... are set by their operations.
-            const QString name = QString::fromLatin1(item.name);
-            action->setCheckable(item.checkOnClick || name == QStringLiteral("subtractToolStripMenuItem") ||
-                                 name == QStringLiteral("recallToolStripMenuItem") ||
-                                 name == QStringLiteral("normalizeToolStripMenuItem"));
-            action->setChecked(item.checked);
+            QAction *action = MakeAction(menu, item);
             actions.insert(action->objectName(), action);
         }
     }
+    // Every control says what it does, with its shortcut.
+    for (auto it = controls_.cbegin(); it != controls_.cend(); ++it) {
+        if (const QString tip = ControlTooltip(it.key()); !tip.isEmpty())
+            it.value()->setToolTip(tip);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{SingleSweep, ContinousSweep, autoAttenuate,
+                                                       captureButton, saveCaptureButton, logBox}) {
+        if (const QString tip = ControlTooltip(w->objectName()); !tip.isEmpty())
+            w->setToolTip(tip);
+    }
+    SingleSweep->setShortcut(ShortcutFor(QStringLiteral("SingleSweep")));
+    ContinousSweep->setShortcut(ShortcutFor(QStringLiteral("ContinousSweep")));
 }
 
 } // namespace QV

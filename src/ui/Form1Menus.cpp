@@ -1,8 +1,8 @@
 #include "ui/Form1.h"
 
-#include "analysis/StoredTrace.h"
 #include "device/DeviceLink.h"
-#include "device/ScreenImage.h"
+#include "storage/FileNames.h"
+#include "storage/PictureFile.h"
 #include "ui/About.h"
 #include "ui/Logger.h"
 #include "ui/MessagePresenter.h"
@@ -11,37 +11,76 @@
 #include "ui/SpectrumChart.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 
 namespace QV {
 
-bool Form1::refuseWhileSweeping()
+void Form1::connectMenus()
 {
-    // Probes would collide with a scan on the line, so any sweep in flight refuses them.
-    if (!SingleSweep->isEnabled() || ContinousSweep->text() == QStringLiteral("STOP")) {
-        showMessage(QStringLiteral("Stop sweeping before changing the serial port"), QStringLiteral("Error"),
-                    2);
-        return true;
+    connect(SingleSweep, &QPushButton::clicked, this, &Form1::SingleSweep_Click);
+    connect(ContinousSweep, &QPushButton::clicked, this, &Form1::ContinousSweep_Click);
+    connect(autoAttenuate, &QPushButton::clicked, this, &Form1::autoAttenuate_Click);
+    connect(captureButton, &QPushButton::clicked, this, &Form1::captureButton_Click);
+    connect(saveCaptureButton, &QPushButton::clicked, this, &Form1::saveCaptureButton_Click);
+
+    connect(chart1, &SpectrumChart::chartMousePressed, this, &Form1::chart1_MouseDown);
+    connect(chart1, &SpectrumChart::chartWheelTurned, this, &Form1::chart1_Wheel);
+    connect(chart1, &SpectrumChart::chartWheelZoom, this, &Form1::chart1_WheelAt);
+    connect(chart1, &SpectrumChart::chartMouseMoved, this, &Form1::chart1_MouseMove);
+    connect(chart1, &SpectrumChart::chartMouseReleased, this,
+            [this](Qt::MouseButton button, const QPoint &pos) {
+                chart1_MouseUp();
+                if (button == Qt::RightButton)
+                    pointMenu->popup(chart1->mapToGlobal(pos));
+            });
+    connect(chart1, &SpectrumChart::chartMouseLeft, this, &Form1::chart1_MouseLeave);
+    for (QAction *action : pointMenu->actions()) {
+        if (!action->isSeparator())
+            connect(action, &QAction::triggered, this,
+                    [this, action] { pointMenuEntry(action->objectName()); });
     }
-    return false;
+
+    auto menuItem = [this](const char *name, auto handler) {
+        connect(actions.value(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    menuItem("connectToolStripMenuItem", [this] { connectToolStripMenuItem_Click(); });
+    menuItem("loadSettingsToolStripMenuItem", [this] { loadSettingsToolStripMenuItem_Click(); });
+    menuItem("saveSettingsToolStripMenuItem", [this] { saveSettingsToolStripMenuItem_Click(); });
+    menuItem("exitToolStripMenuItem", [this] { exitToolStripMenuItem_Click(); });
+    menuItem("viewLogToolStripMenuItem", [this] { viewLogToolStripMenuItem_Click(); });
+    menuItem("aboutToolStripMenuItem", [this] { aboutToolStripMenuItem_Click(); });
+    menuItem("storeToolStripMenuItem", [this] { session_.store(); });
+    // The marks of Subtract, Show stored and Normalize... are the session's to set.
+    menuItem("subtractToolStripMenuItem", [this] { session_.toggleSubtract(); });
+    menuItem("recallToolStripMenuItem", [this] { session_.toggleShowStored(); });
+    menuItem("normalizeToolStripMenuItem", [this] { normalizeToolStripMenuItem_Click(); });
+    menuItem("saveToolStripMenuItem", [this] { saveTraceToCsv(false); });
+    menuItem("saveStoredToolStripMenuItem", [this] { saveTraceToCsv(true); });
+    menuItem("loadToolStripMenuItem", [this] { loadTraceFromCsv(false); });
+    menuItem("loadStoredToolStripMenuItem", [this] { loadTraceFromCsv(true); });
+
+    logFlushTimer_.setSingleShot(true);
+    connect(&logFlushTimer_, &QTimer::timeout, this, &Form1::flushCommandLog);
 }
 
 void Form1::connectToolStripMenuItem_Click()
 {
-    if (refuseWhileSweeping())
+    if (session_.refuseWhileSweeping())
         return;
     openPortDialog();
 }
 
 void Form1::showPortSelector()
 {
-    SerialPortSelector selector(*device_, this, device_->portName(),
-                                [this](const DeviceMessage &m) { presenter_->show(m); });
+    SerialPortSelector selector(session_.device(), this, session_.portName(),
+                                [this](const UserMessage &m) { presenter_->show(m); });
     selector.exec();
-    UpdateTitle();
+    showView();
 }
 
 void Form1::viewLogToolStripMenuItem_Click()
@@ -51,9 +90,7 @@ void Form1::viewLogToolStripMenuItem_Click()
     // Lines of jobs posted before this "info" are still on their way; none of them belongs here.
     loggerAwaitsInfo_ = true;
     logger->show();
-    logging = 1;
-    device_->setLogging(true);
-    device_->Send(QStringLiteral("info"));
+    session_.startLogging();
 }
 
 Logger *Form1::logWindow() const
@@ -77,7 +114,7 @@ void Form1::appendLogLines(const QStringList &lines)
 
 void Form1::AddLog(const QString &t)
 {
-    if (!control<QCheckBox>(QStringLiteral("loggingOnBox"))->isChecked())
+    if (!session_.state().loggingOnBox)
         return;
     // Lines are gathered and appended in one edit per event-loop pass.
     pendingCommandLog_ << t;
@@ -104,92 +141,64 @@ void Form1::aboutToolStripMenuItem_Click()
     about.exec();
 }
 
-void Form1::applyStorageState()
-{
-    actions.value(QStringLiteral("subtractToolStripMenuItem"))->setChecked(subtractMark_);
-    actions.value(QStringLiteral("recallToolStripMenuItem"))->setChecked(showStoredMark_);
-    actions.value(QStringLiteral("normalizeToolStripMenuItem"))->setChecked(normalizedMark_);
-    subtract = subtractMark_ ? 1 : 0;
-    trace_.touch();
-    chart1->refresh();
-}
-
-namespace {
-
-StorageMenuState menuState(bool subtractMark, bool showStored, bool normalized)
-{
-    StorageMenuState state;
-    state.subtract = subtractMark;
-    state.showStored = showStored;
-    state.normalized = normalized;
-    return state;
-}
-
-} // namespace
-
-void Form1::storeToolStripMenuItem_Click()
-{
-    Store(trace_);
-    chart1->refresh();
-}
-
-void Form1::subtractToolStripMenuItem_Click()
-{
-    StorageMenuState state = menuState(subtractMark_, showStoredMark_, normalizedMark_);
-    ToggleSubtract(state);
-    subtractMark_ = state.subtract;
-    applyStorageState();
-}
-
-void Form1::recallToolStripMenuItem_Click()
-{
-    StorageMenuState state = menuState(subtractMark_, showStoredMark_, normalizedMark_);
-    ToggleShowStored(trace_, state);
-    showStoredMark_ = state.showStored;
-    applyStorageState();
-}
-
 void Form1::normalizeToolStripMenuItem_Click()
 {
-    StorageMenuState state = menuState(subtractMark_, showStoredMark_, normalizedMark_);
-    LevelAxis axis;
-    if (normalizedMark_) {
-        axis = NormalizeOff(state, maxLevel, minLevel);
-    } else {
-        NormalizeBox box(this, [this](const DeviceMessage &m) { presenter_->show(m); });
-        if (box.exec() != QDialog::Accepted) {
-            applyStorageState();
-            return;
-        }
-        const NormalizeRequest request = ReadNormalizeLevel(box.levelText(), QLocale());
-        if (request.message) {
-            showMessage(request.message->text, request.message->caption, 0);
-            applyStorageState();
-            return;
-        }
-        if (!request.level) {
-            applyStorageState();
-            return;
-        }
-        axis = NormalizeOn(trace_, state, *request.level, maxLevel, minLevel);
+    if (session_.state().normalizeToolStripMenuItem) {
+        session_.normalizeOff();
+        return;
     }
-    subtractMark_ = state.subtract;
-    showStoredMark_ = state.showStored;
-    normalizedMark_ = state.normalized;
-    chart1->setYRange(axis.maximum, axis.minimum);
-    applyStorageState();
+    NormalizeBox box(this);
+    if (box.exec() == QDialog::Accepted)
+        session_.normalize(box.levelText());
+    // A cancelled dialog leaves the item's own check mark toggled: the state puts it back.
+    showState();
+}
+
+void Form1::saveTraceToCsv(bool stored)
+{
+    const QString name =
+        QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("data file (*.csv)"));
+    if (!name.isEmpty())
+        (void)session_.saveTrace(WithExtension(name, QStringLiteral("csv")), stored);
+}
+
+void Form1::loadTraceFromCsv(bool stored)
+{
+    const QString name =
+        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("data file (*.csv)"));
+    if (!name.isEmpty())
+        (void)session_.loadTrace(name, stored);
+}
+
+void Form1::loadSettingsToolStripMenuItem_Click()
+{
+    if (session_.refuseWhileSweeping())
+        return;
+    const QString name = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("configuration file (*.cfg)"));
+    if (!name.isEmpty())
+        session_.ReadConfiguration(name);
+}
+
+void Form1::saveSettingsToolStripMenuItem_Click()
+{
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("configuration file (*.cfg)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        (void)session_.WriteConfiguration(dialog.selectedFiles().constFirst());
 }
 
 void Form1::captureButton_Click()
 {
     captureButton->setEnabled(false);
     captureProgress->setValue(0);
-    device_->capture();
+    session_.capture();
 }
 
 void Form1::saveCaptureButton_Click()
 {
-    if (!captureTaken_ || captureBox->pixmap().isNull()) {
+    if (!session_.captureTaken()) {
         showMessage(QStringLiteral("Capture a screen before saving it"), QStringLiteral("Error"), 2);
         return;
     }
@@ -202,9 +211,7 @@ void Form1::saveCaptureButton_Click()
     const QStringList filters{QStringLiteral("Jpeg Image (*.jpg)"), QStringLiteral("Bitmap Image (*.bmp)"),
                               QStringLiteral("Gif Image (*.gif)")};
     const int type = std::max(0, static_cast<int>(filters.indexOf(selected)));
-    const QString error = SaveScreenImage(captureBox->pixmap().toImage(), name, type);
-    if (!error.isEmpty())
-        showMessage(error, QStringLiteral("Error"), 2);
+    (void)session_.saveCapture(WithExtension(name, PictureExtension(type)), type);
 }
 
 } // namespace QV

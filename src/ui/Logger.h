@@ -8,13 +8,16 @@ class QSizeGrip;
 
 namespace QV {
 
-// "Logger": the traffic with the analyzer while the window is open. Appending costs time in
-// proportion to the new text, so a long run with one line per reading stays cheap. Deletes itself
-// when closed; keep it in a QPointer.
+// "Logger": the traffic with the analyzer while the window is open. Lines are gathered and appended
+// once per event-loop pass, and only the newest kMaxLines are kept, so an hour of a fast run neither
+// slows the sweep nor grows without bound. Deletes itself when closed; keep it in a QPointer.
 class Logger : public QWidget {
     Q_OBJECT
 
 public:
+    // The oldest lines are dropped beyond this many.
+    static constexpr int kMaxLines = 200'000;
+
     explicit Logger(QWidget *parent = nullptr);
 
     // Appends t followed by CR LF at the end of the text.
@@ -22,8 +25,10 @@ public:
     // Appends every line, each followed by CR LF, as one edit.
     void AddLogs(const QStringList &lines);
 
-    // The whole text with CR LF line ends, as it was appended.
+    // The whole text with CR LF line ends, as it was appended (lines still waiting included).
     QString text() const;
+    // Appends what is waiting now instead of at the next event-loop pass.
+    void flush();
 
     QPlainTextEdit *logBox = nullptr;
 
@@ -31,9 +36,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void append(const QString &text);
-
     QSizeGrip *grip_ = nullptr;
+    QStringList pending_;
+    bool flushPosted_ = false;
 };
 
 } // namespace QV

@@ -19,7 +19,7 @@ void MessagePresenter::setDefaultSink(Sink sink)
 
 MessagePresenter::MessagePresenter(QWidget *owner) : QObject(owner), owner_(owner) {}
 
-void MessagePresenter::show(const DeviceMessage &message)
+void MessagePresenter::show(const UserMessage &message)
 {
     pending_.push_back(message);
     // A box already open drains the queue when it closes.
@@ -27,7 +27,7 @@ void MessagePresenter::show(const DeviceMessage &message)
         return;
     showing_ = true;
     while (!pending_.empty()) {
-        const DeviceMessage next = pending_.front();
+        const UserMessage next = pending_.front();
         pending_.pop_front();
         if (sink_)
             sink_(next);
@@ -39,7 +39,7 @@ void MessagePresenter::show(const DeviceMessage &message)
     showing_ = false;
 }
 
-void MessagePresenter::showModal(const DeviceMessage &message)
+void MessagePresenter::showModal(const UserMessage &message)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     if (message.icon == MessageIcon::Error)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/DeviceMessage.h"
+#include "common/UserMessage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,11 +17,11 @@ namespace QV {
 class MessagePresenter : public QObject {
     Q_OBJECT
 public:
-    using Sink = std::function<void(const DeviceMessage &)>;
+    using Sink = std::function<void(const UserMessage &)>;
 
     explicit MessagePresenter(QWidget *owner);
 
-    void show(const DeviceMessage &message);
+    void show(const UserMessage &message);
     // Replaces the modal box (for tests and headless runs); an empty sink restores it.
     void setSink(Sink sink) { sink_ = std::move(sink); }
     bool isShowing() const { return showing_; }
@@ -29,11 +29,11 @@ public:
     static void setDefaultSink(Sink sink);
 
 private:
-    void showModal(const DeviceMessage &message);
+    void showModal(const UserMessage &message);
 
     QPointer<QWidget> owner_;
     Sink sink_;
-    std::deque<DeviceMessage> pending_;
+    std::deque<UserMessage> pending_;
     bool showing_ = false;
 };
 

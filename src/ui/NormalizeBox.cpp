@@ -1,14 +1,9 @@
 #include "ui/NormalizeBox.h"
 
-#include "analysis/StoredTrace.h"
-
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-
-#include <limits>
 
 namespace QV {
 
@@ -25,8 +20,7 @@ QPushButton *MakeButton(const QString &text, const QRect &geometry, QWidget *par
 
 } // namespace
 
-NormalizeBox::NormalizeBox(QWidget *parent, Presenter presenter)
-    : QDialog(parent), presenter_(std::move(presenter))
+NormalizeBox::NormalizeBox(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("NormalizeBox"));
     setWindowTitle(QStringLiteral("Normalize"));
@@ -47,27 +41,12 @@ NormalizeBox::NormalizeBox(QWidget *parent, Presenter presenter)
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!presenter_) {
-        presenter_ = [this](const DeviceMessage &message) {
-            QMessageBox box(QMessageBox::NoIcon, message.caption, message.text, QMessageBox::Ok, this);
-            box.exec();
-        };
-    }
     levelBox->setFocus();
 }
 
 QString NormalizeBox::levelText() const
 {
     return levelBox->text();
-}
-
-double NormalizeBox::getLevel()
-{
-    const LevelParse parse = ParseLevel(levelBox->text(), locale());
-    if (parse.level)
-        return *parse.level;
-    presenter_(DeviceMessage{parse.error, QStringLiteral("Error"), MessageIcon::None});
-    return std::numeric_limits<double>::quiet_NaN();
 }
 
 void NormalizeBox::keyPressEvent(QKeyEvent *event)

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "device/DeviceMessage.h"
-
 #include <QDialog>
-
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -17,15 +13,10 @@ class NormalizeBox : public QDialog {
     Q_OBJECT
 
 public:
-    // Shows a message box; the default is a modal QMessageBox over the dialog.
-    using Presenter = std::function<void(const DeviceMessage &)>;
+    explicit NormalizeBox(QWidget *parent = nullptr);
 
-    explicit NormalizeBox(QWidget *parent = nullptr, Presenter presenter = {});
-
+    // The level as typed; the session reads it (ReadNormalizeLevel) in the user's locale.
     QString levelText() const;
-    // The level typed, read in the user's locale. A text that is no number shows "Error" with the
-    // reason and gives NaN, which every range test refuses.
-    double getLevel();
 
     QLineEdit *levelBox = nullptr;
     QPushButton *okButton = nullptr;
@@ -33,9 +24,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    Presenter presenter_;
 };
 
 } // namespace QV

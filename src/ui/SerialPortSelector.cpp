@@ -2,7 +2,9 @@
 
 #include "device/DeviceLink.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -40,11 +42,29 @@ SerialPortSelector::SerialPortSelector(DeviceLink &port, QWidget *parent, const 
     status_->hide();
     progress_->hide();
 
+    // Below the buttons, where the dialog had room to spare.
+    auto *pathLabel = new QLabel(QStringLiteral("Path:"), this);
+    pathLabel->setGeometry(35, 231, 34, 24);
+    PathBox = new QLineEdit(this);
+    PathBox->setObjectName(QStringLiteral("PathBox"));
+    PathBox->setGeometry(70, 231, 122, 24);
+    PathBox->setPlaceholderText(QStringLiteral("/dev/serial/by-id/..."));
+    PathBox->setToolTip(QStringLiteral("A port to probe that is not listed: a by-id name, a pty, a symlink"));
+    pathLabel->setBuddy(PathBox);
+    PathBox->installEventFilter(this);
+    probePathButton = new QPushButton(QStringLiteral("Probe"), this);
+    probePathButton->setObjectName(QStringLiteral("probePathButton"));
+    probePathButton->setGeometry(196, 231, 48, 24);
+    probePathButton->setAutoDefault(false);
+    setTabOrder(PortList, PathBox);
+    setTabOrder(PathBox, probePathButton);
+
     connect(button1, &QPushButton::clicked, this, &SerialPortSelector::button1_Click);
     connect(button2, &QPushButton::clicked, this, &SerialPortSelector::button2_Click);
+    connect(probePathButton, &QPushButton::clicked, this, &SerialPortSelector::probePath);
 
     if (!presenter_) {
-        presenter_ = [this](const DeviceMessage &message) {
+        presenter_ = [this](const UserMessage &message) {
             const auto icon =
                 message.icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
             QMessageBox box(icon, message.caption, message.text, QMessageBox::Ok, this);
@@ -61,6 +81,20 @@ QStringList SerialPortSelector::PortsToProbe(const QStringList &systemPorts, con
     return names;
 }
 
+QString SerialPortSelector::PortEntryText(const QString &portName, const PortDetails &details)
+{
+    QStringList parts;
+    if (!details.description.isEmpty())
+        parts.append(details.description);
+    if (!details.manufacturer.isEmpty())
+        parts.append(details.manufacturer);
+    if (!details.serialNumber.isEmpty())
+        parts.append(QStringLiteral("S/N ") + details.serialNumber);
+    if (parts.isEmpty())
+        return portName;
+    return QStringLiteral("%1 (%2)").arg(portName, parts.join(QStringLiteral(", ")));
+}
+
 void SerialPortSelector::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -70,16 +104,44 @@ void SerialPortSelector::showEvent(QShowEvent *event)
     }
 }
 
+bool SerialPortSelector::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in the path box probes the path instead of pressing the dialog's OK.
+    if (watched == PathBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            probePath();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SerialPortSelector::startProbing(const QString &statusText, int total)
+{
+    probing_ = true;
+    button1->setEnabled(false);
+    probePathButton->setEnabled(false);
+    status_->setText(statusText);
+    status_->show();
+    progress_->setRange(0, qMax(1, total));
+    progress_->setValue(0);
+    progress_->show();
+}
+
+void SerialPortSelector::endProbing()
+{
+    progress_->hide();
+    button1->setEnabled(true);
+    probePathButton->setEnabled(true);
+    probing_ = false;
+    emit probingFinished();
+}
+
 void SerialPortSelector::SerialPortSelector_Load()
 {
     const QStringList names = PortsToProbe(DeviceLink::availablePortNames(), extraPort_);
-    probing_ = true;
-    button1->setEnabled(false);
-    status_->setText(QStringLiteral("Looking for the analyzer..."));
-    status_->show();
-    progress_->setRange(0, qMax(1, static_cast<int>(names.size())));
-    progress_->setValue(0);
-    progress_->show();
+    startProbing(QStringLiteral("Looking for the analyzer..."), static_cast<int>(names.size()));
 
     // The dialog may be gone (Cancel) before the serial thread has finished probing.
     QPointer<SerialPortSelector> self(this);
@@ -103,37 +165,88 @@ void SerialPortSelector::showProbeProgress(int done, int total)
 
 void SerialPortSelector::fillPortList(const QStringList &found)
 {
-    PortList->addItems(found);
-    PortList->addItem(QString::fromLatin1(kMockup));
+    auto *mockup = new QListWidgetItem(QString::fromLatin1(kMockup), PortList);
+    mockup->setData(Qt::UserRole, QString::fromLatin1(kMockup));
+    for (const QString &name : found)
+        addAnalyzer(name);
     PortList->setCurrentRow(0);
     status_->hide();
-    progress_->hide();
-    button1->setEnabled(true);
-    probing_ = false;
-    emit probingFinished();
+    endProbing();
+}
+
+int SerialPortSelector::addAnalyzer(const QString &portName)
+{
+    // The stored port is probed under its by-id path besides its system name: one entry for both.
+    const QString toOpen = StablePortPath(portName);
+    const int mockupRow = PortList->count() - 1;
+    for (int row = 0; row < mockupRow; ++row) {
+        if (PortList->item(row)->data(Qt::UserRole).toString() == toOpen)
+            return row;
+    }
+    auto *item = new QListWidgetItem(PortEntryText(portName, DescribePort(portName)));
+    item->setData(Qt::UserRole, toOpen);
+    // The list is narrow: the whole text, and the path it opens, show on hovering.
+    item->setToolTip(toOpen == portName ? item->text()
+                                        : QStringLiteral("%1\nOpens %2").arg(item->text(), toOpen));
+    PortList->insertItem(mockupRow, item);
+    return mockupRow;
+}
+
+void SerialPortSelector::probePath()
+{
+    const QString path = PathBox->text().trimmed();
+    if (probing_ || path.isEmpty())
+        return;
+    startProbing(QStringLiteral("Probing %1...").arg(path), 1);
+    QPointer<SerialPortSelector> self(this);
+    Port.probePorts(
+        {path},
+        [self](int done, int total) {
+            if (self)
+                self->showProbeProgress(done, total);
+        },
+        [self, path](const QStringList &found) {
+            if (self)
+                self->showPathProbed(path, found);
+        });
+}
+
+void SerialPortSelector::showPathProbed(const QString &path, const QStringList &found)
+{
+    if (found.isEmpty()) {
+        status_->setText(QStringLiteral("No analyzer answered on %1").arg(path));
+    } else {
+        PortList->setCurrentRow(addAnalyzer(path));
+        status_->hide();
+    }
+    endProbing();
 }
 
 void SerialPortSelector::button1_Click()
 {
     button1->setEnabled(false);
     button2->setEnabled(false);
+    probePathButton->setEnabled(false);
     QListWidgetItem *chosen = PortList->currentItem();
     if (chosen == nullptr || !chosen->isSelected()) {
         Port.closePort();
-        presenter_(DeviceMessage{QStringLiteral("No serial port is selected."),
-                                 QStringLiteral("Open port Error"), MessageIcon::Error});
+        presenter_(UserMessage{QStringLiteral("No serial port is selected."),
+                               QStringLiteral("Open port Error"), MessageIcon::Error});
         accept();
         return;
     }
-    status_->setText(QStringLiteral("Opening %1...").arg(chosen->text()));
+    // An entry put in by hand may carry no name to open; its text is the name then.
+    QString name = chosen->data(Qt::UserRole).toString();
+    if (name.isEmpty())
+        name = chosen->text();
+    status_->setText(QStringLiteral("Opening %1...").arg(name));
     status_->show();
     QPointer<SerialPortSelector> self(this);
-    Port.openPort(chosen->text(), [self](bool ok, const QString &failureText) {
+    Port.openPort(name, [self](bool ok, const QString &failureText) {
         if (!self)
             return;
         if (!ok)
-            self->presenter_(
-                DeviceMessage{failureText, QStringLiteral("Open port Error"), MessageIcon::Error});
+            self->presenter_(UserMessage{QStringLiteral("Open port Error"), failureText, MessageIcon::Error});
         self->accept();
     });
 }

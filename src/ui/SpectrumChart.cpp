@@ -147,7 +147,8 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     legend->setIconSize(16, 8);
     legend->setBrush(QBrush(QColor(255, 255, 255, 200)));
     legend->setBorderPen(QPen(kAxisGray));
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    // Bottom left: below the noise floor, where no peak label stands.
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
 
     applyPlotAreaGeometry();
     applyTickCounts();
@@ -237,8 +238,8 @@ void SpectrumChart::setHoldOverlays(const std::vector<double> *maxHold, const st
     scheduleFrame();
 }
 
-void SpectrumChart::setManualMarkers(const std::optional<ManualMarker> &m1,
-                                     const std::optional<ManualMarker> &m2)
+void SpectrumChart::setManualMarkers(const std::optional<PlacedMarker> &m1,
+                                     const std::optional<PlacedMarker> &m2)
 {
     manual_[0] = m1;
     manual_[1] = m2;
@@ -369,7 +370,10 @@ void SpectrumChart::mouseReleaseEvent(QMouseEvent *event)
 void SpectrumChart::wheelEvent(QWheelEvent *event)
 {
     QCustomPlot::wheelEvent(event);
-    emit chartWheelTurned(event->angleDelta().y());
+    if (event->modifiers() & Qt::ControlModifier)
+        emit chartWheelZoom(event->angleDelta().y(), event->position().toPoint());
+    else
+        emit chartWheelTurned(event->angleDelta().y());
 }
 
 void SpectrumChart::leaveEvent(QEvent *event)

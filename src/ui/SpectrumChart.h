@@ -20,7 +20,7 @@ class TraceStore;
 class TraceLine;
 
 // A marker the user placed: where it is and the text it shows.
-struct ManualMarker {
+struct PlacedMarker {
     double x = 0.0;     // MHz
     double level = 0.0; // dB
     QString label;
@@ -66,7 +66,7 @@ public:
     void setHoldOverlays(const std::vector<double> *maxHold, const std::vector<double> *minHold);
 
     // M1 and M2, each shown when given.
-    void setManualMarkers(const std::optional<ManualMarker> &m1, const std::optional<ManualMarker> &m2);
+    void setManualMarkers(const std::optional<PlacedMarker> &m1, const std::optional<PlacedMarker> &m2);
 
     // Moves both ends of the x axis by d and draws at once, as a drag needs.
     void shiftXRange(double d);
@@ -104,6 +104,8 @@ signals:
     void chartMouseReleased(Qt::MouseButton button, const QPoint &pos);
     void chartMouseLeft();
     void chartWheelTurned(int angleDelta);
+    // The wheel with Ctrl held: zoom about the frequency under the pointer (widget coordinates).
+    void chartWheelZoom(int angleDelta, const QPoint &pos);
     // A frame has been drawn into the paint buffers.
     void frameDrawn();
 
@@ -172,7 +174,7 @@ private:
     std::vector<QCPItemText *> markerTexts_;
     std::vector<QCPItemText *> manualTexts_;
     std::vector<int> markerPoints_;
-    std::optional<ManualMarker> manual_[2];
+    std::optional<PlacedMarker> manual_[2];
     QSharedPointer<QCPAxisTicker> linearTicker_;
     QSharedPointer<QCPAxisTicker> logTicker_;
 

@@ -280,7 +280,7 @@ void SpectrumChart::syncManualMarkers()
     QVector<QCPGraphData> diamonds;
     for (std::size_t k = 0; k < manualTexts_.size(); ++k) {
         QCPItemText *text = manualTexts_[k];
-        const std::optional<ManualMarker> &m = manual_[k];
+        const std::optional<PlacedMarker> &m = manual_[k];
         text->setVisible(m.has_value());
         if (!m)
             continue;

@@ -257,17 +257,14 @@ TEST(PeakSearch, BadMarkerCountLeavesSlotsFilledAndNothingDrawn)
     EXPECT_EQ(r.outcome, PeakSearchOutcome::BadMarkerCount);
     EXPECT_THAT(Slots(store), ElementsAre(70, 25, 40, 10, 55)); // not cut to any count
     EXPECT_THAT(MarkedPoints(store), IsEmpty());
-    EXPECT_TRUE(r.title.isEmpty());
     EXPECT_TRUE(r.measurementText.isEmpty());
 }
 
-TEST(PeakSearch, LabelsUseTheReferenceAndTheTitleIsRebuilt)
+TEST(PeakSearch, LabelsUseTheReferenceAndTheMeasurementIsRebuilt)
 {
     TraceStore store = MakeTrace(Floor(60, {{10, -40.25}, {30, -20.5}}), 90.0, 0.5);
     PeakSearchInputs in = Inputs("8", "5", "4");
     in.spanHz = 30'000'000; // 0.5 MHz per point: roundFreq keeps whole 100 kHz
-    in.centerFreq = 105'000'000;
-    in.portOpen = true;
     in.measurement.minMax = true;
     PeakSearch search;
     const PeakSearchResult r = search.FindPeaks(store, in);
@@ -275,11 +272,9 @@ TEST(PeakSearch, LabelsUseTheReferenceAndTheTitleIsRebuilt)
     EXPECT_EQ(store.Measurement.points[30].label, "105MHz : -20.50dB");
     EXPECT_EQ(store.Measurement.points[10].label, "95MHz : -19.75dBc");
     EXPECT_EQ(r.measurementText, "Min=-100.00dB, Max=-20.50dB, Range=79.50dB");
-    EXPECT_EQ(r.title, "Center:105.00MHz Span:30.00MHz Min=-100.00dB, Max=-20.50dB, Range=79.50dB");
 
-    in.portOpen = false;
     in.measurement = {};
-    EXPECT_EQ(search.FindPeaks(store, in).title, "NOT CONNECTED Center:105.00MHz Span:30.00MHz ");
+    EXPECT_TRUE(search.FindPeaks(store, in).measurementText.isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/About.h"
 #include "ui/Logger.h"
+
 #include "ui/NormalizeBox.h"
+#include <QCoreApplication>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,54 +19,19 @@
 
 namespace {
 
-struct LevelCase {
-    const char *text;
-    double expected; // NaN: refused with an "Error" message
-};
-
-class NormalizeLevel : public ::testing::TestWithParam<LevelCase> {};
-
-TEST_P(NormalizeLevel, ParsesInTheUsersLocale)
+TEST(NormalizeBoxDialog, StartsAtZero)
 {
-    const LevelCase c = GetParam();
-    std::vector<QV::DeviceMessage> shown;
-    QV::NormalizeBox box(nullptr, [&](const QV::DeviceMessage &m) { shown.push_back(m); });
-    box.setLocale(QLocale::c());
-    box.levelBox->setText(QString::fromLatin1(c.text));
-    const double level = box.getLevel();
-    if (std::isnan(c.expected)) {
-        EXPECT_TRUE(std::isnan(level)) << c.text;
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].caption, QStringLiteral("Error"));
-        EXPECT_EQ(shown[0].icon, QV::MessageIcon::None);
-        EXPECT_FALSE(shown[0].text.isEmpty());
-    } else {
-        EXPECT_DOUBLE_EQ(level, c.expected) << c.text;
-        EXPECT_TRUE(shown.empty()) << c.text;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, NormalizeLevel,
-                         ::testing::Values(LevelCase{"0", 0.0}, LevelCase{" -10 ", -10.0},
-                                           LevelCase{"+20", 20.0}, LevelCase{"20.5", 20.5},
-                                           LevelCase{"1.5e1", 15.0}, LevelCase{"-1,000", -1000.0},
-                                           LevelCase{"abc", NAN}, LevelCase{"", NAN},
-                                           LevelCase{"1e999", NAN}));
-
-TEST(NormalizeBoxDialog, StartsAtZeroAndReadsTheLocalesSeparator)
-{
-    QV::NormalizeBox box(nullptr, [](const QV::DeviceMessage &) {});
+    QV::NormalizeBox box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Normalize"));
     EXPECT_EQ(box.levelBox->text(), QStringLiteral("0"));
     EXPECT_EQ(box.levelBox->geometry(), QRect(131, 53, 96, 20));
-    box.setLocale(QLocale(QLocale::German, QLocale::Germany));
     box.levelBox->setText(QStringLiteral("-2,5"));
-    EXPECT_DOUBLE_EQ(box.getLevel(), -2.5);
+    EXPECT_EQ(box.levelText(), QStringLiteral("-2,5"));
 }
 
 TEST(NormalizeBoxDialog, NeitherEnterNorEscapeClosesIt)
 {
-    QV::NormalizeBox box(nullptr, [](const QV::DeviceMessage &) {});
+    QV::NormalizeBox box;
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
@@ -88,6 +55,34 @@ TEST(LoggerWindow, AppendsEveryLineWithCrLfInOrder)
     EXPECT_EQ(logger.text(), QStringLiteral(">>info\r\n<<Rodedu\r\n\r\n<<x12 \r\n<<}\r\n"));
 }
 
+TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
+{
+    QV::Logger logger;
+    const int total = QV::Logger::kMaxLines + 7;
+    QStringList batch;
+    for (int i = 0; i < total; ++i) {
+        batch << QStringLiteral("<<x%1").arg(i);
+        if (batch.size() == 1000 || i == total - 1) {
+            logger.AddLogs(batch);
+            batch.clear();
+        }
+    }
+    // Nothing reached the editor yet: one edit per event-loop pass.
+    EXPECT_EQ(logger.logBox->document()->blockCount(), 1);
+    QCoreApplication::processEvents();
+    const QStringList lines = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), QV::Logger::kMaxLines);
+    EXPECT_EQ(lines.front(), QStringLiteral("<<x7"));
+    EXPECT_EQ(lines.back(), QStringLiteral("<<x%1").arg(total - 1));
+    // Later lines still push the oldest out, in order.
+    logger.AddLog(QStringLiteral("<<}"));
+    logger.flush();
+    const QStringList after = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(after.size(), QV::Logger::kMaxLines);
+    EXPECT_EQ(after.front(), QStringLiteral("<<x8"));
+    EXPECT_EQ(after.back(), QStringLiteral("<<}"));
+}
+
 TEST(LoggerWindow, KeepsTheUsersCaretAndDeletesItselfOnClose)
 {
     QPointer<QV::Logger> logger = new QV::Logger;
@@ -98,10 +93,12 @@ TEST(LoggerWindow, KeepsTheUsersCaretAndDeletesItselfOnClose)
     EXPECT_EQ(logger->logBox->geometry(), QRect(15, 9, 880, 545));
 
     logger->AddLog(QStringLiteral("first"));
+    logger->flush();
     QTextCursor caret = logger->logBox->textCursor();
     caret.setPosition(2);
     logger->logBox->setTextCursor(caret);
     logger->AddLog(QStringLiteral("second"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(logger->logBox->textCursor().position(), 2);
     EXPECT_EQ(logger->text(), QStringLiteral("first\r\nsecond\r\n"));
 

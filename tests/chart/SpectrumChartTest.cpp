@@ -298,8 +298,8 @@ TEST_F(ChartFixture, MarkerLabelsStayInsideThePlot)
     mark(150, middle);
     store.Measurement.points[299].y = -0.2; // at the top as well
     store.touch();
-    chart.setManualMarkers(QV::ManualMarker{199.9, -99.5, QStringLiteral("M1 199.9MHz -99.5dB")},
-                           QV::ManualMarker{100.1, -0.1, QStringLiteral("M2 100.1MHz -0.1dB")});
+    chart.setManualMarkers(QV::PlacedMarker{199.9, -99.5, QStringLiteral("M1 199.9MHz -99.5dB")},
+                           QV::PlacedMarker{100.1, -0.1, QStringLiteral("M2 100.1MHz -0.1dB")});
     chart.refresh();
     for (const QString &label :
          {rightEdge, middle, QStringLiteral("M1 199.9MHz -99.5dB"), QStringLiteral("M2 100.1MHz -0.1dB")})
@@ -311,7 +311,7 @@ TEST_F(ChartFixture, MarkerLabelsStayInsideThePlot)
 TEST_F(ChartFixture, ManualMarkersShowWhenGiven)
 {
     build(300);
-    chart.setManualMarkers(QV::ManualMarker{150.0, -30.0, QStringLiteral("M1 150MHz -30dB")}, std::nullopt);
+    chart.setManualMarkers(QV::PlacedMarker{150.0, -30.0, QStringLiteral("M1 150MHz -30dB")}, std::nullopt);
     chart.refresh();
     ASSERT_EQ(manualGraph()->dataCount(), 1);
     EXPECT_EQ(manualGraph()->data()->at(0)->key, 150.0);
@@ -319,7 +319,7 @@ TEST_F(ChartFixture, ManualMarkersShowWhenGiven)
     ASSERT_NE(textItem(QStringLiteral("M1 150MHz -30dB")), nullptr);
     EXPECT_NE(manualGraph()->scatterStyle().pen().color(), markerGraph()->scatterStyle().pen().color());
 
-    chart.setManualMarkers(std::nullopt, QV::ManualMarker{120.0, -40.0, QStringLiteral("M2")});
+    chart.setManualMarkers(std::nullopt, QV::PlacedMarker{120.0, -40.0, QStringLiteral("M2")});
     chart.refresh();
     EXPECT_EQ(manualGraph()->dataCount(), 1);
     EXPECT_EQ(textItem(QStringLiteral("M1 150MHz -30dB")), nullptr);

@@ -49,7 +49,7 @@ class FaultTable : public WindowHarness, public ::testing::WithParamInterface<Fa
 QStringList faultMessages(const WindowHarness &h)
 {
     QStringList texts;
-    for (const DeviceMessage &m : h.shown_) {
+    for (const UserMessage &m : h.shown_) {
         if (m.caption != QStringLiteral("Error in reading configuration"))
             texts << m.caption + QStringLiteral(": ") + m.text;
     }
@@ -60,10 +60,12 @@ void unpluggedDuringRun(WindowHarness &h)
 {
     Form1 &form = *h.form_;
     form.ContinousSweep->click();
-    ASSERT_TRUE(WaitFor([&] { return form.ContinousSweep->text() == QStringLiteral("Run"); }))
-        << "the run did not stop when the line went away";
-    // The analyzer comes back on the same path; the following "Single" must find it there.
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(h.tempPath(QStringLiteral("link"))); }));
+    // The line goes away within the first sweeps and comes back on the same path half a second
+    // later: the run goes on by itself, with no box, and with a fresh start after the gap.
+    ASSERT_TRUE(h.waitSweeps(8)) << "the run did not go on after the analyzer came back";
+    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_TRUE(faultMessages(h).isEmpty()) << faultMessages(h).join(QLatin1Char('\n')).toStdString();
+    form.ContinousSweep->click();
     ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
 }
 
@@ -95,7 +97,12 @@ void silentAnalyzer(WindowHarness &h)
     EXPECT_TRUE(h.responsive());
     form.ContinousSweep->click();
     EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
-    EXPECT_TRUE(faultMessages(h).isEmpty()) << faultMessages(h).join(QLatin1Char('\n')).toStdString();
+    // The scan that never got a byte ends after its grace, with one message, and frees "Single".
+    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    // One for each press that posted a scan: the Single and the run's start behind it.
+    ASSERT_TRUE(WaitFor([&] { return !form.session().sweeping(); }));
+    EXPECT_EQ(h.countMessages(QStringLiteral("No answer from the Rodedu")), 2)
+        << faultMessages(h).join(QLatin1Char('\n')).toStdString();
 }
 
 void noAnalyzer(WindowHarness &h)
@@ -104,25 +111,57 @@ void noAnalyzer(WindowHarness &h)
     int commands = 0;
     QObject::connect(&form.device(), &DeviceLink::commandLogged, &form, [&commands] { ++commands; });
     form.SingleSweep->click();
-    ASSERT_TRUE(WaitFor([&] { return h.countMessages(kSendError) >= 4; }, kShortTimeoutMs))
-        << h.messageTexts().join(QLatin1Char('\n')).toStdString();
+    // The start's scan ends as failed, so "Single" comes back instead of staying off for good.
+    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }, kShortTimeoutMs));
     QTest::qWait(300);
-    // attenuate, pause, rbw, scanraw: one message for each, none for anything else.
+    // attenuate, pause, rbw, scanraw all failed, but one press shows its message once.
     EXPECT_EQ(commands, 4);
-    EXPECT_EQ(h.countMessages(kSendError), commands);
-    for (const DeviceMessage &m : h.shown_) {
+    EXPECT_EQ(h.countMessages(kSendError), 1) << h.messageTexts().join(QLatin1Char('\n')).toStdString();
+    for (const UserMessage &m : h.shown_) {
         if (m.text == kSendError) {
             EXPECT_EQ(m.caption, QStringLiteral("Error"));
         }
     }
     EXPECT_TRUE(form.chart()->title().startsWith(QStringLiteral("NOT CONNECTED ")))
         << form.chart()->title().toStdString();
-    // Still usable: a run can be started and stopped, each command failing on its own.
+    // Still usable: a run can be started and stopped, one message for each press.
     form.ContinousSweep->click();
     form.ContinousSweep->click();
     EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
-    EXPECT_TRUE(WaitFor([&] { return h.countMessages(kSendError) >= 9; }, kShortTimeoutMs))
-        << "four for the run's start and one for \"version\"";
+    EXPECT_TRUE(WaitFor([&] { return h.countMessages(kSendError) >= 3; }, kShortTimeoutMs))
+        << "one for the run's start and one for \"version\"";
+    QTest::qWait(300);
+    EXPECT_EQ(h.countMessages(kSendError), 3);
+}
+
+// A slow analyzer (narrow bandwidth, many points): STOP waits for the sweep in flight, which still
+// gets its peak search and its "resume".
+void slowAnalyzerStop(WindowHarness &h)
+{
+    Form1 &form = *h.form_;
+    form.control<ComboBox>(QStringLiteral("mPointsBox"))->setText(QStringLiteral("    100"));
+    form.timer2_Tick();
+    form.ContinousSweep->click();
+    ASSERT_TRUE(WaitFor([&] { return form.trace().measurement > 10 && form.trace().measurement < 90; }))
+        << "readings did not arrive";
+    form.ContinousSweep->click(); // STOP while readings are 33 ms apart
+    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
+    ASSERT_TRUE(h.waitSweeps(1));
+    ASSERT_TRUE(WaitFor([&] { return lastCommand(h.simLog()) == QStringLiteral("resume"); }));
+    const std::vector<SimEvent> log = h.simLog();
+    // The cut-off sweep was not cut: its "}" came before "version" and "resume" reached the analyzer.
+    qsizetype sweepEnd = -1, version = -1;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(log.size()); ++i) {
+        if (log[i].sweepEnd && sweepEnd < 0)
+            sweepEnd = i;
+        if (log[i].line == QStringLiteral("version"))
+            version = i;
+    }
+    EXPECT_GE(sweepEnd, 0);
+    EXPECT_GT(version, sweepEnd);
+    EXPECT_EQ(ReceivedCommands(log).filter(QStringLiteral("scanraw")).size(), 1);
+    EXPECT_FALSE(form.chart()->markerLabels().isEmpty()) << "the sweep's peak search ran";
+    EXPECT_TRUE(faultMessages(h).isEmpty()) << faultMessages(h).join(QLatin1Char('\n')).toStdString();
 }
 
 void probeRejected(WindowHarness &h)
@@ -219,6 +258,7 @@ const FaultCase kCases[] = {
     {"FewerReadingsThanPoints", {}, Port::Sim, false, [](WindowHarness &h) { feedReadings(h, 100); }},
     {"MoreReadingsThanPoints", {}, Port::Sim, false, [](WindowHarness &h) { feedReadings(h, 450); }},
     {"PointCountChangedMidRun", {}, Port::Sim, false, pointCountChangedMidRun},
+    {"SlowAnalyzerStop", {"--points-per-second", "30"}, Port::Sim, false, slowAnalyzerStop, false},
 };
 
 TEST_P(FaultTable, WindowSurvivesAndRecovers)
@@ -243,11 +283,19 @@ TEST_P(FaultTable, WindowSurvivesAndRecovers)
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(responsive());
+    // Whatever happened, the window is usable again: "Single" comes back and File/"Connect..." opens
+    // the port dialog instead of refusing for a sweep that is no longer going on.
+    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled() && !form.session().sweeping(); }))
+        << "a sweep never ended";
+    const int dialogs = dialogsRequested_;
+    form.actions.value(QStringLiteral("connectToolStripMenuItem"))->trigger();
+    EXPECT_EQ(dialogsRequested_, dialogs + 1) << messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(countMessages(QStringLiteral("Stop sweeping before changing the serial port")), 0);
     if (c.followingSingleWorks) {
         ASSERT_TRUE(singleSweep()) << "the next \"Single\" did not complete";
         expectTraceMatchesScene("default");
+        EXPECT_FALSE(form.chart()->title().isEmpty());
     }
-    EXPECT_FALSE(form.chart()->title().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, ::testing::ValuesIn(kCases),

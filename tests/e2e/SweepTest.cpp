@@ -158,7 +158,7 @@ TEST_F(WindowSweep, HarmonicsShowDistortionInTitle)
     const QString text =
         QStringLiteral("IMD2=") + twoDecimals(imd2) + QStringLiteral("dB, IMD3=") + twoDecimals(imd3) + "dB";
     EXPECT_TRUE(form.chart()->title().endsWith(text)) << form.chart()->title().toStdString();
-    EXPECT_EQ(form.measurementText, text);
+    EXPECT_EQ(form.session().state().measurementText, text);
 }
 
 TEST_F(WindowSweep, SettingsSurviveRestart)

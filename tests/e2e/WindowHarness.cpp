@@ -67,17 +67,13 @@ void WindowHarness::SetUp()
     QDir(root_->path()).mkpath(QStringLiteral("config"));
     qputenv("XDG_CONFIG_HOME", root_->filePath(QStringLiteral("config")).toUtf8());
     logPath_ = root_->filePath(QStringLiteral("sim.log"));
-    MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown_.push_back(m); });
-    // The port dialog is modal; it is only counted.
-    Form1::setDefaultPortDialog([this](Form1 &) { ++dialogsRequested_; });
 }
 
 void WindowHarness::TearDown()
 {
-    form_.reset();
+    program_.reset();
+    form_ = nullptr;
     sim_.reset();
-    MessagePresenter::setDefaultSink({});
-    Form1::setDefaultPortDialog({});
 }
 
 QV::test::Simulator &WindowHarness::startSim(const QStringList &flags)
@@ -91,13 +87,19 @@ QV::test::Simulator &WindowHarness::startSim(const QStringList &flags)
     return *sim_;
 }
 
-Form1 &WindowHarness::startWindow(const QString &portName)
+Form1 &WindowHarness::startWindow(const QString &portName, const QString &remote)
 {
-    StartOptions options;
+    ProgramOptions options;
     options.portName = portName;
-    form_ = std::make_unique<Form1>(QStringList{QStringLiteral("rodedu")}, options);
+    options.remote = remote;
+    program_ = std::make_unique<Program>(options);
+    form_ = program_->window();
+    form_->messages().setSink([this](const UserMessage &m) { shown_.push_back(m); });
+    // The port dialog is modal; it is only counted.
+    form_->setPortDialog([this](Form1 &) { ++dialogsRequested_; });
     form_->setExitHandler([this](int code) { exitCode_ = code; });
-    QObject::connect(form_.get(), &Form1::sweepEnded, form_.get(), [this] { ++sweepsEnded_; });
+    QObject::connect(form_, &Form1::sweepEnded, form_, [this] { ++sweepsEnded_; });
+    program_->start();
     form_->show();
     return *form_;
 }
@@ -105,7 +107,8 @@ Form1 &WindowHarness::startWindow(const QString &portName)
 void WindowHarness::exitWindow()
 {
     form_->exitToolStripMenuItem_Click();
-    form_.reset();
+    program_.reset();
+    form_ = nullptr;
 }
 
 bool WindowHarness::singleSweep()
@@ -124,7 +127,7 @@ bool WindowHarness::waitSweeps(int count, int timeoutMs)
 bool WindowHarness::responsive()
 {
     bool fired = false;
-    QTimer::singleShot(10, form_.get(), [&fired] { fired = true; });
+    QTimer::singleShot(10, form_, [&fired] { fired = true; });
     return WaitFor([&] { return fired; }, kShortTimeoutMs);
 }
 
@@ -161,7 +164,7 @@ void WindowHarness::expectTraceMatchesScene(const char *scene)
 QStringList WindowHarness::messageTexts() const
 {
     QStringList texts;
-    for (const DeviceMessage &m : shown_)
+    for (const UserMessage &m : shown_)
         texts << m.caption + QStringLiteral(": ") + m.text;
     return texts;
 }
@@ -169,7 +172,7 @@ QStringList WindowHarness::messageTexts() const
 int WindowHarness::countMessages(const QString &text) const
 {
     int n = 0;
-    for (const DeviceMessage &m : shown_)
+    for (const UserMessage &m : shown_)
         n += m.text == text ? 1 : 0;
     return n;
 }

@@ -2,7 +2,8 @@
 
 #include "../integration/Simulator.h"
 
-#include "device/DeviceMessage.h"
+#include "app/Program.h"
+#include "common/UserMessage.h"
 #include "ui/Form1.h"
 
 #include <QString>
@@ -45,7 +46,8 @@ public:
 
     // Starts rodedu-sim with exact, unpaced readings and a log, plus the given flags.
     QV::test::Simulator &startSim(const QStringList &flags = {});
-    Form1 &startWindow(const QString &portName);
+    // remote: "[ADDR:]PORT" to serve remote clients on as well, empty for none.
+    Form1 &startWindow(const QString &portName, const QString &remote = {});
     // Ends the window through File/Exit, which writes the last-settings file.
     void exitWindow();
 
@@ -68,8 +70,9 @@ public:
 
     std::unique_ptr<QTemporaryDir> root_;
     std::unique_ptr<QV::test::Simulator> sim_;
-    std::unique_ptr<Form1> form_;
-    std::vector<DeviceMessage> shown_;
+    std::unique_ptr<Program> program_;
+    Form1 *form_ = nullptr;
+    std::vector<UserMessage> shown_;
     int sweepsEnded_ = 0;
     int dialogsRequested_ = 0;
     int exitCode_ = -1;

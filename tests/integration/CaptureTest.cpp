@@ -32,7 +32,7 @@ TEST(Capture, DecodesTheAnalyzersScreenPixelForPixel)
     DeviceLink link;
     link.setPortName(sim.path());
     LinkRecorder rec(link);
-    ASSERT_TRUE(sendAndWait(link, QStringLiteral("scanraw 0 300000000 300")));
+    ASSERT_TRUE(scanAndWait(link, rec, 0, 300'000'000, 300));
     link.capture();
     ASSERT_TRUE(waitFor([&] { return !rec.captures.empty(); }));
 
@@ -74,7 +74,7 @@ TEST(Capture, ImageThatStopsHalfwayGivesABlackPictureWithoutMessage)
 TEST(Capture, PortThatCannotBeOpenedKeepsThePictureAndSaysWhy)
 {
     DeviceLink link;
-    link.setPortName(QStringLiteral("/nonexistent/rodedu-tty"));
+    link.setPortName(missingPort());
     LinkRecorder rec(link);
     link.capture();
     ASSERT_TRUE(waitFor([&] { return !rec.captures.empty(); }));

@@ -2,10 +2,13 @@
 #include "RawPty.h"
 #include "Simulator.h"
 
+#include "device/CommandExchange.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -139,22 +142,45 @@ TEST(CommandChannel, SilentAnalyzerEndsTheExchangeWithAnEmptyRead)
     EXPECT_TRUE(link.isOpen());
 }
 
-TEST(CommandChannel, PortThatCannotBeOpenedReportsOncePerCommand)
+const UserMessage kSendError{"Error", "Error sending command to Rodedu", MessageIcon::None};
+
+TEST(CommandChannel, PortThatCannotBeOpenedReportsOncePerCommandOutsideAnIntent)
 {
     DeviceLink link;
-    link.setPortName(QStringLiteral("/nonexistent/rodedu-tty"));
+    link.setPortName(missingPort());
     LinkRecorder rec(link);
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("attenuate auto")));
-    ASSERT_TRUE(sendAndWait(link, QStringLiteral("scanraw 0 300000000 300")));
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
-    const DeviceMessage expected{"Error sending command to Rodedu", "Error", MessageIcon::None};
-    EXPECT_EQ(rec.messages, (std::vector<DeviceMessage>(3, expected)));
+    EXPECT_EQ(rec.messages, (std::vector<UserMessage>(2, kSendError)));
     EXPECT_FALSE(link.isOpen());
-    EXPECT_EQ(link.workerWork(), 0) << "a failed scan command expects no reply";
-    EXPECT_EQ(rec.commands, (QStringList{">>attenuate auto", ">>scanraw 0 300000000 300", ">>pause"}));
 }
 
-TEST(CommandChannel, HungUpPortFailsTheCommandAndTheNextOneReopens)
+TEST(CommandChannel, EachFailureTextIsShownOncePerIntent)
+{
+    DeviceLink link;
+    link.setPortName(missingPort());
+    LinkRecorder rec(link);
+    // One press of "Single": four jobs, and a command posted later under the same press.
+    const auto press = [&] {
+        link.beginIntent();
+        link.Send(QStringLiteral("attenuate auto"));
+        link.Send(QStringLiteral("pause"));
+        link.Send(QStringLiteral("rbw auto"));
+        link.scan(0, 300'000'000, 300);
+        return sendAndWait(link, QStringLiteral("version"));
+    };
+    ASSERT_TRUE(press());
+    EXPECT_EQ(rec.messages, std::vector<UserMessage>{kSendError});
+    EXPECT_EQ(rec.failures, std::vector<ScanFailure>{ScanFailure::NotSent}) << "the scan still reports";
+    EXPECT_EQ(rec.commands.size(), 5) << "every job ran";
+
+    ASSERT_TRUE(press());
+    EXPECT_EQ(rec.messages, (std::vector<UserMessage>(2, kSendError)));
+    EXPECT_EQ(rec.failures, (std::vector<ScanFailure>(2, ScanFailure::NotSent)));
+    EXPECT_EQ(link.workerWork(), 0) << "a scan that was not sent expects no reply";
+}
+
+TEST(CommandChannel, HungUpPortIsReconnectedWithoutABox)
 {
     QTemporaryDir dir;
     const QString linkPath = dir.filePath("rodedu");
@@ -166,29 +192,88 @@ TEST(CommandChannel, HungUpPortFailsTheCommandAndTheNextOneReopens)
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the hang-up happen
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
-    const DeviceMessage expected{"Error sending command to Rodedu", "Error", MessageIcon::None};
-    ASSERT_FALSE(rec.messages.empty());
-    for (const DeviceMessage &m : rec.messages)
-        EXPECT_EQ(m, expected);
-    EXPECT_FALSE(link.isOpen()) << "a failed command closes the port";
-
-    // Once the analyzer is back behind the same path, a command opens it again and is answered.
-    link.setLogging(true);
-    ASSERT_TRUE(waitFor([&] {
-        rec.messages.clear();
-        rec.log.clear();
-        return sendAndWait(link, QStringLiteral("pause")) && rec.messages.empty();
-    }));
+    ASSERT_TRUE(waitFor([&] { return rec.reconnected == 1; }));
+    EXPECT_EQ(rec.reconnectingNames, QStringList{linkPath});
     EXPECT_TRUE(link.isOpen());
-    EXPECT_TRUE(rec.log.join(QString()).contains("ch>"));
+
+    link.setLogging(true);
+    ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
+    EXPECT_EQ(rec.log.value(0), ">>pause");
+    EXPECT_TRUE(rec.log.value(1).startsWith("<<pause")) << rec.log.value(1).toStdString();
+    EXPECT_TRUE(rec.messages.empty());
 }
+
+// An analyzer that sends text forever and never its prompt: the exchange gives up (after 4 MiB
+// of a fast flood, after 5 s of a trickle that is never silent for 20 ms), keeps only a bounded
+// part of the answer for the log, and the next command is served once the flood stops.
+struct FloodCase {
+    const char *name;
+    int linesPerWrite;
+    int pauseMs; // between writes
+};
+
+void PrintTo(const FloodCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AnswerWithoutPrompt : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(AnswerWithoutPrompt, FailsKeepsABoundedLogAndTheNextCommandIsServed)
+{
+    const FloodCase &c = GetParam();
+    RawPty pty;
+    DeviceLink link;
+    link.setPortName(pty.slavePath());
+    link.setLogging(true);
+    LinkRecorder rec(link);
+    // The link stops reading once it gives up; the analyzer must not block on a full line then.
+    pty.setNonBlocking();
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const QByteArray text = QByteArray("flood text without a prompt\r\n").repeated(c.linesPerWrite);
+        while (flooding) {
+            pty.write(text);
+            if (c.pauseMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        }
+    });
+    link.beginIntent();
+    auto done = std::make_shared<bool>(false);
+    link.Send(QStringLiteral("info"), [done] { *done = true; });
+    const bool ended = waitFor([done] { return *done; }, 60'000);
+    flooding = false;
+    flood.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(rec.messages, std::vector<UserMessage>{kSendError});
+    qsizetype kept = 0;
+    for (const QString &line : rec.log)
+        kept += line.size();
+    EXPECT_LT(kept, 2 * CommandExchange::kLogKeepBytes);
+    EXPECT_TRUE(rec.log.last().contains("not kept")) << rec.log.last().left(80).toStdString();
+
+    auto next = std::make_shared<bool>(false);
+    rec.log.clear();
+    link.Send(QStringLiteral("version"), [next] { *next = true; });
+    ASSERT_TRUE(pty.readUntil(QByteArrayLiteral("version\r\n")));
+    pty.write(QByteArrayLiteral("version\r\nch>"));
+    ASSERT_TRUE(waitFor([next] { return *next; }));
+    EXPECT_EQ(rec.log.value(0), ">>version");
+    EXPECT_TRUE(rec.log.join(QString()).endsWith("ch>"));
+    EXPECT_EQ(rec.messages.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnswerWithoutPrompt,
+                         ::testing::Values(FloodCase{"fastFlood", 128, 0},
+                                           FloodCase{"neverSilentTrickle", 1, 1}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST(CommandChannel, DestroyingTheLinkStopsTheThreadPromptly)
 {
     Simulator sim({"--silent"});
     auto link = std::make_unique<DeviceLink>();
     link->setPortName(sim.path());
-    link->Send(QStringLiteral("scanraw 0 300000000 100000"));
+    link->scan(0, 300'000'000, 100'000);
     link->capture();
     ASSERT_TRUE(waitFor([&] { return link->workerWork() == 1; }));
     link.reset(); // must return, not hang in the scan or behind it

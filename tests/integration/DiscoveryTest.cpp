@@ -21,7 +21,7 @@ struct ProbeCase {
     QStringList simFlags; // empty name below: no simulator
     bool useSimulator;
     int found;
-    std::vector<DeviceMessage> messages;
+    std::vector<UserMessage> messages;
     bool openAfterwards;
 };
 
@@ -31,7 +31,7 @@ TEST_P(CheckSweeperCases, IdentifiesTheAnalyzerByItsInfoAnswer)
 {
     const ProbeCase &c = GetParam();
     std::unique_ptr<Simulator> sim;
-    QString name = QStringLiteral("/nonexistent/rodedu-tty");
+    QString name = missingPort();
     if (c.useSimulator) {
         sim = std::make_unique<Simulator>(c.simFlags);
         name = sim->path();
@@ -44,7 +44,7 @@ TEST_P(CheckSweeperCases, IdentifiesTheAnalyzerByItsInfoAnswer)
     EXPECT_EQ(link.portName(), name);
 }
 
-const DeviceMessage kNotFound{"No Rodedu found", "Error", MessageIcon::None};
+const UserMessage kNotFound{"Error", "No Rodedu found", MessageIcon::None};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckSweeperCases,
@@ -74,7 +74,7 @@ TEST(Discovery, DialogProbeFindsALateAnalyzerAndSkipsBadPorts)
     std::vector<std::pair<int, int>> steps;
     auto found = std::make_shared<std::optional<QStringList>>();
     link.probePorts(
-        {QStringLiteral("/nonexistent/rodedu-tty"), late.path(), other.path()},
+        {missingPort(), late.path(), other.path()},
         [&steps](int done, int total) { steps.emplace_back(done, total); },
         [found](const QStringList &names) { *found = names; });
     ASSERT_TRUE(waitFor([found] { return found->has_value(); }));
@@ -97,8 +97,7 @@ TEST(Discovery, OpenPortReportsTheFailureOrLeavesMockupClosed)
     };
     const OpenCase cases[] = {
         {sim.path(), true, {}, true},
-        {QStringLiteral("/nonexistent/rodedu-tty"), false,
-         QStringLiteral("QSerialPort::DeviceNotFoundError: "), false},
+        {missingPort(), false, QStringLiteral("QSerialPort::DeviceNotFoundError: "), false},
         {QStringLiteral("Mockup"), true, {}, false},
     };
     for (const OpenCase &c : cases) {

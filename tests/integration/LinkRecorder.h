@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
@@ -19,13 +21,16 @@ struct LinkRecorder {
             events.insert(events.end(), b.begin(), b.end());
             ++batches;
         });
-        QObject::connect(&link, &DeviceLink::scanAbandoned, &link, [this] { ++abandoned; });
-        QObject::connect(&link, &DeviceLink::portLost, &link, [this] { ++lost; });
+        QObject::connect(&link, &DeviceLink::scanFailed, &link,
+                         [this](ScanFailure why) { failures.push_back(why); });
+        QObject::connect(&link, &DeviceLink::reconnecting, &link,
+                         [this](const QString &name) { reconnectingNames.append(name); });
+        QObject::connect(&link, &DeviceLink::reconnected, &link, [this] { ++reconnected; });
         QObject::connect(&link, &DeviceLink::logLines, &link, [this](const QStringList &l) { log += l; });
         QObject::connect(&link, &DeviceLink::commandLogged, &link,
                          [this](const QString &l) { commands.append(l); });
         QObject::connect(&link, &DeviceLink::message, &link,
-                         [this](const DeviceMessage &m) { messages.push_back(m); });
+                         [this](const UserMessage &m) { messages.push_back(m); });
         QObject::connect(&link, &DeviceLink::captureProgress, &link,
                          [this](int n) { progress.push_back(n); });
         QObject::connect(&link, &DeviceLink::captureFinished, &link,
@@ -39,6 +44,8 @@ struct LinkRecorder {
             n += e.kind == ScanEvent::Kind::SweepEnd;
         return n;
     }
+    // Sweep ends and failures: each posted scan adds exactly one.
+    int scanOutcomes() const { return sweepEnds() + static_cast<int>(failures.size()); }
     std::vector<double> levels() const
     {
         std::vector<double> out;
@@ -50,11 +57,12 @@ struct LinkRecorder {
 
     ScanBatch events;
     int batches = 0;
-    int abandoned = 0;
-    int lost = 0;
+    std::vector<ScanFailure> failures;
+    QStringList reconnectingNames;
+    int reconnected = 0;
     QStringList log;
     QStringList commands;
-    std::vector<DeviceMessage> messages;
+    std::vector<UserMessage> messages;
     std::vector<int> progress;
     std::vector<CaptureResult> captures;
 };
@@ -62,6 +70,26 @@ struct LinkRecorder {
 inline bool waitFor(const std::function<bool()> &done, int ms = kWaitMs)
 {
     return QTest::qWaitFor(done, ms);
+}
+
+// A port path that no other test uses, so lock files of parallel tests never meet.
+inline QString missingPort()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Parameterised tests carry "/" in their names.
+    QString tail = QStringLiteral("%1-%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                               QString::fromLatin1(test->name()));
+    tail.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return QStringLiteral("/nonexistent/rodedu-") + tail;
+}
+
+// Posts a scan and waits for its one outcome (sweep end or failure).
+inline bool scanAndWait(DeviceLink &link, LinkRecorder &rec, std::int64_t start, std::int64_t stop,
+                        int points)
+{
+    const int before = rec.scanOutcomes();
+    link.scan(start, stop, points);
+    return waitFor([&] { return rec.scanOutcomes() > before; });
 }
 
 // Sends t and waits until its job has ended.

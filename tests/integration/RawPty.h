@@ -59,6 +59,19 @@ public:
         return out;
     }
 
+    // Reads until the bytes read so far end with tail or the time is up.
+    bool readUntil(const QByteArray &tail, int timeoutMs = 10'000)
+    {
+        QByteArray seen;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!seen.endsWith(tail) && std::chrono::steady_clock::now() < deadline)
+            seen += read(1, 100);
+        return seen.endsWith(tail);
+    }
+
+    // Writes that find the line full write less, or nothing, instead of blocking.
+    void setNonBlocking() { fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK); }
+
     void write(const QByteArray &bytes) { (void)!::write(master_, bytes.constData(), bytes.size()); }
 
 private:

@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace QV::test {
@@ -49,9 +53,9 @@ TEST_P(FullSpeedScan, DecodesTheScenesLevelsAndLeavesTheLineIdle)
     link.setLogging(true);
     LinkRecorder rec(link);
 
-    ASSERT_TRUE(sendAndWait(link, scanCommand(c.start, c.stop, c.points)));
+    ASSERT_TRUE(scanAndWait(link, rec, c.start, c.stop, c.points));
     ASSERT_EQ(rec.sweepEnds(), 1);
-    EXPECT_EQ(rec.abandoned, 0);
+    EXPECT_TRUE(rec.failures.empty());
     EXPECT_EQ(link.workerWork(), 0);
     ASSERT_FALSE(rec.events.empty());
     EXPECT_EQ(rec.events.front().kind, ScanEvent::Kind::SweepStart);
@@ -76,73 +80,196 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullSpeedScan,
                                            ScanCase{"points100000", 100'000, 350'000'000, 100'000}),
                          [](const auto &param) { return std::string(param.param.name); });
 
-TEST(Scan, LaterJobsWaitWhileDataFlows)
+// A real analyzer at narrow RBW takes far longer than 20 ms per reading: nothing queued behind the
+// scan may cut it short, and the queued command starts only after the scan's prompt was read.
+TEST(Scan, SlowReadingsRunToTheirSweepEndWhileACommandWaits)
 {
-    Simulator sim({"--noise", "0", "--points-per-second", "20000"});
-    DeviceLink link;
-    link.setPortName(sim.path());
-    LinkRecorder rec(link);
-    link.Send(scanCommand(0, 300'000'000, 10'000));
-    ASSERT_TRUE(waitFor([&] { return rec.batches > 0; }));
-    ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
-    EXPECT_EQ(rec.sweepEnds(), 1);
-    EXPECT_EQ(rec.abandoned, 0);
-    EXPECT_EQ(rec.levels().size(), 10'000u);
-}
-
-TEST(Scan, StalledScanIsAbandonedWhenAnotherJobWaits)
-{
-    Simulator sim({"--stall-after", "3000", "--points-per-second", "0"});
+    QTemporaryDir dir;
+    const QString simLog = dir.filePath("sim.log");
+    Simulator sim({"--noise", "0", "--points-per-second", "30", "--log", simLog});
     DeviceLink link;
     link.setPortName(sim.path());
     link.setLogging(true);
     LinkRecorder rec(link);
-    link.Send(scanCommand(0, 300'000'000, 100'000));
-    ASSERT_TRUE(waitFor([&] { return rec.batches > 0; }));
-    rec.log.clear();
+    link.scan(0, 300'000'000, 40);
+    ASSERT_TRUE(waitFor([&] { return rec.levels().size() >= 2; }));
+    auto versionDone = std::make_shared<int>(-1);
+    link.Send(QStringLiteral("version"), [&rec, versionDone] { *versionDone = rec.sweepEnds(); });
+    ASSERT_TRUE(waitFor([versionDone] { return *versionDone >= 0; }));
 
-    ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
-    EXPECT_EQ(rec.abandoned, 1);
-    EXPECT_EQ(rec.sweepEnds(), 0);
-    EXPECT_EQ(link.workerWork(), 0);
-    EXPECT_LE(rec.levels().size(), 1000u);
-    // Scan lines read before the stall may still be arriving when the log is cleared; what counts is
-    // that the command's exchange follows them whole.
-    const qsizetype at = rec.log.indexOf(">>version");
-    ASSERT_GE(at, 0);
-    ASSERT_LT(at + 1, rec.log.size());
-    EXPECT_TRUE(rec.log.at(at + 1).startsWith("<<version"));
+    EXPECT_EQ(*versionDone, 1) << "the command ran after the sweep end";
+    EXPECT_EQ(rec.scanOutcomes(), 1);
+    EXPECT_TRUE(rec.failures.empty());
+    EXPECT_EQ(rec.levels(), expectedLevels(0, 300'000'000, 40));
+    EXPECT_TRUE(rec.messages.empty());
+    const qsizetype command = rec.log.indexOf(">>version");
+    ASSERT_GE(command, 0);
+    qsizetype scanPrompt = -1;
+    for (qsizetype i = 0; i < command; ++i) {
+        if (rec.log.at(i).contains("ch>"))
+            scanPrompt = i;
+    }
+    EXPECT_GE(scanPrompt, 0) << "the scan's prompt was read by the scan\n"
+                             << rec.log.join('\n').toStdString();
+    ASSERT_LT(command + 1, rec.log.size());
+    EXPECT_TRUE(rec.log.at(command + 1).startsWith("<<version")) << rec.log.at(command + 1).toStdString();
 }
 
-TEST(Scan, HangUpMidScanReportsLossReopensAndServesTheNextCommand)
+// Every way a scan can fail ends it exactly once, also with a command queued behind it.
+struct FailureCase {
+    const char *name;
+    QStringList simFlags; // empty with useSimulator false: a port that cannot be opened
+    bool useSimulator;
+    ScanFailure failure;
+    QString message; // the one box it shows, empty for none
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ScanFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ScanFailures, EndTheScanExactlyOnce)
+{
+    const FailureCase &c = GetParam();
+    QTemporaryDir dir;
+    QStringList flags = c.simFlags;
+    flags.replaceInStrings("{link}", dir.filePath("rodedu"));
+    std::unique_ptr<Simulator> sim;
+    QString port = missingPort();
+    if (c.useSimulator) {
+        sim = std::make_unique<Simulator>(flags);
+        ASSERT_FALSE(sim->path().isEmpty());
+        port = flags.contains("--link") ? dir.filePath("rodedu") : sim->path();
+    }
+    DeviceLink link;
+    link.setPortName(port);
+    LinkRecorder rec(link);
+    link.beginIntent();
+    link.scan(0, 300'000'000, 100'000);
+    auto queuedDone = std::make_shared<bool>(false);
+    link.Send(QStringLiteral("version"), [queuedDone] { *queuedDone = true; });
+    ASSERT_TRUE(waitFor([queuedDone] { return *queuedDone; }));
+
+    EXPECT_EQ(rec.scanOutcomes(), 1);
+    ASSERT_EQ(rec.failures.size(), 1u);
+    EXPECT_EQ(rec.failures.front(), c.failure);
+    EXPECT_EQ(link.workerWork(), 0);
+    std::vector<UserMessage> expected;
+    if (!c.message.isEmpty())
+        expected.push_back({"Error", c.message, MessageIcon::None});
+    EXPECT_EQ(rec.messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanFailures,
+    ::testing::Values(
+        FailureCase{"portCannotBeOpened", {}, false, ScanFailure::NotSent, "Error sending command to Rodedu"},
+        FailureCase{"silentAnalyzer", {"--silent"}, true, ScanFailure::Silent, "No answer from the Rodedu"},
+        FailureCase{"stallMidSweep",
+                    {"--stall-after", "3000", "--points-per-second", "0"},
+                    true,
+                    ScanFailure::Silent,
+                    "No answer from the Rodedu"},
+        FailureCase{"hangUpMidSweep",
+                    {"--link", "{link}", "--hangup-after", "3000", "--back-after", "60000"},
+                    true,
+                    ScanFailure::PortLost,
+                    {}}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST(Scan, LostPortIsReopenedAndProbedWhileJobsFailQuietly)
 {
     QTemporaryDir dir;
     const QString linkPath = dir.filePath("rodedu");
-    Simulator sim({"--link", linkPath, "--hangup-after", "30000", "--back-after", "300",
+    Simulator sim({"--link", linkPath, "--hangup-after", "30000", "--back-after", "1500",
                    "--points-per-second", "20000"});
     ASSERT_TRUE(sim.running());
     DeviceLink link;
     link.setPortName(linkPath);
     LinkRecorder rec(link);
-    QList<bool> openStates;
-    QObject::connect(&link, &DeviceLink::openChanged, &link, [&](bool open) { openStates.append(open); });
 
-    link.Send(scanCommand(0, 300'000'000, 100'000));
-    ASSERT_TRUE(waitFor([&] { return rec.lost == 1; }));
-    EXPECT_EQ(link.workerWork(), 1) << "the reply is still expected";
-    // The scan job reopens the port on its own once the analyzer is back.
-    ASSERT_TRUE(waitFor([&] { return link.isOpen(); }));
+    link.beginIntent();
+    link.scan(0, 300'000'000, 100'000);
+    ASSERT_TRUE(waitFor([&] { return rec.scanOutcomes() == 1 && !rec.reconnectingNames.isEmpty(); }));
+    ASSERT_EQ(rec.failures, std::vector<ScanFailure>{ScanFailure::PortLost});
+    ASSERT_EQ(rec.reconnectingNames, QStringList{linkPath});
+    EXPECT_TRUE(link.reconnectingNow());
+    EXPECT_FALSE(link.isOpen());
 
-    link.setLogging(true);
-    ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
-    EXPECT_EQ(rec.lost, 1) << "the loss is reported once";
-    EXPECT_EQ(rec.abandoned + rec.sweepEnds(), 1);
-    EXPECT_EQ(rec.abandoned, 1);
-    EXPECT_TRUE(rec.messages.empty());
-    EXPECT_TRUE(rec.log.join(QString()).contains("ch>"));
-    EXPECT_TRUE(openStates.contains(false));
+    // The analyzer is away: the window's jobs end at once, without a box.
+    link.beginIntent();
+    ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
+    ASSERT_TRUE(scanAndWait(link, rec, 0, 300'000'000, 300));
+    EXPECT_EQ(rec.failures, (std::vector<ScanFailure>{ScanFailure::PortLost, ScanFailure::NotSent}));
+
+    ASSERT_TRUE(waitFor([&] { return rec.reconnected == 1; }));
+    EXPECT_FALSE(link.reconnectingNow());
     EXPECT_TRUE(link.isOpen());
+    EXPECT_EQ(rec.reconnectingNames.size(), 1) << "one report for one loss";
+    ASSERT_TRUE(scanAndWait(link, rec, 0, 300'000'000, 300));
+    EXPECT_EQ(rec.sweepEnds(), 1);
+    EXPECT_TRUE(rec.messages.empty());
 }
+
+// An explicit choice of port ends reconnecting: the link stops reopening the lost one.
+struct PortChoiceCase {
+    const char *name;
+    std::function<void(DeviceLink &, const QString &other, const std::function<void()> &done)> choose;
+};
+
+void PrintTo(const PortChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PortChoiceWhileReconnecting : public ::testing::TestWithParam<PortChoiceCase> {};
+
+TEST_P(PortChoiceWhileReconnecting, EndsReconnecting)
+{
+    QTemporaryDir dir;
+    const QString linkPath = dir.filePath("rodedu");
+    Simulator sim({"--link", linkPath, "--hangup-after", "12", "--back-after", "60000"});
+    DeviceLink link;
+    link.setPortName(linkPath);
+    LinkRecorder rec(link);
+    ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the hang-up happen
+    ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
+    ASSERT_TRUE(link.reconnectingNow());
+
+    auto chosen = std::make_shared<bool>(false);
+    GetParam().choose(link, missingPort(), [chosen] { *chosen = true; });
+    ASSERT_TRUE(waitFor([chosen] { return *chosen; }));
+    EXPECT_FALSE(link.reconnectingNow());
+    EXPECT_EQ(rec.reconnected, 0);
+    EXPECT_TRUE(rec.messages.empty());
+    // No longer reconnecting, a command that cannot open its port says so again.
+    ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
+    EXPECT_EQ(rec.messages,
+              (std::vector<UserMessage>{{"Error", "Error sending command to Rodedu", MessageIcon::None}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortChoiceWhileReconnecting,
+    ::testing::Values(
+        PortChoiceCase{"closePort", [](DeviceLink &link, const QString &,
+                                       const std::function<void()> &done) { link.closePort(done); }},
+        PortChoiceCase{"openPort",
+                       [](DeviceLink &link, const QString &other, const std::function<void()> &done) {
+                           link.openPort(other, [done](bool, const QString &) { done(); });
+                       }},
+        PortChoiceCase{"checkSweeper",
+                       [](DeviceLink &link, const QString &other, const std::function<void()> &done) {
+                           link.CheckSweeper(other, [done](int) { done(); });
+                       }},
+        PortChoiceCase{"probePorts",
+                       [](DeviceLink &link, const QString &other, const std::function<void()> &done) {
+                           link.probePorts({other}, {}, [done](const QStringList &) { done(); });
+                       }}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace QV::test

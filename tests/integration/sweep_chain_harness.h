@@ -2,8 +2,7 @@
 
 #include "Simulator.h"
 #include "device/DeviceLink.h"
-#include "sweep/SweepController.h"
-#include "sweep/TraceStore.h"
+#include "session/Session.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -12,6 +11,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace QV::sweeptest {
@@ -46,81 +47,100 @@ inline std::vector<SimEvent> ReadSimLog(const QString &path)
     return events;
 }
 
-// The window's part of a continuous run, without a window: commands go to the real serial thread,
-// its batches are applied with AddPoint, and every sweep end goes through dataEnd. After `sweeps`
-// sweep ends it presses "STOP" and waits for the "resume" exchange.
+// The command lines the simulator received, in order.
+inline QStringList ReceivedCommands(const QString &logPath)
+{
+    QStringList lines;
+    for (const SimEvent &e : ReadSimLog(logPath)) {
+        if (e.kind == QLatin1String("rx"))
+            lines << e.text;
+    }
+    return lines;
+}
+
+// Runs a nested event loop until `done` holds, checking it whenever `sender` emits `signal`; false
+// when `timeoutMs` passed first.
+template <typename Sender, typename Signal>
+bool WaitForSignal(const Sender *sender, Signal signal, const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    timeout.start(timeoutMs);
+    loop.exec();
+    return done();
+}
+
+// For what no signal reports (a line in the simulator's log): checked every 10 ms.
+inline bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QTimer poll;
+    poll.start(10);
+    return WaitForSignal(&poll, &QTimer::timeout, done, timeoutMs);
+}
+
+// Where a run is stopped: at the "{" of its Nth sweep (N sweeps in all) or after its Nth sweep end
+// (the sweep chained there still runs, N + 1 in all).
+enum class StopAt { SweepStart, SweepEnd };
+
+// A session on the simulator's port driven as a user does: "Run", then "STOP" at the Nth sweep start
+// or end, then the wait for the "resume" that closes the run.
 class SweepChain {
 public:
-    explicit SweepChain(const QString &port)
+    // The trace has `points` points from the start, so the first sweep is not a deferred rebuild.
+    SweepChain(const QString &port, const QString &logPath, const QString &points = QStringLiteral("300"))
+        : session(std::make_unique<DeviceLink>()), logPath_(logPath)
     {
-        link.setPortName(port);
-        QObject::connect(&link, &DeviceLink::scanBatch, &context_,
-                         [this](const ScanBatch &batch) { apply(batch); });
-        QObject::connect(&link, &DeviceLink::scanAbandoned, &context_,
-                         [this] { applyEffects(controller.scanFailed()); });
-        QObject::connect(&link, &DeviceLink::message, &context_, [this](const DeviceMessage &m) {
+        QObject::connect(&session, &Session::message, &session, [this](const UserMessage &m) {
             messages.push_back(m.caption + QStringLiteral(": ") + m.text);
         });
+        QObject::connect(&session, &Session::sweepStarted, &session, [this] {
+            if (++sweepStarts == target_ && stopAt_ == StopAt::SweepStart)
+                session.ContinousSweep_Click();
+        });
+        QObject::connect(&session, &Session::sweepEnded, &session, [this] {
+            if (++sweepEnds == target_ && stopAt_ == StopAt::SweepEnd)
+                session.ContinousSweep_Click();
+        });
+        (void)session.setChoice(&SessionState::mPointsBox, points);
+        session.startUp(QString(), port);
     }
 
     // True when the run came to its "resume" within the timeout.
-    bool run(int sweeps, int timeoutMs)
+    bool run(int sweeps, StopAt stopAt, int timeoutMs)
     {
         target_ = sweeps;
-        QTimer::singleShot(timeoutMs, &loop_, &QEventLoop::quit);
-        applyEffects(controller.ContinousSweep_Click(settings));
-        loop_.exec();
-        return finished_;
+        stopAt_ = stopAt;
+        session.ContinousSweep_Click();
+        if (!session.running())
+            return false;
+        const bool over = WaitForSignal(
+            &session, &Session::stateChanged, [this] { return !session.running() && !session.sweeping(); },
+            timeoutMs);
+        return over && WaitUntil(
+                           [this] {
+                               const QStringList lines = ReceivedCommands(logPath_);
+                               return !lines.isEmpty() && lines.back() == QLatin1String("resume");
+                           },
+                           timeoutMs);
     }
 
-    TraceStore store;
-    SweepController controller{store};
-    SweepSettings settings;
-    DeviceLink link;
+    Session session;
+    int sweepStarts = 0;
     int sweepEnds = 0;
     QStringList messages;
 
 private:
-    void apply(const ScanBatch &batch)
-    {
-        for (const ScanEvent &event : batch) {
-            switch (event.kind) {
-            case ScanEvent::Kind::SweepStart:
-                controller.sweepStarted();
-                break;
-            case ScanEvent::Kind::Level:
-                store.AddPoint(event.level, controller.accumulationContext(settings.logarithmic, false));
-                break;
-            case ScanEvent::Kind::SweepEnd:
-                if (++sweepEnds == target_)
-                    applyEffects(controller.ContinousSweep_Click(settings));
-                settings.portOpen = link.isOpen();
-                applyEffects(controller.dataEnd(settings));
-                break;
-            }
-        }
-    }
-
-    void applyEffects(const SweepEffects &effects)
-    {
-        if (effects.message)
-            messages.push_back(effects.message->caption + QStringLiteral(": ") + effects.message->text);
-        for (const QString &command : effects.commands) {
-            if (command == QLatin1String("resume")) {
-                link.Send(command, [this] {
-                    finished_ = true;
-                    loop_.quit();
-                });
-            } else {
-                link.Send(command);
-            }
-        }
-    }
-
-    QObject context_;
-    QEventLoop loop_;
+    QString logPath_;
     int target_ = 0;
-    bool finished_ = false;
+    StopAt stopAt_ = StopAt::SweepStart;
 };
 
 } // namespace QV::sweeptest

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace QV {
@@ -376,6 +378,129 @@ TEST(SettingsCodec, FileProblemsAreReportedNotThrown)
     const UserMessage message = SettingsWriteErrorMessage(write.description);
     EXPECT_EQ(message.caption, "Configuration File Write Error");
     EXPECT_EQ(message.icon, MessageIcon::Error);
+}
+
+// A record as a file can hold it: the fixed fields at their written values.
+SettingsRecord Writable(SettingsRecord r)
+{
+    const SettingsRecord defaults;
+    r.reserved3 = defaults.reserved3;
+    r.reserved4 = defaults.reserved4;
+    r.trailer = defaults.trailer;
+    return r;
+}
+
+// Every numeric field at one end of its type's range; texts at their awkward forms.
+SettingsRecord Extremes(bool low)
+{
+    using L64 = std::numeric_limits<std::int64_t>;
+    using L32 = std::numeric_limits<std::int32_t>;
+    const std::int64_t i64 = low ? L64::min() : L64::max();
+    const std::int32_t i32 = low ? L32::min() : L32::max();
+    SettingsRecord r;
+    r.portName = low ? QString() : QString(200, QChar(0x00E9)); // 400 bytes: a two-byte length
+    r.centerHz = i64;
+    r.spanHz = i64;
+    r.mPointsText = low ? QStringLiteral("1") : QStringLiteral("100000");
+    r.averageText = QString::fromUtf8("\xF0\x9F\x93\xA1 Max\tH"); // four-byte UTF-8 and a tab
+    r.firstIF = r.secondIF = r.thirdIF = i64;
+    r.firstLO = r.secondLO = r.thirdLO = r.speed = r.maxLevel = r.minLevel = i32;
+    r.perdB = low ? std::numeric_limits<double>::denorm_min() : std::numeric_limits<double>::max();
+    r.zerodB = low ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    r.trackingHz = r.sigGen1Hz = r.sigGen2Hz = i64;
+    r.trackingLO = r.sigGen1LO = r.sigGen2LO = r.rCounter = r.levelIndex = r.spurNoiseIndex = r.cpIndex = i32;
+    r.loCorrection0 = r.loCorrection1 = r.loCorrection2 = r.loCorrection345 = i64;
+    r.attenuatorText = QString(1, QChar(u'\0')) + "x"; // an embedded NUL is text like any other
+    r.rbwText = QString(127, u'r');                    // the longest one-byte length
+    r.firstLOCheck = r.secondLOCheck = r.thirdLOCheck = r.directCheck = !low;
+    r.firstTimesText = r.secondTimesText = r.thirdTimesText = low ? QString() : QString(128, u't');
+    r.RX = i32;
+    r.peakWidthText = r.peakDeltaText = low ? QString() : QStringLiteral("-0");
+    return r;
+}
+
+TEST(SettingsCodec, EveryFieldReadBackWritesTheSameBytes)
+{
+    SettingsRecord negativeCenter = Writable(Changed());
+    negativeCenter.centerHz = -433'920'001;
+    SettingsRecord minusOne;
+    minusOne.centerHz = -1;
+    minusOne.spanHz = 1;
+    SettingsRecord negativeZero;
+    negativeZero.perdB = -0.0;
+    const std::pair<const char *, SettingsRecord> cases[] = {
+        {"defaults", SettingsRecord{}},      {"every field changed", Writable(Changed())},
+        {"negative center", negativeCenter}, {"center -1 Hz", minusOne},
+        {"negative zero", negativeZero},     {"lowest values", Extremes(true)},
+        {"highest values", Extremes(false)},
+    };
+    for (const auto &[name, written] : cases) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = EncodeSettings(written);
+        SettingsRecord read;
+        const Outcome out = Decode(bytes, read);
+        ASSERT_TRUE(out.result.ok()) << out.result.description.toStdString();
+        EXPECT_EQ(out.applied, FieldsUpTo(46));
+        EXPECT_EQ(read, written);
+        EXPECT_EQ(EncodeSettings(read).toHex(' '), bytes.toHex(' '));
+    }
+}
+
+TEST(SettingsCodec, DoublesKeepTheirExactBitsEvenWhenNotANumber)
+{
+    // NaN compares unequal to itself, so only the bytes can show that it came back unchanged.
+    for (const std::uint64_t bits : {0x7FF8000000000001ull, 0xFFF4000000000000ull, 0x8000000000000000ull}) {
+        SCOPED_TRACE(bits);
+        QByteArray bytes = EncodeSettings(SettingsRecord{});
+        bytes.replace(OffsetOf(SettingsField::PerdB), 8, Le(bits, 8));
+        bytes.replace(OffsetOf(SettingsField::ZerodB), 8, Le(~bits, 8));
+        SettingsRecord read;
+        ASSERT_TRUE(Decode(bytes, read).result.ok());
+        EXPECT_EQ(EncodeSettings(read).toHex(' '), bytes.toHex(' '));
+    }
+}
+
+TEST(SettingsCodec, PointCountOutsideTheListsRangeIsRefusedAtItsField)
+{
+    struct Case {
+        const char *text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"1", true},
+        {"    300", true},
+        {"100000", true},
+        {" 100000 ", true},
+        {"100001", false},
+        {"0", false},
+        {"-300", false},
+        {"", false},
+        {"   ", false},
+        {"3e2", false},
+        {"300.0", false},
+        {"2147483648", false},
+        {"99999999999999999999", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ValidPointCount(QString::fromLatin1(c.text)), c.valid);
+
+        SettingsRecord written = Changed();
+        written.mPointsText = QString::fromLatin1(c.text);
+        SettingsRecord read;
+        const Outcome out = Decode(EncodeSettings(written), read);
+        if (c.valid) {
+            EXPECT_TRUE(out.result.ok());
+            EXPECT_EQ(read.mPointsText, written.mPointsText);
+            continue;
+        }
+        EXPECT_EQ(out.result.status, SettingsReadStatus::Malformed);
+        EXPECT_EQ(out.result.failedField, 7);
+        EXPECT_TRUE(out.result.portNameRead);
+        EXPECT_EQ(out.applied, FieldsUpTo(6)) << "the window never sees the refused count";
+        EXPECT_EQ(read, AppliedUpTo(6)) << "the record keeps its previous points text";
+        EXPECT_EQ(SettingsReadMessages(out.result).size(), 1);
+    }
 }
 
 TEST(BinaryFields, LengthPrefixUsesSevenBitGroups)

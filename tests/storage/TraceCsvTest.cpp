@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace QV {
 namespace {
@@ -241,6 +242,36 @@ TEST(TraceCsv, GermanLocaleStillWritesPointsAndReadsBack)
         EXPECT_EQ(loaded.Measurement.points[i].x, Round15(original.Measurement.points[i].x)) << i;
         EXPECT_NEAR(loaded.Measurement.points[i].y, Round3(original.Measurement.points[i].y), 1e-9) << i;
     }
+}
+
+TEST(TraceCsv, SpecialLevelsAndFrequenciesReadBackAsWritten)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {
+        inf,  -inf, std::numeric_limits<double>::quiet_NaN(), -0.0, std::numeric_limits<double>::denorm_min(),
+        1e308};
+    TraceStore store = Blank(6);
+    for (int i = 0; i < 6; ++i)
+        store.Measurement.points[i] = Point(values[i], values[5 - i]);
+    const QByteArray bytes = Written(store, false);
+    EXPECT_TRUE(bytes.contains("\r\n0, Infinity, 100000000")) << bytes.data();
+    TraceStore loaded = Blank(6);
+    const auto result = ReadBytes(bytes, loaded, false);
+    ASSERT_TRUE(result.ok) << result.description.toStdString();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const TracePoint &p = loaded.Measurement.points[i];
+        EXPECT_TRUE(std::isnan(values[i]) ? std::isnan(p.x) : p.x == Round15(values[i]));
+        // Three decimals: the smallest double reads back as 0, 1e308 exactly.
+        const double y = values[5 - i] == values[4] ? 0.0 : values[5 - i];
+        EXPECT_TRUE(std::isnan(y) ? std::isnan(p.y) : p.y == y) << p.y;
+    }
+    // A level just below the largest double is rounded up beyond it when written, and reads as infinity.
+    TraceStore huge = Blank(1);
+    huge.Measurement.points[0] = Point(1.0, -std::numeric_limits<double>::max());
+    TraceStore hugeLoaded = Blank(1);
+    ASSERT_TRUE(ReadBytes(Written(huge, false), hugeLoaded, false).ok);
+    EXPECT_EQ(hugeLoaded.Measurement.points[0].y, -inf);
 }
 
 TEST(TraceCsv, FileProblemsAreReported)

@@ -73,6 +73,9 @@ TEST(RangeConversionTest, SetCenterHoldsHalfAHzMoreAndReadsBackExactly)
         samples.push_back(f);
     for (std::int64_t f = 149'999'000; f < 150'001'000; ++f)
         samples.push_back(f);
+    // Negative centers read back unchanged too (they used to drift by 1 Hz per round trip).
+    for (std::int64_t f : {-1LL, -2LL, -999LL, -1'000'000LL, -433'800'001LL, -999'999'999LL})
+        samples.push_back(f);
     for (std::int64_t f : samples) {
         ASSERT_TRUE(QV::SetCenter(center, f)) << f;
         ASSERT_EQ(QV::GetCenter(center), f);
@@ -161,6 +164,12 @@ TEST(SetBoundsTest, LevelAxisAndNormalizedView)
     b = QV::SetBounds(in);
     EXPECT_EQ(b.yMaximum, 60);
     EXPECT_EQ(b.yMinimum, -60);
+    // Extreme level boxes: the half range is taken without overflowing.
+    in.maxLevel = 2'147'483'647;
+    in.minLevel = -2'147'483'647 - 1;
+    b = QV::SetBounds(in);
+    EXPECT_EQ(b.yMaximum, 2'147'483'647.0);
+    EXPECT_EQ(b.yMinimum, -2'147'483'647.0);
 }
 
 TEST(SetBoundsTest, CenterStepIsATenthOfTheSpanInWholeMHz)
@@ -175,20 +184,17 @@ TEST(SetBoundsTest, CenterStepIsATenthOfTheSpanInWholeMHz)
     }
 }
 
-TEST(SetBoundsTest, TitleLine)
+TEST(TitleLineTest, ConnectionCenterSpanAndMeasurement)
 {
-    QV::BoundsInput in;
-    in.center = 150'000'000;
-    in.span = 300'000'000;
-    in.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(QV::SetBounds(in).title.toStdString(), "NOT CONNECTED Center:150.00MHz Span:300.00MHz ");
-    in.portOpen = true;
-    in.measurementText = QStringLiteral("IIP3: 10 dBm");
-    EXPECT_EQ(QV::SetBounds(in).title.toStdString(), "Center:150.00MHz Span:300.00MHz IIP3: 10 dBm");
-    in.center = 433'925'000;
-    in.span = 1'005'000;
-    in.locale = QLocale(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(QV::SetBounds(in).title.toStdString(), "Center:433,93MHz Span:1,01MHz IIP3: 10 dBm");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(QV::TitleLine(false, 150'000'000, 300'000'000, QString(), us).toStdString(),
+              "NOT CONNECTED Center:150.00MHz Span:300.00MHz ");
+    const QString iip3 = QStringLiteral("IIP3: 10 dBm");
+    EXPECT_EQ(QV::TitleLine(true, 150'000'000, 300'000'000, iip3, us).toStdString(),
+              "Center:150.00MHz Span:300.00MHz IIP3: 10 dBm");
+    EXPECT_EQ(QV::TitleLine(true, 433'925'000, 1'005'000, iip3, QLocale(QLocale::German, QLocale::Germany))
+                  .toStdString(),
+              "Center:433,93MHz Span:1,01MHz IIP3: 10 dBm");
 }
 
 } // namespace

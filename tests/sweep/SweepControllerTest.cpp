@@ -12,6 +12,8 @@ std::vector<std::string> Commands(const SweepEffects &e)
     std::vector<std::string> out;
     for (const QString &c : e.commands)
         out.push_back(c.toStdString());
+    if (e.scan)
+        out.push_back(e.scan->text().toStdString());
     return out;
 }
 
@@ -84,7 +86,6 @@ TEST_F(SweepControllerTest, SweepStartSendsItsCommandsInOrder)
     EXPECT_EQ(controller.centerFreq, 150'000'000);
     EXPECT_EQ(store.measurement, 0);
     ASSERT_TRUE(e.display.has_value());
-    EXPECT_EQ(e.display->title.toStdString().rfind("NOT CONNECTED Center:", 0), 0u);
     EXPECT_EQ(e.display->vbwText.toStdString(), "1000kHz");
     EXPECT_EQ(e.display->centerStep, Decimal::exact(30));
     EXPECT_EQ(controller.scansInFlight(), 1);
@@ -132,7 +133,10 @@ TEST_F(SweepControllerTest, SingleSweepEnablesSingleAndResumesAtItsEnd)
     EXPECT_EQ(e.singleEnabled, false);
     EXPECT_EQ(Commands(e), defaultStart);
     int peakSearches = 0;
-    e = controller.dataEnd(settings, [&] { ++peakSearches; });
+    e = controller.dataEnd(settings, [&] {
+        ++peakSearches;
+        return true;
+    });
     EXPECT_EQ(peakSearches, 1);
     EXPECT_EQ(e.singleEnabled, true);
     EXPECT_EQ(Commands(e), Lines{"resume"});
@@ -147,10 +151,10 @@ TEST_F(SweepControllerTest, RunChainsUntilStopThenResumes)
     for (int sweep = 0; sweep < 3; ++sweep) {
         settings.span = Decimal::exact(100 + sweep); // each chained start reads the settings of its moment
         e = controller.dataEnd(settings);
-        ASSERT_EQ(e.commands.size(), 4u);
-        EXPECT_EQ(e.commands.back().toStdString(),
-                  "scanraw " + std::to_string(150'000'000 - (100 + sweep) * 500'000) + " " +
-                      std::to_string(150'000'000 + (100 + sweep) * 500'000) + " 300");
+        ASSERT_EQ(Commands(e).size(), 4u);
+        EXPECT_EQ(Commands(e).back(), "scanraw " + std::to_string(150'000'000 - (100 + sweep) * 500'000) +
+                                          " " + std::to_string(150'000'000 + (100 + sweep) * 500'000) +
+                                          " 300");
         EXPECT_FALSE(e.singleEnabled.has_value());
     }
     e = controller.ContinousSweep_Click(settings);
@@ -290,9 +294,10 @@ TEST_F(SweepControllerTest, RefusedStartsLeaveTheButtonsUsable)
         int rbwIndex;
         const char *oscillator;
     };
-    const Case cases[] = {{"0", 0, 0, "-1"},    {"-5", 0, 0, "-1"},   {"abc", 0, 0, "-1"},
-                          {"", 0, 0, "-1"},     {"12.5", 0, 0, "-1"}, {"300", -1, 0, "-1"},
-                          {"300", 0, -1, "-1"}, {"300", 0, 0, "x"}};
+    const Case cases[] = {{"0", 0, 0, "-1"},         {"-5", 0, 0, "-1"},        {"abc", 0, 0, "-1"},
+                          {"", 0, 0, "-1"},          {"12.5", 0, 0, "-1"},      {"300", -1, 0, "-1"},
+                          {"300", 0, -1, "-1"},      {"300", 0, 0, "x"},        {"100001", 0, 0, "-1"},
+                          {"999999999", 0, 0, "-1"}, {"2147483647", 0, 0, "-1"}};
     for (const Case &c : cases) {
         settings.points = QString::fromLatin1(c.points);
         settings.averageIndex = c.averageIndex;
@@ -302,6 +307,7 @@ TEST_F(SweepControllerTest, RefusedStartsLeaveTheButtonsUsable)
             SweepEffects e =
                 run ? controller.ContinousSweep_Click(settings) : controller.SingleSweep_Click(settings);
             EXPECT_TRUE(e.commands.empty()) << c.points;
+            EXPECT_FALSE(e.scan.has_value()) << c.points;
             ASSERT_TRUE(e.message.has_value()) << c.points;
             EXPECT_FALSE(e.message->text.isEmpty());
             EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
@@ -353,6 +359,24 @@ TEST_F(SweepControllerTest, LostScanEndsTheRunAndFreesSingle)
     e = controller.scanFailed();
     EXPECT_EQ(e.singleEnabled, true);
     EXPECT_TRUE(e.commands.empty());
+}
+
+TEST_F(SweepControllerTest, FailedPeakSearchEndsTheRunEvenWithAStartQueued)
+{
+    const auto failedSearch = [] { return false; };
+    controller.ContinousSweep_Click(settings);
+    controller.SingleSweep_Click(settings); // queued behind the run's scan
+    SweepEffects e = controller.dataEnd(settings, failedSearch);
+    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
+    EXPECT_FALSE(controller.running());
+    EXPECT_FALSE(e.scan.has_value());
+    EXPECT_FALSE(e.singleEnabled.has_value()); // the queued scan still ends
+    // The queued scan's end neither chains a sweep the button no longer shows nor keeps Single off.
+    e = controller.dataEnd(settings);
+    EXPECT_FALSE(e.scan.has_value());
+    EXPECT_EQ(Commands(e), Lines{"resume"});
+    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_EQ(controller.scansInFlight(), 0);
 }
 
 TEST_F(SweepControllerTest, FieldCopiesOfTheSettingsPage)

@@ -61,6 +61,19 @@ TEST(SetPointsTest, StartLevelsAreTheRandomValueScaledByTwoToTheMinusFifteen)
     EXPECT_EQ(store.Measurement.points[2].y, 0.0);
 }
 
+TEST(SetPointsTest, CountsOutsideTheAnalyzersRangeAreClampedInsteadOfExhaustingMemory)
+{
+    QV::TraceStore store;
+    for (const int points : {QV::kMaxPoints + 1, 999'999'999, 2'147'483'647}) {
+        store.SetPoints(points, 0, 300'000'000, false);
+        EXPECT_EQ(store.mPoints, QV::kMaxPoints) << points;
+        EXPECT_EQ(store.size(), QV::kMaxPoints) << points;
+        EXPECT_EQ(store.measurement, QV::kMaxPoints + 1) << points;
+    }
+    store.SetPoints(-3, 0, 300'000'000, false);
+    EXPECT_EQ(store.size(), 0);
+}
+
 TEST(SetPointsTest, ClearEmptiesBothSeriesButKeepsTheCounts)
 {
     QV::TraceStore store;

@@ -1,3 +1,4 @@
+#include "app/Program.h"
 #include "ui/ComboBox.h"
 #include "ui/DecimalSpinBox.h"
 #include "ui/Form1.h"
@@ -5,15 +6,20 @@
 #include "ui/MessagePresenter.h"
 #include "ui/SpectrumChart.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,16 +44,25 @@ struct Window : ::testing::Test {
         return QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
             .filePath(QStringLiteral("Zoraruva/Zirevizi/__QVlast.cfg"));
     }
-    void make(const QStringList &args)
+    // args: the program name, then the settings file if one is named.
+    void make(const QStringList &args, const QString &port = QStringLiteral("Mockup"))
     {
-        MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown.push_back(m); });
-        // A modal port dialog would block the test until it times out.
-        Form1::setDefaultPortDialog([this](Form1 &) { ++portDialogs; });
+        program.reset();
+        ProgramOptions options;
+        options.settingsFile = args.value(1);
         // A named stand-in port keeps the port dialog from opening when a settings file names none.
-        StartOptions options;
-        options.portName = QStringLiteral("Mockup");
-        form = std::make_unique<Form1>(args, options);
-        form->setExitHandler([this](int code) { exitCode = code; });
+        options.portName = port;
+        program = std::make_unique<Program>(options);
+        form = program->window();
+        hook(*form);
+        program->start();
+    }
+    void hook(Form1 &window)
+    {
+        window.messages().setSink([this](const UserMessage &m) { shown.push_back(m); });
+        // A modal port dialog would block the test until it times out.
+        window.setPortDialog([this](Form1 &) { ++portDialogs; });
+        window.setExitHandler([this](int code) { exitCode = code; });
     }
     DecimalSpinBox *spin(const char *name)
     {
@@ -55,22 +70,18 @@ struct Window : ::testing::Test {
     }
     ComboBox *combo(const char *name) { return form->findChild<ComboBox *>(QString::fromLatin1(name)); }
 
-    void TearDown() override
-    {
-        form.reset();
-        MessagePresenter::setDefaultSink({});
-        Form1::setDefaultPortDialog({});
-    }
+    void TearDown() override { program.reset(); }
 
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<Program> program;
+    Form1 *form = nullptr;
     QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
     bool shownCaption(const QString &caption) const
     {
         return std::any_of(shown.begin(), shown.end(),
-                           [&](const DeviceMessage &m) { return m.caption == caption; });
+                           [&](const UserMessage &m) { return m.caption == caption; });
     }
 
-    std::vector<DeviceMessage> shown;
+    std::vector<UserMessage> shown;
     int exitCode = -1;
     int portDialogs = 0;
 };
@@ -203,8 +214,7 @@ TEST_F(Window, ExitAndCloseWriteTheRightFile)
 
     QFile::remove(lastSettings());
     const QString named = QDir::temp().filePath(QStringLiteral("rodedu-named.cfg"));
-    make({QStringLiteral("rodedu"), named, QStringLiteral("ignored.cfg")});
-    EXPECT_EQ(form->CommandLine, named);
+    make({QStringLiteral("rodedu"), named});
     exitCode = -1;
     form->close();
     EXPECT_EQ(exitCode, 0);
@@ -228,13 +238,11 @@ TEST_F(Window, PortDialogGoesThroughTheReplaceableHook)
 {
     // A settings file that names no port, read without a stand-in port, asks for the dialog.
     form->exitToolStripMenuItem_Click();
-    MessagePresenter::setDefaultSink([this](const DeviceMessage &m) { shown.push_back(m); });
-    Form1 bare({QStringLiteral("rodedu")});
-    bare.setExitHandler([](int) {});
+    make({QStringLiteral("rodedu")}, QString());
     EXPECT_EQ(portDialogs, 1);
     int own = 0;
-    bare.setPortDialog([&own](Form1 &) { ++own; });
-    bare.actions.value(QStringLiteral("connectToolStripMenuItem"))->trigger();
+    form->setPortDialog([&own](Form1 &) { ++own; });
+    form->actions.value(QStringLiteral("connectToolStripMenuItem"))->trigger();
     EXPECT_EQ(own, 1);
     EXPECT_EQ(portDialogs, 1);
 }
@@ -318,7 +326,7 @@ TEST_F(Window, AutoSettingsGoThroughTheControls)
     // The averageBox handler ran: averaging is off again.
     EXPECT_EQ(form->sweep().averaging, 0);
     EXPECT_EQ(combo("MarkersBox")->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(form->maxLevel, 0);
+    EXPECT_EQ(form->session().state().maxLevel, 0);
     EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->isChecked());
     EXPECT_EQ(form->GetSpan(), 200'000'000);
     EXPECT_EQ(form->GetCenter(), 100'000'000);
@@ -366,6 +374,216 @@ TEST_F(Window, OnlyTheNewestLogWindowGetsLinesFromItsInfoOn)
     form->appendLogLines({QStringLiteral(">>resume")});
     EXPECT_TRUE(first->text().isEmpty());
     delete first.data();
+}
+
+TEST_F(Window, StartUpTraceTakesThePointCountOfTheSettingsFile)
+{
+    ASSERT_TRUE(form->session().setChoice(&SessionState::mPointsBox, QStringLiteral("  1000")));
+    form->exitToolStripMenuItem_Click();
+    make({QStringLiteral("rodedu")});
+    EXPECT_EQ(combo("mPointsBox")->currentText(), QStringLiteral("  1000"));
+    EXPECT_EQ(form->trace().size(), 1000);
+    // Nobody has set a range yet: the title names none (it used to read "Center:0.00MHz").
+    EXPECT_TRUE(form->chart()->title().isEmpty()) << form->chart()->title().toStdString();
+}
+
+TEST_F(Window, StartUpWithoutAPerUserFolderStillClosesCleanly)
+{
+    // XDG_CONFIG_HOME naming a file: the folder cannot be made.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile blocker(file);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", file.toUtf8());
+    shown.clear();
+    make({QStringLiteral("rodedu")});
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_TRUE(shownCaption(QStringLiteral("Open port Error")));
+    exitCode = -1;
+    form->close();
+    EXPECT_EQ(exitCode, 0);
+    form->exitToolStripMenuItem_Click();
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(Window, AccessibleNamesFollowTheTextAndLabelsNameTheirBoxes)
+{
+    form->ContinousSweep_Click();
+    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(form->ContinousSweep->accessibleName(), QStringLiteral("STOP"));
+    form->ContinousSweep_Click();
+    EXPECT_EQ(form->ContinousSweep->accessibleName(), QStringLiteral("Run"));
+    // Each drop-down and text box of the column is its label's buddy, so it is read with it.
+    for (const char *name :
+         {"mPointsBox", "averageBox", "rbwBox", "actResBox", "centerFreqBox", "maxLevelBox"}) {
+        QWidget *box = form->findChild<QWidget *>(QString::fromLatin1(name));
+        const auto labels = form->findChildren<QLabel *>();
+        const bool labelled =
+            std::any_of(labels.begin(), labels.end(), [box](const QLabel *l) { return l->buddy() == box; });
+        EXPECT_TRUE(labelled) << name;
+    }
+}
+
+TEST_F(Window, PointsBoxIsWideEnoughForItsLongestEntry)
+{
+    ComboBox *points = combo("mPointsBox");
+    points->setText(QStringLiteral("100000"));
+    form->show();
+    QLineEdit *line = points->lineEdit();
+    EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(QStringLiteral("100000")));
+}
+
+TEST_F(Window, OnlyThePlainWindowBackgroundStartsAChartDrag)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    // Presses that a label, a page or the status strip ignore reach the window, but start no drag.
+    for (QWidget *ignoring : std::initializer_list<QWidget *>{
+             form->findChild<QLabel *>(QStringLiteral("toolStripStatusLabel1")),
+             form->findChild<QWidget *>(QStringLiteral("tabPage1")), form->statusBar()}) {
+        ASSERT_NE(ignoring, nullptr);
+        form->dragFreq = -1;
+        QTest::mousePress(ignoring, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_LT(form->dragFreq, 0) << ignoring->objectName().toStdString();
+        QTest::mouseRelease(ignoring, Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    const std::int64_t center = form->GetCenter();
+    QTest::mouseMove(form->chart(), QPoint(200, 100));
+    form->chart1_MouseMove(QPoint(200, 100));
+    EXPECT_EQ(form->GetCenter(), center);
+}
+
+TEST_F(Window, ManualMarkersAndZoomSelected)
+{
+    ASSERT_TRUE(form->SetCenter(150'000'000));
+    ASSERT_TRUE(form->SetSpan(300'000'000));
+    shown.clear();
+    // One marker only: refused with a message, nothing changes.
+    form->savedCursorX = 100.0;
+    form->pointMenuEntry(QStringLiteral("pointMenuAddMarker"));
+    form->pointMenuEntry(QStringLiteral("pointMenuZoomSelected"));
+    EXPECT_TRUE(shownCaption(QStringLiteral("Zoom Selected")));
+    EXPECT_EQ(form->GetSpan(), 300'000'000);
+    // Both: the range becomes the span between them, a fresh start.
+    form->savedCursorX = 120.0;
+    form->pointMenuEntry(QStringLiteral("pointMenuAddMarker2"));
+    const ManualMarkers &manual = form->session().manualMarkers();
+    ASSERT_TRUE(manual.marker(1) && manual.marker(2));
+    EXPECT_DOUBLE_EQ(manual.marker(2)->mhz, 120.0);
+    form->sweep().precharge = 0;
+    form->pointMenuEntry(QStringLiteral("pointMenuZoomSelected"));
+    EXPECT_EQ(form->GetSpan(), 20'000'000);
+    EXPECT_EQ(form->GetCenter(), 110'000'000);
+    EXPECT_EQ(form->sweep().precharge, 1);
+    // They are rows of the marker table, after the sweep's own markers.
+    const auto rows = form->session().markerRows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2].name, QStringLiteral("M1"));
+    EXPECT_EQ(rows.back().name, QStringLiteral("M2"));
+    form->pointMenuEntry(QStringLiteral("pointMenuDeleteMarkers"));
+    EXPECT_TRUE(manual.empty());
+}
+
+TEST_F(Window, ControlWheelZoomsAboutThePointer)
+{
+    ASSERT_TRUE(form->SetCenter(150'000'000));
+    ASSERT_TRUE(form->SetSpan(300'000'000));
+    form->SingleSweep_Click(); // the axis shows the range: 0 .. 300 MHz
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const int px = form->chart()->xToPixel(75.0);
+    const double under = form->chart()->pixelToX(px);
+    form->sweep().precharge = 0;
+    form->chart1_WheelAt(-120, QPoint(px, 100));
+    EXPECT_EQ(form->GetSpan(), 150'000'000);
+    // The frequency under the pointer stays where it was: 75 MHz is a quarter in, before and after.
+    EXPECT_NEAR(static_cast<double>(form->GetCenter() - form->GetSpan() / 2) / 1e6 + 0.25 * 150.0, under,
+                0.5);
+    EXPECT_EQ(form->sweep().precharge, 1);
+    // The plain wheel keeps its own rule: the span only.
+    const std::int64_t center = form->GetCenter();
+    form->chart1_Wheel(120);
+    EXPECT_EQ(form->GetSpan(), 300'000'000);
+    EXPECT_EQ(form->GetCenter(), center);
+}
+
+TEST_F(Window, DroppedFilesGoWhereTheMenusSendThem)
+{
+    QTemporaryDir dir;
+    // A settings file: read as Load Settings does.
+    ASSERT_TRUE(form->SetCenter(123'000'000));
+    const QString cfg = dir.filePath(QStringLiteral("bench.cfg"));
+    form->WriteConfiguration(cfg);
+    ASSERT_TRUE(form->SetCenter(50'000'000));
+    form->openDroppedFile(cfg);
+    EXPECT_EQ(form->GetCenter(), 123'000'000);
+    // A trace file: loaded into the live trace as Storage/"Load..." does.
+    const QString csv = dir.filePath(QStringLiteral("trace.csv"));
+    ASSERT_TRUE(form->session().saveTrace(csv, false));
+    const double first = form->trace().Measurement.points.front().y;
+    form->trace().Measurement.points.front().y = 5.0;
+    form->openDroppedFile(csv);
+    EXPECT_NEAR(form->trace().Measurement.points.front().y, first, 1e-3); // the file keeps 3 decimals
+    // Anything else is refused with a message, and so is a settings file while a run goes on.
+    shown.clear();
+    form->openDroppedFile(dir.filePath(QStringLiteral("picture.png")));
+    EXPECT_EQ(shown.size(), 1u);
+    form->ContinousSweep_Click();
+    ASSERT_TRUE(form->session().sweeping());
+    shown.clear();
+    form->openDroppedFile(cfg);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const UserMessage &m) {
+        return m.text == QStringLiteral("Stop sweeping before changing the serial port");
+    }));
+}
+
+TEST_F(Window, ViewPreferencesSurviveARestartOutsideTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString prefs = dir.filePath(QStringLiteral("view.ini"));
+    form->setPreferencesFile(prefs);
+    form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(true);
+    form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->setChecked(true);
+    form->tabControl1->setCurrentIndex(1);
+    form->exitToolStripMenuItem_Click();
+    const QByteArray settings = [] {
+        QFile f(lastSettings());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    make({QStringLiteral("rodedu")});
+    EXPECT_FALSE(form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->isChecked());
+    form->setPreferencesFile(prefs);
+    EXPECT_TRUE(form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->isChecked());
+    EXPECT_TRUE(form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->isChecked());
+    EXPECT_FALSE(form->actions.value(QStringLiteral("maxHoldOverlayToolStripMenuItem"))->isChecked());
+    EXPECT_EQ(form->tabControl1->currentIndex(), 1);
+    // The settings file holds none of it: the same bytes as a window without these views writes.
+    form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(false);
+    form->exitToolStripMenuItem_Click();
+    QFile f(lastSettings());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), settings);
+}
+
+TEST_F(Window, MenusHaveMnemonicsAndShortcutsAndControlsSayWhatTheyDo)
+{
+    for (QAction *action : form->actions) {
+        if (action->isSeparator())
+            continue;
+        EXPECT_TRUE(action->text().contains(QLatin1Char('&'))) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(form->actions.value(QStringLiteral("saveSettingsToolStripMenuItem"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(form->actions.value(QStringLiteral("saveToolStripMenuItem"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    EXPECT_EQ(form->SingleSweep->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(form->SingleSweep->toolTip().contains(QStringLiteral("F5")));
+    for (const char *name :
+         {"centerFreqBox", "spanFreqBox", "mPointsBox", "rbwBox", "averageBox", "attenuatorBox"})
+        EXPECT_FALSE(form->findChild<QWidget *>(QString::fromLatin1(name))->toolTip().isEmpty()) << name;
 }
 
 } // namespace

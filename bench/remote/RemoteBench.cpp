@@ -1,0 +1,149 @@
+// Round trips of a real TCP client against the SCPI server, the server on its own thread with its
+// own event loop, as the session's thread would run it.
+#include "FakeInstrument.h"
+#include "remote/ScpiServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSemaphore>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTracePoints = 100'000;
+constexpr int kTimeoutMs = 30'000;
+
+class ServerThread {
+public:
+    ServerThread()
+    {
+        QSemaphore ready;
+        m_thread.reset(QThread::create([this, &ready] {
+            QV::FakeInstrument fake;
+            fake.setPoints(kTracePoints);
+            fake.completeSweepNow();
+            QV::ScpiServer server(fake);
+            QString error;
+            if (server.listen(QHostAddress::LocalHost, 0, &error))
+                m_port = server.serverPort();
+            ready.release();
+            QEventLoop loop;
+            loop.exec();
+        }));
+        m_thread->start();
+        ready.acquire();
+    }
+    ~ServerThread()
+    {
+        m_thread->quit();
+        m_thread->wait();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    quint16 m_port = 0;
+};
+
+ServerThread &server()
+{
+    static ServerThread s;
+    return s;
+}
+
+struct Client {
+    QTcpSocket socket;
+    QByteArray buffer;
+
+    bool open()
+    {
+        socket.connectToHost(QHostAddress::LocalHost, server().port());
+        return socket.waitForConnected(kTimeoutMs);
+    }
+    // Reads one answer line, or one definite-length block and its LF.
+    QByteArray answer()
+    {
+        for (;;) {
+            if (buffer.startsWith('#') && buffer.size() >= 2) {
+                const int digits = buffer[1] - '0';
+                if (buffer.size() >= 2 + digits) {
+                    const qsizetype total = 2 + digits + buffer.mid(2, digits).toLongLong() + 1;
+                    if (buffer.size() >= total) {
+                        QByteArray out = buffer.left(total);
+                        buffer.remove(0, total);
+                        return out;
+                    }
+                }
+            } else if (const qsizetype lf = buffer.indexOf('\n'); lf >= 0) {
+                QByteArray out = buffer.left(lf + 1);
+                buffer.remove(0, lf + 1);
+                return out;
+            }
+            if (!socket.waitForReadyRead(kTimeoutMs))
+                return {};
+            buffer += socket.readAll();
+        }
+    }
+    QByteArray ask(const QByteArray &query)
+    {
+        socket.write(query + '\n');
+        socket.flush();
+        return answer();
+    }
+};
+
+void roundTrips(benchmark::State &state, const QByteArray &setup, const QByteArray &query)
+{
+    Client c;
+    if (!c.open()) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    if (!setup.isEmpty())
+        c.ask(setup + ";*OPC?");
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray a = c.ask(query);
+        if (a.isEmpty()) {
+            state.SkipWithError("no answer");
+            return;
+        }
+        bytes += a.size();
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_IdnRoundTrip(benchmark::State &state)
+{
+    roundTrips(state, {}, "*IDN?");
+}
+void BM_Trace100kReal32(benchmark::State &state)
+{
+    roundTrips(state, ":FORM REAL,32", ":TRAC?");
+}
+void BM_Trace100kAscii(benchmark::State &state)
+{
+    roundTrips(state, ":FORM ASC", ":TRAC?");
+}
+
+BENCHMARK(BM_IdnRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Trace100kReal32)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Trace100kAscii)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

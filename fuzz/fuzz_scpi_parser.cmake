@@ -1,0 +1,1 @@
+rodedu_fuzzer(scpi_parser rodedu_remote)

@@ -1,0 +1,91 @@
+#include "app/Program.h"
+
+#include "device/DeviceLink.h"
+#include "remote/RemoteAddress.h"
+#include "remote/ScpiServer.h"
+#include "remote/SessionInstrument.h"
+#include "session/Session.h"
+#include "ui/Form1.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace QV {
+
+QString Program::userDataPath()
+{
+#ifdef Q_OS_WIN
+    const QString base = qEnvironmentVariable("APPDATA");
+#else
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    return QDir(base).filePath(QStringLiteral("Zoraruva/Zirevizi"));
+}
+
+Program::Program(const ProgramOptions &options)
+    : options_(options), session_(std::make_unique<Session>(std::make_unique<DeviceLink>()))
+{
+    if (!options.headless)
+        window_ = std::make_unique<Form1>(*session_);
+}
+
+Program::~Program()
+{
+    // The views go first; the session then stops the serial thread.
+    server_.reset();
+    instrument_.reset();
+    window_.reset();
+    session_.reset();
+}
+
+void Program::start()
+{
+    const QString folder = userDataPath();
+    if (QDir().mkpath(folder)) {
+        lastSettingsPath_ = QDir(folder).filePath(QStringLiteral("__QVlast.cfg"));
+    } else {
+        session_->showMessage({QStringLiteral("Open port Error"),
+                               QStringLiteral("Cannot create the folder ") + folder, MessageIcon::Error});
+    }
+    if (window_) {
+        // Closing the window writes the last settings only when no settings file was named.
+        window_->setLastSettings(lastSettingsPath_, options_.settingsFile.isEmpty());
+        if (!lastSettingsPath_.isEmpty())
+            window_->setPreferencesFile(QDir(folder).filePath(QStringLiteral("view.ini")));
+    }
+    const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
+    session_->startUp(settings, options_.portName, options_.headless);
+    if (!options_.remote.isEmpty())
+        startRemote();
+}
+
+void Program::startRemote()
+{
+    QString error;
+    const std::optional<RemoteAddress> where = ParseRemoteAddress(options_.remote, &error);
+    if (!where) {
+        std::fprintf(stderr, "--remote %s: %s\n", qPrintable(options_.remote), qPrintable(error));
+        return;
+    }
+    if (const QString warning = RemoteExposureWarning(*where); !warning.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
+    instrument_ = std::make_unique<SessionInstrument>(*session_);
+    server_ = std::make_unique<ScpiServer>(*instrument_);
+    if (!server_->listen(where->address, where->port, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        server_.reset();
+        instrument_.reset();
+        return;
+    }
+    std::printf("%u\n", static_cast<unsigned>(server_->serverPort()));
+    std::fflush(stdout);
+}
+
+quint16 Program::remotePort() const
+{
+    return server_ ? server_->serverPort() : 0;
+}
+
+} // namespace QV

@@ -1,0 +1,51 @@
+#include "device/LinkReporter.h"
+
+#include "device/DeviceLink.h"
+#include "device/LinkShared.h"
+#include "device/WindowOutbox.h"
+
+namespace QV {
+
+LinkReporter::LinkReporter(LinkShared &shared, DeviceLink *link) : shared_(shared), link_(link) {}
+
+void LinkReporter::toWindow(std::function<void()> fn)
+{
+    shared_.outbox->post(std::move(fn));
+}
+
+bool LinkReporter::logging() const
+{
+    return shared_.logging.load();
+}
+
+void LinkReporter::log(QStringList lines)
+{
+    if (lines.isEmpty())
+        return;
+    toWindow([link = link_, lines = std::move(lines)] { emit link->logLines(lines); });
+}
+
+void LinkReporter::setIntent(std::uint64_t intent)
+{
+    if (intent == intent_)
+        return;
+    intent_ = intent;
+    shown_.clear();
+}
+
+void LinkReporter::message(const UserMessage &message)
+{
+    if (intent_ != 0) {
+        if (shown_.contains(message.text))
+            return;
+        shown_.insert(message.text);
+    }
+    toWindow([link = link_, message] { emit link->message(message); });
+}
+
+void LinkReporter::sendFailed()
+{
+    message({QStringLiteral("Error"), QStringLiteral("Error sending command to Rodedu"), MessageIcon::None});
+}
+
+} // namespace QV

@@ -1,0 +1,149 @@
+#include "device/SerialLine.h"
+
+#include "device/SerialThread.h"
+
+#include <QMetaEnum>
+
+#include <algorithm>
+#include <chrono>
+
+namespace QV {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kBaud = 115200;
+constexpr qint64 kReadBufferSize = 1'000'000;
+constexpr int kWriteTimeoutMs = 2000;
+// The longest single wait on the port, so that destruction is noticed promptly.
+constexpr int kWaitSliceMs = 50;
+
+} // namespace
+
+SerialLine::SerialLine(SerialThread &thread, const QString &name, std::function<void(bool)> openChanged)
+    : thread_(thread), openChanged_(std::move(openChanged))
+{
+    port_.setReadBufferSize(kReadBufferSize);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    setName(name);
+}
+
+SerialLine::~SerialLine()
+{
+    port_.close();
+}
+
+void SerialLine::setName(const QString &name)
+{
+    name_ = name;
+    port_.setPortName(name);
+    port_.setBaudRate(kBaud);
+}
+
+void SerialLine::publishOpen()
+{
+    const bool open = port_.isOpen();
+    if (open == reportedOpen_)
+        return;
+    reportedOpen_ = open;
+    if (openChanged_)
+        openChanged_(open);
+}
+
+bool SerialLine::open()
+{
+    const bool ok = port_.open(QIODevice::ReadWrite);
+    if (ok) {
+        // A pty refuses the modem lines; that is no failure of the link.
+        port_.setDataTerminalReady(false);
+        port_.setRequestToSend(false);
+        port_.clearError();
+    }
+    publishOpen();
+    return ok;
+}
+
+void SerialLine::close()
+{
+    if (port_.isOpen())
+        port_.close();
+    port_.clearError();
+    publishOpen();
+}
+
+void SerialLine::dropInput()
+{
+    port_.clear(QSerialPort::Input);
+    readWaiting();
+}
+
+bool SerialLine::write(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    if (port_.write(bytes) != bytes.size())
+        return false;
+    while (port_.bytesToWrite() > 0) {
+        if (!port_.waitForBytesWritten(kWriteTimeoutMs))
+            return false;
+    }
+    return true;
+}
+
+QByteArray SerialLine::readWaiting()
+{
+    // Bytes reach the port object only when it polls; a zero wait collects what the system holds.
+    for (int i = 0; i < 8 && port_.waitForReadyRead(0); ++i) {
+    }
+    if (port_.error() == QSerialPort::TimeoutError)
+        port_.clearError();
+    return port_.readAll();
+}
+
+SerialLine::Wait SerialLine::waitForData(int ms, bool newBytesOnly)
+{
+    if (!newBytesOnly && port_.bytesAvailable() > 0)
+        return Wait::Data;
+    const auto deadline = Clock::now() + milliseconds(ms);
+    for (;;) {
+        if (thread_.stopping())
+            return Wait::Stopped;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return Wait::Silence;
+        const bool got = port_.waitForReadyRead(static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+        const QSerialPort::SerialPortError error = port_.error();
+        if (got) {
+            // A hung-up USB port reads as "ready" with nothing in it.
+            return port_.bytesAvailable() > 0 ? Wait::Data : Wait::Lost;
+        }
+        if (error != QSerialPort::TimeoutError)
+            return Wait::Lost; // ResourceError when a pty's far side closed, or an early return
+        port_.clearError();
+    }
+}
+
+QString SerialLine::failureText() const
+{
+    const QMetaEnum kinds = QMetaEnum::fromType<QSerialPort::SerialPortError>();
+    const char *kind = kinds.valueToKey(port_.error());
+    return QStringLiteral("QSerialPort::%1: %2 (%3)")
+        .arg(QString::fromLatin1(kind ? kind : "UnknownError"), port_.errorString(), name_);
+}
+
+bool SerialLine::stopping() const
+{
+    return thread_.stopping();
+}
+
+bool SerialLine::pause(int ms)
+{
+    return thread_.pause(ms);
+}
+
+} // namespace QV

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+
+#include <functional>
+
+namespace QV {
+
+class SerialThread;
+
+// The serial port itself, on the serial thread only: open, close, write, and waits that notice
+// both a lost line and the link's destruction.
+class SerialLine {
+public:
+    enum class Wait { Data, Silence, Lost, Stopped };
+
+    // openChanged runs whenever the port's open state differs from the last one reported.
+    SerialLine(SerialThread &thread, const QString &name, std::function<void(bool open)> openChanged);
+    ~SerialLine();
+
+    const QString &name() const { return name_; }
+    void setName(const QString &name);
+
+    bool isOpen() const { return port_.isOpen(); }
+    bool open();
+    void close();
+    // Drops what the analyzer sent before now.
+    void dropInput();
+    // Writes every byte or returns false.
+    bool write(const QByteArray &bytes);
+    // Collects what the system holds right now, without waiting.
+    QByteArray readWaiting();
+    QByteArray readAll() { return port_.readAll(); }
+    // Waits up to ms for bytes (new ones only when asked), in slices that notice destruction.
+    Wait waitForData(int ms, bool newBytesOnly = false);
+    // The far side went away: a pty reports a resource error, not a timeout.
+    bool lost() const { return port_.error() == QSerialPort::ResourceError; }
+    // "QSerialPort::<kind>: <text> (<name>)" for the last error.
+    QString failureText() const;
+    void clearError() { port_.clearError(); }
+
+    bool stopping() const;
+    // Sleeps ms milliseconds; false at once when the link is being destroyed.
+    bool pause(int ms);
+
+    QSerialPort &port() { return port_; }
+
+private:
+    void publishOpen();
+
+    SerialThread &thread_;
+    std::function<void(bool)> openChanged_;
+    QSerialPort port_;
+    QString name_;
+    bool reportedOpen_ = false;
+};
+
+} // namespace QV

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace QV {
+
+// Why the instrument refused a change; a refused change leaves every setting as it was.
+struct Refusal {
+    enum class Kind {
+        OutOfRange, // the box refuses the value (a remote client sees -222)
+        Message,    // the window would show this message instead (a remote client sees -200)
+    };
+    Kind kind = Kind::OutOfRange;
+    QString text; // the message's text for Kind::Message
+
+    static Refusal outOfRange() { return {Kind::OutOfRange, {}}; }
+    static Refusal message(const QString &text) { return {Kind::Message, text}; }
+    bool operator==(const Refusal &) const = default;
+};
+
+// Nothing when the instrument did what it was asked.
+using Outcome = std::optional<Refusal>;
+
+// The "Average" box: Off, Min H, Max H, or an average over 2, 4, 8, 16 or 32 sweeps.
+enum class AverageMode { Off, MinHold, MaxHold, Average };
+struct Averaging {
+    AverageMode mode = AverageMode::Off;
+    int count = 0; // 2, 4, 8, 16 or 32 with AverageMode::Average, else 0
+    bool operator==(const Averaging &) const = default;
+};
+
+// The Calculate menu: at most one measurement is chosen.
+enum class MeasurementMode { Off, IIP3, Distortion, MinMax };
+
+struct MarkerReading {
+    double hz = 0;
+    double dB = 0; // absolute level, never relative to the reference marker
+    bool operator==(const MarkerReading &) const = default;
+};
+
+// What a remote client can see and change of the analyzer: the view a remote server has of the
+// session, in the session's own terms, answered synchronously on the thread the server lives on.
+//
+// Sweeps: every sweep the instrument makes reports sweepStarted(id) and then exactly one of
+// sweepEnded(id) or sweepFailed(id, text); ids grow. A sweep that cannot even be started reports
+// sweepFailed with an id that never started, or initiate() returns its refusal.
+//
+// Messages: whatever the window would show in a message box is emitted as messageRaised. The
+// server gives a message raised while one client's command runs to that client; a sweep failure to
+// the client that last started a sweep or a run (all clients when it is gone); any other message
+// to every client. A refusal returned by a call is not raised again as a message.
+class RemoteInstrument : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~RemoteInstrument() override = default;
+
+    // The program's version text, as the About box shows it.
+    virtual QString versionText() const = 0;
+
+    // The center and span boxes in Hz; setRange changes both or neither.
+    virtual std::int64_t centerHz() const = 0;
+    virtual std::int64_t spanHz() const = 0;
+    virtual Outcome setRange(std::int64_t centerHz, std::int64_t spanHz) = 0;
+
+    // The "Points" box as a whole number.
+    virtual int points() const = 0;
+    virtual Outcome setPoints(int points) = 0;
+
+    // The "RBW" box entry: 0 is "Auto", 1 to 6 are 3, 10, 30, 100, 300 and 600 kHz.
+    virtual int rbwIndex() const = 0;
+    virtual Outcome setRbwIndex(int index) = 0;
+
+    // The "Atten." box: nothing for "auto", else 0 to 31 dB.
+    virtual std::optional<int> attenuation() const = 0;
+    virtual Outcome setAttenuation(std::optional<int> dB) = 0;
+
+    virtual Averaging averaging() const = 0;
+    virtual Outcome setAveraging(Averaging averaging) = 0;
+
+    // "Single"; during a run the run simply goes on, and the client waits for its next sweep.
+    virtual Outcome initiate() = 0;
+    // "Run" (true) and "STOP" (false); running() is the session's answer, never a button's text.
+    virtual Outcome setRunning(bool run) = 0;
+    virtual bool running() const = 0;
+
+    // The live trace's last complete sweep: levels in dB and the points' frequencies in Hz, index
+    // for index. The stored trace's levels share the live trace's frequencies.
+    virtual QList<double> liveLevels() const = 0;
+    virtual QList<double> frequenciesHz() const = 0;
+    virtual QList<double> storedLevels() const = 0;
+
+    // The "Markers" box, and the markers the last sweep shows, in the chart's order (reference first).
+    virtual int markerCount() const = 0;
+    virtual Outcome setMarkerCount(int count) = 0;
+    virtual QList<MarkerReading> markers() const = 0;
+
+    virtual MeasurementMode measurement() const = 0;
+    virtual Outcome setMeasurement(MeasurementMode mode) = 0;
+    // The measurement's text as the title line shows it after the last sweep.
+    virtual QString measurementText() const = 0;
+
+    // Asks for the analyzer's screen; the answer is one screenCaptured or screenCaptureFailed, which
+    // may serve several requests made before it.
+    virtual Outcome captureScreen() = 0;
+
+signals:
+    void sweepStarted(quint64 id);
+    void sweepEnded(quint64 id);
+    void sweepFailed(quint64 id, const QString &message);
+    void screenCaptured(const QByteArray &png);
+    void screenCaptureFailed(const QString &message);
+    void messageRaised(const QString &text);
+};
+
+} // namespace QV

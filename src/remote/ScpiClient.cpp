@@ -1,0 +1,263 @@
+#include "remote/ScpiClient.h"
+
+#include "remote/ScpiCommands.h"
+
+#include <QTimer>
+
+namespace QV {
+
+ScpiHub::ScpiHub(RemoteInstrument &instrument, QObject *parent) : QObject(parent), m_instrument(instrument)
+{
+    connect(&instrument, &RemoteInstrument::messageRaised, this, &ScpiHub::raise);
+    connect(&instrument, &RemoteInstrument::sweepFailed, this,
+            [this](quint64, const QString &text) { sweepFailed(text); });
+}
+
+void ScpiHub::raise(const QString &text)
+{
+    if (m_executing) {
+        m_executing->fail(ScpiCode::ExecutionError, text);
+        return;
+    }
+    for (ScpiClient *c : std::as_const(m_clients))
+        c->fail(ScpiCode::ExecutionError, text);
+}
+
+void ScpiHub::sweepFailed(const QString &text)
+{
+    if (m_executing) {
+        m_executing->fail(ScpiCode::ExecutionError, text);
+        return;
+    }
+    if (m_sweepOwner) {
+        m_sweepOwner->fail(ScpiCode::ExecutionError, text);
+        return;
+    }
+    raise(text);
+}
+
+ScpiClient::ScpiClient(ScpiHub &hub, QObject *parent) : QObject(parent), m_hub(hub)
+{
+    hub.m_clients.append(this);
+    RemoteInstrument &in = hub.instrument();
+    connect(&in, &RemoteInstrument::sweepStarted, this, &ScpiClient::onSweepStarted);
+    connect(&in, &RemoteInstrument::sweepEnded, this, [this](quint64 id) { onSweepOver(id, false); });
+    connect(&in, &RemoteInstrument::sweepFailed, this,
+            [this](quint64 id, const QString &) { onSweepOver(id, true); });
+    connect(&in, &RemoteInstrument::screenCaptured, this, [this](const QByteArray &png) {
+        if (m_wait != Wait::Screen)
+            return;
+        answer("#" + QByteArray::number(QByteArray::number(png.size()).size()) +
+               QByteArray::number(png.size()) + png);
+        m_wait = Wait::None;
+        resumeLater();
+    });
+    connect(&in, &RemoteInstrument::screenCaptureFailed, this, [this](const QString &message) {
+        if (m_wait != Wait::Screen)
+            return;
+        fail(ScpiCode::ExecutionError, message);
+        m_wait = Wait::None;
+        resumeLater();
+    });
+}
+
+ScpiClient::~ScpiClient()
+{
+    m_hub.m_clients.removeOne(this);
+    if (m_hub.m_executing == this)
+        m_hub.m_executing = nullptr;
+}
+
+void ScpiClient::execute(QByteArrayView line)
+{
+    ScpiLine parsed = ParseScpiLine(line);
+    m_commands = std::move(parsed.commands);
+    m_syntaxError = parsed.error;
+    m_next = 0;
+    m_path.clear();
+    m_answers.clear();
+    m_answeredInLine = false;
+    m_lineActive = true;
+    run();
+}
+
+void ScpiClient::run()
+{
+    m_inRun = true;
+    for (int budget = kCommandsPerTurn; m_wait == Wait::None && m_next < m_commands.size(); --budget) {
+        if (budget == 0) {
+            // A long line shares the event loop with the sweep and the other clients.
+            m_inRun = false;
+            resumeLater();
+            return;
+        }
+        const ScpiCommand &cmd = m_commands[m_next++];
+        ++m_commandSerial;
+        ScpiClient *outer = m_hub.m_executing;
+        m_hub.m_executing = this;
+        RunScpiCommand(*this, cmd, m_path);
+        m_hub.m_executing = outer;
+        flushAnswers();
+        if (m_wait == Wait::None && m_next < m_commands.size() && m_backlogged && m_backlogged())
+            m_wait = Wait::Output;
+    }
+    m_inRun = false;
+    if (m_wait == Wait::None)
+        finishLine();
+}
+
+void ScpiClient::setBacklogged(std::function<bool()> backlogged)
+{
+    m_backlogged = std::move(backlogged);
+}
+
+void ScpiClient::outputDrained()
+{
+    if (m_wait != Wait::Output)
+        return;
+    m_wait = Wait::None;
+    resumeLater();
+}
+
+// Waits end inside the instrument's own signals; the rest of the line runs after they return.
+void ScpiClient::resumeLater()
+{
+    if (m_inRun || !m_lineActive)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_lineActive && m_wait == Wait::None && !m_inRun)
+            run();
+    });
+}
+
+// Answers leave as soon as they are made, so a line of many queries never piles them up here.
+void ScpiClient::flushAnswers()
+{
+    if (m_answers.isEmpty())
+        return;
+    QByteArray piece;
+    if (m_answeredInLine)
+        piece.append(';');
+    piece.append(m_answers.size() == 1 ? m_answers.front() : m_answers.join(';'));
+    m_answers.clear();
+    m_answeredInLine = true;
+    emit output(piece);
+}
+
+void ScpiClient::finishLine()
+{
+    if (m_syntaxError) {
+        fail(ScpiCode::SyntaxError, QString::fromLatin1(m_syntaxError->reason));
+        m_syntaxError.reset();
+    }
+    m_commands.clear();
+    m_lineActive = false;
+    flushAnswers();
+    if (std::exchange(m_answeredInLine, false))
+        emit output(QByteArrayLiteral("\n"));
+    emit lineFinished();
+}
+
+void ScpiClient::fail(int code, const QString &detail)
+{
+    // A refusal that the instrument has also raised as a message during the same command is
+    // queued once.
+    if (code == ScpiCode::ExecutionError && m_hub.m_executing == this) {
+        if (m_messageSerial == m_commandSerial && m_lastMessage == detail)
+            return;
+        m_messageSerial = m_commandSerial;
+        m_lastMessage = detail;
+    }
+    m_errors.push(code, detail);
+}
+
+void ScpiClient::refuse(const Refusal &refusal)
+{
+    if (refusal.kind == Refusal::Kind::OutOfRange)
+        fail(ScpiCode::DataOutOfRange);
+    else
+        fail(ScpiCode::ExecutionError, refusal.text);
+}
+
+void ScpiClient::initiate()
+{
+    RemoteInstrument &in = instrument();
+    const SweepWait before = m_sweep;
+    const bool runningBefore = m_initDuringRun;
+    m_sweep = SweepWait::AwaitStart;
+    m_initDuringRun = in.running();
+    if (const Outcome refused = in.initiate()) {
+        if (m_sweep == SweepWait::AwaitStart) {
+            m_sweep = before;
+            m_initDuringRun = runningBefore;
+        }
+        refuse(*refused);
+        return;
+    }
+    m_hub.m_sweepOwner = this;
+}
+
+void ScpiClient::startRun()
+{
+    if (const Outcome refused = instrument().setRunning(true)) {
+        refuse(*refused);
+        return;
+    }
+    m_hub.m_sweepOwner = this;
+}
+
+void ScpiClient::waitForOperations(bool answerOne)
+{
+    if (m_sweep == SweepWait::None) {
+        if (answerOne)
+            answer("1");
+        return;
+    }
+    m_answerOne = answerOne;
+    m_wait = Wait::Operations;
+}
+
+void ScpiClient::captureScreen()
+{
+    m_wait = Wait::Screen;
+    if (const Outcome refused = instrument().captureScreen()) {
+        if (m_wait == Wait::Screen)
+            m_wait = Wait::None;
+        refuse(*refused);
+    }
+}
+
+void ScpiClient::onSweepStarted(quint64 id)
+{
+    if (m_sweep != SweepWait::AwaitStart)
+        return;
+    m_sweep = SweepWait::AwaitEnd;
+    m_sweepId = id;
+}
+
+void ScpiClient::onSweepOver(quint64 id, bool failed)
+{
+    switch (m_sweep) {
+    case SweepWait::None:
+        return;
+    case SweepWait::AwaitEnd:
+        if (id != m_sweepId)
+            return;
+        break;
+    case SweepWait::AwaitStart:
+        // During a run the next sweep is the run's; once the run has stopped it will never come.
+        // Outside a run the sweep asked for may fail before it starts.
+        if (m_initDuringRun ? instrument().running() : !failed)
+            return;
+        break;
+    }
+    m_sweep = SweepWait::None;
+    if (m_wait != Wait::Operations)
+        return;
+    if (m_answerOne)
+        answer("1");
+    m_wait = Wait::None;
+    resumeLater();
+}
+
+} // namespace QV

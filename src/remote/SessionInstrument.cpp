@@ -1,0 +1,331 @@
+#include "remote/SessionInstrument.h"
+
+#include "RodeduVersion.h"
+#include "session/Session.h"
+#include "sweep/NumberFormat.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cmath>
+
+namespace QV {
+
+namespace {
+
+using S = SessionState;
+
+constexpr int kAverageCounts[] = {2, 4, 8, 16, 32};
+// The averageBox entries after Off, Min H and Max H.
+constexpr int kFirstAverageEntry = 3;
+
+} // namespace
+
+SessionInstrument::SessionInstrument(Session &session, QObject *parent)
+    : RemoteInstrument(parent), session_(session)
+{
+    connect(&session_, &Session::message, this, [this](const UserMessage &m) {
+        if (capturingMessages_) {
+            captured_ << m.text;
+            return;
+        }
+        // A failing scan's own box comes back with its sweepFailed, to the client that started it;
+        // raised here as well, that client would read the same error twice.
+        if (session_.sweep().scansInFlight() > 0 &&
+            (m.text == QLatin1String("Error sending command to Rodedu") ||
+             m.text == QLatin1String("No answer from the Rodedu")))
+            return;
+        emit messageRaised(m.text);
+    });
+    connect(&session_, &Session::sweepStarted, this, [this] {
+        sweepOpen_ = true;
+        emit sweepStarted(++lastId_);
+    });
+    connect(&session_, &Session::sweepEnded, this, [this] {
+        keepCompleteSweep();
+        sweepOpen_ = false;
+        emit sweepEnded(lastId_);
+    });
+    connect(&session_, &Session::sweepFailed, this, [this](const QString &why) {
+        // A scan that never got its "{" fails under an id of its own that never started.
+        const quint64 id = sweepOpen_ ? lastId_ : ++lastId_;
+        sweepOpen_ = false;
+        emit sweepFailed(id, why);
+    });
+    connect(&session_, &Session::captureFinished, this, [this](bool ok, const QString &why) {
+        if (!captureWanted_)
+            return;
+        captureWanted_ = false;
+        if (!ok) {
+            emit screenCaptureFailed(why.isEmpty() ? QStringLiteral("No picture from the Rodedu") : why);
+            return;
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        session_.capturedImage().save(&buffer, "PNG");
+        emit screenCaptured(png);
+    });
+    keepCompleteSweep();
+}
+
+QString SessionInstrument::versionText() const
+{
+    return QString::fromLatin1(kApplicationVersion);
+}
+
+std::int64_t SessionInstrument::centerHz() const
+{
+    return session_.GetCenter();
+}
+
+std::int64_t SessionInstrument::spanHz() const
+{
+    return session_.GetSpan();
+}
+
+Outcome SessionInstrument::setRange(std::int64_t centerHz, std::int64_t spanHz)
+{
+    const Decimal oldCenter = session_.state().centerFreqBox;
+    const Decimal oldSpan = session_.state().spanFreqBox;
+    if (session_.SetSpan(spanHz) && session_.SetCenter(centerHz))
+        return std::nullopt;
+    // Both or neither: a refused half puts the other back.
+    (void)session_.setDecimal(&S::spanFreqBox, oldSpan);
+    (void)session_.setDecimal(&S::centerFreqBox, oldCenter);
+    return Refusal::outOfRange();
+}
+
+int SessionInstrument::points() const
+{
+    return ParseWholeNumber(session_.state().mPointsBox.text).value_or(0);
+}
+
+Outcome SessionInstrument::setPoints(int points)
+{
+    if (points < 1 || points > kMaxPoints)
+        return Refusal::outOfRange();
+    // The list's own entry when there is one, as picking it from the drop-down would give.
+    QString text = QString::number(points);
+    if (const ChoiceSpec *spec = FindChoice(&S::mPointsBox)) {
+        for (const QString &item : spec->items) {
+            if (item.trimmed() == text)
+                text = item;
+        }
+    }
+    (void)session_.setChoice(&S::mPointsBox, text);
+    return std::nullopt;
+}
+
+int SessionInstrument::rbwIndex() const
+{
+    return std::max(0, session_.state().rbwBox.index);
+}
+
+Outcome SessionInstrument::setRbwIndex(int index)
+{
+    if (!session_.setChoiceIndex(&S::rbwBox, index))
+        return Refusal::outOfRange();
+    return std::nullopt;
+}
+
+std::optional<int> SessionInstrument::attenuation() const
+{
+    return ParseWholeNumber(session_.state().attenuatorBox.text);
+}
+
+Outcome SessionInstrument::setAttenuation(std::optional<int> dB)
+{
+    if (dB && (*dB < 0 || *dB > 31))
+        return Refusal::outOfRange();
+    (void)session_.setChoice(&S::attenuatorBox, dB ? QString::number(*dB) : QStringLiteral("auto"));
+    return std::nullopt;
+}
+
+Averaging SessionInstrument::averaging() const
+{
+    const int index = session_.state().averageBox.index;
+    switch (index) {
+    case 1:
+        return {AverageMode::MinHold, 0};
+    case 2:
+        return {AverageMode::MaxHold, 0};
+    default:
+        if (index >= kFirstAverageEntry && index < kFirstAverageEntry + 5)
+            return {AverageMode::Average, kAverageCounts[index - kFirstAverageEntry]};
+        return {AverageMode::Off, 0};
+    }
+}
+
+Outcome SessionInstrument::setAveraging(Averaging averaging)
+{
+    int index = 0;
+    switch (averaging.mode) {
+    case AverageMode::Off:
+        index = 0;
+        break;
+    case AverageMode::MinHold:
+        index = 1;
+        break;
+    case AverageMode::MaxHold:
+        index = 2;
+        break;
+    case AverageMode::Average: {
+        const auto *found = std::find(std::begin(kAverageCounts), std::end(kAverageCounts), averaging.count);
+        if (found == std::end(kAverageCounts))
+            return Refusal::outOfRange();
+        index = kFirstAverageEntry + static_cast<int>(found - std::begin(kAverageCounts));
+        break;
+    }
+    }
+    (void)session_.setChoiceIndex(&S::averageBox, index);
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::startIntent(void (Session::*intent)())
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    const int scansBefore = session_.sweep().scansInFlight();
+    (session_.*intent)();
+    capturingMessages_ = false;
+    const bool posted = session_.sweep().scansInFlight() > scansBefore || session_.sweep().timerTick == 1;
+    if (!posted && !captured_.isEmpty())
+        return Refusal::message(captured_.takeFirst());
+    for (const QString &text : std::exchange(captured_, {}))
+        emit messageRaised(text);
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::initiate()
+{
+    // During a run the next sweep that starts is the client's; nothing is pressed.
+    if (session_.running())
+        return std::nullopt;
+    return startIntent(&Session::SingleSweep_Click);
+}
+
+Outcome SessionInstrument::setRunning(bool run)
+{
+    if (run == session_.running())
+        return std::nullopt;
+    return startIntent(&Session::ContinousSweep_Click);
+}
+
+bool SessionInstrument::running() const
+{
+    return session_.running();
+}
+
+void SessionInstrument::keepCompleteSweep()
+{
+    // Copied at the sweep end: during a run the trace is already refilling when a client asks.
+    const TraceStore &trace = session_.trace();
+    const auto &points = trace.Measurement.points;
+    levels_.resize(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        levels_[static_cast<qsizetype>(i)] = points[i].y;
+    if (frequencies_.size() != levels_.size() ||
+        (!points.empty() && frequencies_.front() != std::round(points.front().x * 1e6))) {
+        frequencies_.resize(levels_.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            frequencies_[static_cast<qsizetype>(i)] = std::round(points[i].x * 1e6);
+    } else if (!points.empty()) {
+        frequencies_.back() = std::round(points.back().x * 1e6);
+    }
+}
+
+QList<double> SessionInstrument::liveLevels() const
+{
+    return levels_;
+}
+
+QList<double> SessionInstrument::frequenciesHz() const
+{
+    return frequencies_;
+}
+
+QList<double> SessionInstrument::storedLevels() const
+{
+    QList<double> out;
+    const auto &points = session_.trace().Storage.points;
+    out.reserve(static_cast<qsizetype>(points.size()));
+    for (const TracePoint &p : points)
+        out << p.y;
+    return out;
+}
+
+int SessionInstrument::markerCount() const
+{
+    return ParseWholeNumber(session_.state().MarkersBox.text).value_or(0);
+}
+
+Outcome SessionInstrument::setMarkerCount(int count)
+{
+    if (count < 0 || count > TraceStore::psmax)
+        return Refusal::outOfRange();
+    (void)session_.setChoice(&S::MarkersBox, QString::number(count));
+    return std::nullopt;
+}
+
+QList<MarkerReading> SessionInstrument::markers() const
+{
+    QList<MarkerReading> out;
+    for (const MarkerRow &row : session_.markerRows()) {
+        // The manual markers are the table's, not the peak search's.
+        if (row.name.startsWith(QLatin1Char('M')))
+            continue;
+        out << MarkerReading{static_cast<double>(row.hz), row.level};
+    }
+    return out;
+}
+
+MeasurementMode SessionInstrument::measurement() const
+{
+    const SessionState &s = session_.state();
+    if (s.iIP3ToolStripMenuItem)
+        return MeasurementMode::IIP3;
+    if (s.distortionToolStripMenuItem)
+        return MeasurementMode::Distortion;
+    if (s.minMaxToolStripMenuItem)
+        return MeasurementMode::MinMax;
+    return MeasurementMode::Off;
+}
+
+Outcome SessionInstrument::setMeasurement(MeasurementMode mode)
+{
+    switch (mode) {
+    case MeasurementMode::Off:
+        for (bool S::*m :
+             {&S::iIP3ToolStripMenuItem, &S::distortionToolStripMenuItem, &S::minMaxToolStripMenuItem})
+            session_.setMeasurement(m, false);
+        break;
+    case MeasurementMode::IIP3:
+        session_.setMeasurement(&S::iIP3ToolStripMenuItem, true);
+        break;
+    case MeasurementMode::Distortion:
+        session_.setMeasurement(&S::distortionToolStripMenuItem, true);
+        break;
+    case MeasurementMode::MinMax:
+        session_.setMeasurement(&S::minMaxToolStripMenuItem, true);
+        break;
+    }
+    return std::nullopt;
+}
+
+QString SessionInstrument::measurementText() const
+{
+    return session_.state().measurementText;
+}
+
+Outcome SessionInstrument::captureScreen()
+{
+    // Requests made before the answer share it.
+    if (!captureWanted_) {
+        captureWanted_ = true;
+        session_.capture();
+    }
+    return std::nullopt;
+}
+
+} // namespace QV

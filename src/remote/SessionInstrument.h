@@ -1,0 +1,59 @@
+#pragma once
+
+#include "remote/RemoteInstrument.h"
+
+#include <QList>
+
+namespace QV {
+
+class Session;
+
+// The remote server's view of an analyzer session: each call is the intent a user's click or typed
+// value would be, so a remote change shows in the window exactly as the user's own would.
+class SessionInstrument : public RemoteInstrument {
+    Q_OBJECT
+public:
+    explicit SessionInstrument(Session &session, QObject *parent = nullptr);
+
+    QString versionText() const override;
+    std::int64_t centerHz() const override;
+    std::int64_t spanHz() const override;
+    Outcome setRange(std::int64_t centerHz, std::int64_t spanHz) override;
+    int points() const override;
+    Outcome setPoints(int points) override;
+    int rbwIndex() const override;
+    Outcome setRbwIndex(int index) override;
+    std::optional<int> attenuation() const override;
+    Outcome setAttenuation(std::optional<int> dB) override;
+    Averaging averaging() const override;
+    Outcome setAveraging(Averaging averaging) override;
+    Outcome initiate() override;
+    Outcome setRunning(bool run) override;
+    bool running() const override;
+    QList<double> liveLevels() const override;
+    QList<double> frequenciesHz() const override;
+    QList<double> storedLevels() const override;
+    int markerCount() const override;
+    Outcome setMarkerCount(int count) override;
+    QList<MarkerReading> markers() const override;
+    MeasurementMode measurement() const override;
+    Outcome setMeasurement(MeasurementMode mode) override;
+    QString measurementText() const override;
+    Outcome captureScreen() override;
+
+private:
+    // Runs a sweep intent; a message it raised while no scan went out is its refusal.
+    Outcome startIntent(void (Session::*intent)());
+    void keepCompleteSweep();
+
+    Session &session_;
+    quint64 lastId_ = 0;
+    bool sweepOpen_ = false;
+    bool capturingMessages_ = false;
+    QStringList captured_;
+    bool captureWanted_ = false;
+    QList<double> levels_;
+    QList<double> frequencies_;
+};
+
+} // namespace QV

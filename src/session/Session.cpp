@@ -1,0 +1,732 @@
+#include "session/Session.h"
+
+#include "analysis/PeakSearch.h"
+#include "analysis/StoredTrace.h"
+#include "device/DeviceLink.h"
+#include "device/PortIdentity.h"
+#include "sweep/DeviceCommands.h"
+#include "sweep/FrequencyRange.h"
+#include "sweep/NumberFormat.h"
+#include "sweep/Oscillators.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+namespace QV {
+
+namespace {
+
+int randomLevel()
+{
+    return static_cast<int>(QRandomGenerator::global()->bounded(32768));
+}
+
+} // namespace
+
+Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
+    : QObject(parent), peakSearch_(std::make_unique<PeakSearch>()), device_(std::move(device))
+{
+    device_->setParent(nullptr);
+    device_->setScale(state_.perdB, state_.zerodB);
+    // Only a deferred restart needs the timer, so an idle session does not wake up for it.
+    timer2_.setInterval(100);
+    connect(&timer2_, &QTimer::timeout, this, &Session::timer2_Tick);
+    connect(device_.get(), &DeviceLink::scanBatch, this, &Session::applyScanBatch);
+    connect(device_.get(), &DeviceLink::scanFailed, this, &Session::onScanFailed);
+    connect(device_.get(), &DeviceLink::reconnected, this, &Session::onReconnected);
+    connect(device_.get(), &DeviceLink::reconnecting, this, [this] { emit connectionChanged(); });
+    connect(device_.get(), &DeviceLink::openChanged, this, [this](bool open) {
+        if (open && spurModePending_)
+            sendSpurMode();
+        updateTitle();
+        emit connectionChanged();
+    });
+    connect(device_.get(), &DeviceLink::message, this, [this](const UserMessage &m) { showMessage(m); });
+    connect(device_.get(), &DeviceLink::logLines, this, &Session::logLines);
+    connect(device_.get(), &DeviceLink::commandLogged, this, &Session::commandLogged);
+    connect(device_.get(), &DeviceLink::captureProgress, this, &Session::captureProgress);
+    connect(device_.get(), &DeviceLink::captureFinished, this, [this](const CaptureResult &result) {
+        if (result.replaceImage) {
+            captured_ = result.image;
+            captureTaken_ = true;
+        }
+        if (!result.message.isEmpty())
+            showMessage(result.message);
+        emit captureFinished(result.replaceImage && result.message.isEmpty(), result.message.text);
+    });
+}
+
+Session::~Session()
+{
+    shutDown();
+}
+
+void Session::shutDown()
+{
+    shutDown_ = true;
+    timer2_.stop();
+    // The serial thread stops here, so the process never waits on a sweep in flight.
+    device_.reset();
+}
+
+bool Session::portOpen() const
+{
+    return device_ && device_->isOpen();
+}
+
+QString Session::portName() const
+{
+    return device_ ? device_->portName() : QString();
+}
+
+void Session::showMessage(const UserMessage &message)
+{
+    emit this->message(message);
+}
+
+void Session::startUp(const QString &settingsFile, const QString &portOverride, bool probeOverride)
+{
+    // The bandwidth list starts on its first entry, as the window's start-up selects it.
+    (void)setChoiceIndex(&SessionState::rbwBox, 0);
+    const auto points = ParseWholeNumber(state_.mPointsBox.text);
+    trace_.mPoints = points.value_or(300);
+    sweep_.firstIFBox_ValueChanged(state_.firstIFBox);
+    sweep_.secondIFBox_ValueChanged(state_.secondIFBox);
+    sweep_.thirdIFBox_ValueChanged(state_.thirdIFBox);
+    sweep_.speedBox_ValueChanged(state_.speedBox);
+    (void)sweep_.firstLOBox_SelectedIndexChanged(state_.firstLOBox.text);
+    (void)sweep_.secondLOBox_SelectedIndexChanged(state_.secondLOBox.text);
+    (void)sweep_.thirdLOBox_SelectedIndexChanged(state_.thirdLOBox.text);
+    (void)sweep_.RXBox_SelectedIndexChanged(state_.RXBox.text);
+    portOverride_ = StablePortPath(portOverride);
+    if (!settingsFile.isEmpty())
+        ReadConfiguration(settingsFile);
+    if (!portOverride_.isEmpty() && !portProbed_) {
+        device_->setPortName(portOverride_);
+        if (probeOverride)
+            probeStoredPort(QString());
+    }
+    sweep_.attenuation = state_.attenuatorBox.text;
+    state_.subtract = 0;
+    // The trace has the file's point count from the start, so a stored trace loaded before the
+    // first sweep keeps its length.
+    if (const auto filePoints = ParseWholeNumber(state_.mPointsBox.text);
+        filePoints && *filePoints >= 1 && *filePoints <= kMaxPoints)
+        trace_.mPoints = *filePoints;
+    SetPoints();
+    // Until the first sweep sets the range, the start-up trace is shown whole on the level range.
+    if (trace_.size() > 0) {
+        view_.xMinimum = trace_.Measurement.points.front().x;
+        view_.xMaximum = trace_.Measurement.points.back().x;
+    }
+    view_.yMaximum = state_.maxLevel;
+    view_.yMinimum = state_.minLevel;
+    sweep_.markFreshStart();
+    emit viewChanged();
+    emit traceChanged();
+    emit stateChanged();
+}
+
+void Session::probeStoredPort(const QString &name)
+{
+    // A port given on the command line stands in for a file that names none, without the dialog.
+    const bool fromOverride = name.isEmpty() && !portOverride_.isEmpty();
+    if (name.isEmpty() && !fromOverride) {
+        emit portDialogRequested();
+        return;
+    }
+    portProbed_ = true;
+    device_->beginIntent();
+    device_->CheckSweeper(StablePortPath(fromOverride ? portOverride_ : name),
+                          [this, fromOverride](int found) {
+                              if (found == 0 && !fromOverride)
+                                  emit portDialogRequested();
+                              updateTitle();
+                              emit connectionChanged();
+                          });
+}
+
+// --- fields -------------------------------------------------------------------------------------
+
+bool Session::setChoice(Choice SessionState::*field, const QString &text)
+{
+    const ChoiceSpec *spec = FindChoice(field);
+    setChoiceFromView(field, spec ? ChoiceForText(*spec, text) : Choice{text, -1});
+    return true;
+}
+
+void Session::setChoiceFromView(Choice SessionState::*field, const Choice &choice)
+{
+    Choice &now = state_.*field;
+    if (now == choice)
+        return;
+    const int oldIndex = now.index;
+    now = choice;
+    choiceChanged(field, oldIndex);
+    emit stateChanged();
+}
+
+bool Session::setChoiceIndex(Choice SessionState::*field, int index)
+{
+    const ChoiceSpec *spec = FindChoice(field);
+    if (!spec || index < -1 || index >= spec->items.size())
+        return false;
+    setChoiceFromView(field, index >= 0 ? Choice{spec->items.at(index), index} : Choice{QString(), -1});
+    return true;
+}
+
+void Session::choiceChanged(Choice SessionState::*field, int oldIndex)
+{
+    const Choice &c = state_.*field;
+    using S = SessionState;
+    // The LO and RX copies follow the text, also a text that is no entry of the list, so what a
+    // settings file held is what the next save writes.
+    if (field == &S::firstLOBox)
+        (void)sweep_.firstLOBox_SelectedIndexChanged(c.text);
+    else if (field == &S::secondLOBox)
+        (void)sweep_.secondLOBox_SelectedIndexChanged(c.text);
+    else if (field == &S::thirdLOBox)
+        (void)sweep_.thirdLOBox_SelectedIndexChanged(c.text);
+    else if (field == &S::RXBox)
+        (void)sweep_.RXBox_SelectedIndexChanged(c.text);
+    if (c.index == oldIndex)
+        return;
+    if (field == &S::attenuatorBox || field == &S::modeBox)
+        sweep_.markFreshStart();
+    else if (field == &S::averageBox)
+        (void)sweep_.averageBox_SelectedIndexChanged(c.index);
+    else if (field == &S::spurNoiseBox)
+        sendSpurMode();
+}
+
+void Session::sendSpurMode()
+{
+    // Only the analyzer's own port gets it: before the probe has opened it, it waits.
+    if (!portOpen()) {
+        spurModePending_ = true;
+        return;
+    }
+    spurModePending_ = false;
+    device_->Send(spurNoiseBox_SelectedIndexChanged(state_.spurNoiseBox.index));
+}
+
+bool Session::setDecimal(Decimal SessionState::*field, Decimal value)
+{
+    const DecimalSpec *spec = FindDecimal(field);
+    if (spec) {
+        const SpinBoxSpec &box = Spec(spec->box);
+        if (value < box.minimum || value > box.maximum)
+            return false;
+    }
+    if (state_.*field == value)
+        return true;
+    state_.*field = value;
+    decimalChanged(field);
+    emit stateChanged();
+    return true;
+}
+
+void Session::decimalChanged(Decimal SessionState::*field)
+{
+    using S = SessionState;
+    const Decimal v = state_.*field;
+    if (field == &S::centerFreqBox || field == &S::spanFreqBox)
+        sweep_.markFreshStart();
+    else if (field == &S::firstIFBox)
+        sweep_.firstIFBox_ValueChanged(v);
+    else if (field == &S::secondIFBox)
+        sweep_.secondIFBox_ValueChanged(v);
+    else if (field == &S::thirdIFBox)
+        sweep_.thirdIFBox_ValueChanged(v);
+    else if (field == &S::speedBox)
+        sweep_.speedBox_ValueChanged(v);
+}
+
+void Session::setText(QString SessionState::*field, const QString &text)
+{
+    if (state_.*field == text)
+        return;
+    state_.*field = text;
+    textChanged(field);
+    emit stateChanged();
+}
+
+void Session::textChanged(QString SessionState::*field)
+{
+    using S = SessionState;
+    if (field == &S::maxLevelBox) {
+        if (const auto v = ParseWholeNumber(state_.maxLevelBox))
+            state_.maxLevel = *v;
+    } else if (field == &S::minLevelBox) {
+        if (const auto v = ParseWholeNumber(state_.minLevelBox))
+            state_.minLevel = *v;
+    }
+}
+
+void Session::setFlag(bool SessionState::*field, bool on)
+{
+    using S = SessionState;
+    if (field == &S::iIP3ToolStripMenuItem || field == &S::distortionToolStripMenuItem ||
+        field == &S::minMaxToolStripMenuItem)
+        return setMeasurement(field, on);
+    if (state_.*field == on)
+        return;
+    state_.*field = on;
+    flagChanged(field);
+    emit stateChanged();
+}
+
+void Session::flagChanged(bool SessionState::*field)
+{
+    if (field == &SessionState::logScaleBox)
+        sweep_.logScaleBox_CheckedChanged();
+}
+
+void Session::setMeasurement(bool SessionState::*choice, bool on)
+{
+    using S = SessionState;
+    bool changed = state_.*choice != on;
+    state_.*choice = on;
+    if (on) {
+        for (bool S::*other :
+             {&S::iIP3ToolStripMenuItem, &S::distortionToolStripMenuItem, &S::minMaxToolStripMenuItem}) {
+            if (other != choice && state_.*other) {
+                state_.*other = false;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        emit stateChanged();
+}
+
+// --- range --------------------------------------------------------------------------------------
+
+namespace {
+
+DecimalField FieldOf(SpinBox box, Decimal value)
+{
+    DecimalField field = MakeSpinBox(box);
+    (void)field.set(value);
+    return field;
+}
+
+} // namespace
+
+std::int64_t Session::GetSpan() const
+{
+    return QV::GetSpan(FieldOf(SpinBox::spanFreqBox, state_.spanFreqBox));
+}
+
+std::int64_t Session::GetCenter() const
+{
+    return QV::GetCenter(FieldOf(SpinBox::centerFreqBox, state_.centerFreqBox));
+}
+
+bool Session::changeRange(Decimal SessionState::*field, bool (*change)(DecimalField &, std::int64_t),
+                          std::int64_t f)
+{
+    const DecimalSpec *spec = FindDecimal(field);
+    DecimalField model = FieldOf(spec->box, state_.*field);
+    if (!change(model, f))
+        return false;
+    return setDecimal(field, model.value());
+}
+
+bool Session::SetSpan(std::int64_t f)
+{
+    return changeRange(&SessionState::spanFreqBox, &QV::SetSpan, f);
+}
+
+bool Session::SetCenter(std::int64_t f)
+{
+    return changeRange(&SessionState::centerFreqBox, &QV::SetCenter, f);
+}
+
+bool Session::IncSpan()
+{
+    return changeRange(
+        &SessionState::spanFreqBox, [](DecimalField &box, std::int64_t) { return QV::IncSpan(box); }, 0);
+}
+
+bool Session::DecSpan()
+{
+    return changeRange(
+        &SessionState::spanFreqBox, [](DecimalField &box, std::int64_t) { return QV::DecSpan(box); }, 0);
+}
+
+double Session::roundFreq(double f) const
+{
+    return QV::roundFreq(f, GetSpan(), trace_.mPoints);
+}
+
+// --- sweeps -------------------------------------------------------------------------------------
+
+SweepSettings Session::snapshot() const
+{
+    SweepSettings s;
+    s.center = state_.centerFreqBox;
+    s.span = state_.spanFreqBox;
+    s.points = state_.mPointsBox.text;
+    s.averageIndex = state_.averageBox.index;
+    s.rbwIndex = state_.rbwBox.index;
+    s.attenuator = state_.attenuatorBox.text;
+    s.logarithmic = state_.logScaleBox;
+    s.normalized = state_.normalizeToolStripMenuItem;
+    s.maxLevel = state_.maxLevel;
+    s.minLevel = state_.minLevel;
+    OscillatorSettings &o = s.oscillators;
+    o.trackingLOBox = state_.trackingLOBox.text;
+    o.trackingBox = state_.trackingBox;
+    o.directCheck = state_.directCheck;
+    o.sigGen1LOBox = state_.sigGen1LOBox.text;
+    o.sigGen1Box = state_.sigGen1Box;
+    o.sigGen2LOBox = state_.sigGen2LOBox.text;
+    o.sigGen2Box = state_.sigGen2Box;
+    o.corrections = {state_.LOCorrection0, state_.LOCorrection1, state_.LOCorrection2,
+                     state_.LOCorrection345};
+    return s;
+}
+
+QString Session::runCaption() const
+{
+    return sweep_.running() ? QStringLiteral("STOP") : QStringLiteral("Run");
+}
+
+void Session::applyEffects(const SweepEffects &effects)
+{
+    if (shutDown_)
+        return;
+    if (effects.display) {
+        const SweepDisplay &d = *effects.display;
+        view_.xMinimum = d.xMinimum;
+        view_.xMaximum = d.xMaximum;
+        view_.xLogarithmic = d.xLogarithmic;
+        view_.yMaximum = d.yMaximum;
+        view_.yMinimum = d.yMinimum;
+        state_.centerStep = d.centerStep;
+        state_.actResBox = d.vbwText;
+        titleShown_ = true;
+        updateTitle();
+        const SweepSettings settings = snapshot();
+        annotationSettings_ =
+            QStringLiteral("RBW %1  Att %2  %3 pts")
+                .arg(settings.rbwIndex <= 0 ? QStringLiteral("auto") : state_.rbwBox.text.trimmed(),
+                     settings.attenuator.trimmed())
+                .arg(trace_.mPoints);
+        // A new range that does not hold a manual marker drops it.
+        if (manual_.dropOutside(sweep_.minFreq, sweep_.maxFreq))
+            emit markersChanged();
+        fitSubtractedLevels();
+        emit viewChanged();
+    }
+    for (const QString &command : effects.commands)
+        device_->Send(command);
+    if (effects.scan)
+        device_->scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
+    if (effects.traceRebuilt) {
+        holds_.resize(trace_.size());
+        emit traceChanged();
+    }
+    if (sweep_.timerTick == 1 && !timer2_.isActive())
+        timer2_.start();
+    emit stateChanged();
+    if (effects.message)
+        showMessage(*effects.message);
+}
+
+void Session::SetPoints()
+{
+    trace_.SetPoints(trace_.mPoints, sweep_.minFreq, sweep_.maxFreq, state_.logScaleBox, &randomLevel);
+    trace_.touchStorage();
+    holds_.resize(trace_.size());
+}
+
+void Session::updateTitle()
+{
+    // Before the first sweep nobody has set the range the title would name.
+    if (!titleShown_)
+        return;
+    const QString title =
+        TitleLine(portOpen(), sweep_.centerFreq, GetSpan(), state_.measurementText, QLocale());
+    if (title == view_.title)
+        return;
+    view_.title = title;
+    emit viewChanged();
+}
+
+void Session::StartSweep(int cont)
+{
+    applyEffects(sweep_.StartSweep(cont, snapshot()));
+}
+
+void Session::SingleSweep_Click()
+{
+    resumeRunAfterReconnect_ = false;
+    device_->beginIntent();
+    applyEffects(sweep_.SingleSweep_Click(snapshot()));
+}
+
+void Session::ContinousSweep_Click()
+{
+    // The user's own Run or STOP decides, also while the analyzer is away.
+    resumeRunAfterReconnect_ = false;
+    device_->beginIntent();
+    applyEffects(sweep_.ContinousSweep_Click(snapshot()));
+}
+
+void Session::autoAttenuate_Click()
+{
+    device_->beginIntent();
+    for (const PresetChange &change : sweep_.autoAttenuate_Click(snapshot()))
+        applyPreset(change);
+}
+
+void Session::applyPreset(const PresetChange &change)
+{
+    using C = PresetChange::Control;
+    using S = SessionState;
+    auto text = [&] { return std::get<QString>(change.value); };
+    auto number = [&] { return std::get<int>(change.value); };
+    switch (change.control) {
+    case C::mPointsBoxText:
+        (void)setChoice(&S::mPointsBox, text());
+        return;
+    case C::averageBoxText:
+        (void)setChoice(&S::averageBox, text());
+        return;
+    case C::rbwBoxIndex:
+        (void)setChoiceIndex(&S::rbwBox, number());
+        return;
+    case C::speedBoxValue:
+        (void)setDecimal(&S::speedBox, Decimal::exact(number()));
+        return;
+    case C::sweepBoxIndex:
+        (void)setChoiceIndex(&S::sweepBox, number());
+        return;
+    case C::maxLevel:
+        state_.maxLevel = number();
+        setText(&S::maxLevelBox, QString::number(number()));
+        return;
+    case C::minLevel:
+        state_.minLevel = number();
+        setText(&S::minLevelBox, QString::number(number()));
+        return;
+    case C::attenuatorBoxText:
+        (void)setChoice(&S::attenuatorBox, text());
+        return;
+    case C::MarkersBoxText:
+        (void)setChoice(&S::MarkersBox, text());
+        return;
+    case C::logScaleBox:
+        return setFlag(&S::logScaleBox, std::get<bool>(change.value));
+    case C::spurBox:
+        return setFlag(&S::spurBox, std::get<bool>(change.value));
+    case C::spanFreqBox:
+        (void)setDecimal(&S::spanFreqBox, std::get<Decimal>(change.value));
+        return;
+    case C::centerFreqBox:
+        (void)setDecimal(&S::centerFreqBox, std::get<Decimal>(change.value));
+        return;
+    case C::StartContinuousRun:
+        return applyEffects(sweep_.RunContinuous(snapshot()));
+    }
+}
+
+void Session::applyScanBatch(const ScanBatch &batch)
+{
+    bool levels = false;
+    for (const ScanEvent &event : batch) {
+        switch (event.kind) {
+        case ScanEvent::Kind::SweepStart:
+            // Holds restart with a real measurement, as averaging does.
+            if (sweep_.precharging() == 1)
+                holds_.clear();
+            sweep_.sweepStarted();
+            sweepStartedMs_ = QDateTime::currentMSecsSinceEpoch();
+            emit sweepStarted();
+            break;
+        case ScanEvent::Kind::Level: {
+            const int index = trace_.measurement;
+            trace_.AddPoint(event.level,
+                            sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0));
+            if (index >= 0 && index < trace_.size())
+                holds_.update(index, trace_.Measurement.points[static_cast<std::size_t>(index)].y);
+            levels = true;
+            break;
+        }
+        case ScanEvent::Kind::SweepEnd:
+            if (levels) {
+                emit traceChanged();
+                levels = false;
+            }
+            dataEnd();
+            break;
+        }
+    }
+    if (levels)
+        emit traceChanged();
+}
+
+bool Session::FindPeaks()
+{
+    PeakSearchInputs inputs;
+    inputs.peakWidthText = state_.peakWidthBox;
+    inputs.peakDeltaText = state_.peakDeltaBox;
+    inputs.markersText = state_.MarkersBox.text;
+    inputs.deltaLevelMarkers = state_.deltaLevelMarkersToolStripMenuItem;
+    inputs.deltaFrequencyMarkers = state_.deltaFrequencyMarkersToolStripMenuItem;
+    inputs.measurement.iip3 = state_.iIP3ToolStripMenuItem;
+    inputs.measurement.distortion = state_.distortionToolStripMenuItem;
+    inputs.measurement.minMax = state_.minMaxToolStripMenuItem;
+    inputs.spanHz = GetSpan();
+    const PeakSearchResult result = peakSearch_->FindPeaks(trace_, inputs);
+    if (result.outcome == PeakSearchOutcome::Complete) {
+        state_.measurementText = result.measurementText;
+        updateTitle();
+    }
+    trace_.touch();
+    emit traceChanged();
+    return result.outcome == PeakSearchOutcome::Complete;
+}
+
+void Session::dataEnd()
+{
+    ++sweepsCompleted_;
+    holds_.completeSweep();
+    manual_.updateLevels(trace_);
+    sweepEndsMs_.push_back(QDateTime::currentMSecsSinceEpoch());
+    if (sweepEndsMs_.size() > 32)
+        sweepEndsMs_.erase(sweepEndsMs_.begin());
+    if (sweepStartedMs_ >= 0)
+        lastSweepSeconds_ =
+            static_cast<double>(QDateTime::currentMSecsSinceEpoch() - sweepStartedMs_) / 1000.0;
+    // The search runs before a chained start reads the settings; its text is then in the title.
+    applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
+    fitSubtractedLevels();
+    emit markersChanged();
+    emit sweepEnded();
+}
+
+void Session::onScanFailed(ScanFailure why)
+{
+    // A run cut by a lost port goes on by itself once the analyzer is back.
+    if (why == ScanFailure::PortLost && sweep_.running())
+        resumeRunAfterReconnect_ = true;
+    applyEffects(sweep_.scanFailed());
+    updateTitle();
+    static const QString kWhy[] = {QStringLiteral("Error sending command to Rodedu"),
+                                   QStringLiteral("No answer from the Rodedu"),
+                                   QStringLiteral("The connection to the Rodedu was lost")};
+    emit sweepFailed(kWhy[static_cast<int>(why)]);
+}
+
+void Session::onReconnected()
+{
+    // The analyzer may have been switched off: it gets back what a sweep start sends, without a scan.
+    const SweepSettings settings = snapshot();
+    device_->beginIntent();
+    device_->Send(FormatCommand(DeviceCommand::Attenuate, {settings.attenuator}));
+    std::vector<QString> oscillators;
+    OscillatorCommands(sweep_.centerFreq, sweep_.firstIF, settings.oscillators, oscillators);
+    for (const QString &command : oscillators)
+        device_->Send(command);
+    const int rbw = settings.rbwIndex;
+    if (rbw <= 0 || rbw >= static_cast<int>(SweepController::bandwidth.size()))
+        device_->Send(FormatCommand(DeviceCommand::RbwAuto));
+    else
+        device_->Send(FormatCommand(DeviceCommand::Rbw,
+                                    {SweepController::bandwidth[static_cast<std::size_t>(rbw)] / 1000.0}));
+    sendSpurMode();
+    // No sweep mixes readings from both sides of the gap.
+    sweep_.markFreshStart();
+    updateTitle();
+    emit connectionChanged();
+    if (resumeRunAfterReconnect_) {
+        resumeRunAfterReconnect_ = false;
+        if (!sweep_.running() && sweep_.scansInFlight() == 0)
+            applyEffects(sweep_.RunContinuous(snapshot()));
+    }
+}
+
+void Session::timer2_Tick()
+{
+    applyEffects(sweep_.timer2_Tick(snapshot()));
+    if (sweep_.timerTick != 1)
+        timer2_.stop();
+}
+
+} // namespace QV
+
+namespace QV {
+
+void Session::placeManualMarker(int n, double mhz)
+{
+    manual_.place(n, mhz);
+    manual_.updateLevels(trace_);
+    emit markersChanged();
+}
+
+void Session::removeManualMarkers()
+{
+    manual_.removeAll();
+    emit markersChanged();
+}
+
+bool Session::zoomSelected()
+{
+    const ZoomSelection zoom = manual_.zoomSelected();
+    if (zoom.refusal) {
+        showMessage(*zoom.refusal);
+        return false;
+    }
+    // Span first: the center box then takes a center that the new span allows.
+    const bool done = SetSpan(zoom.spanHz) && SetCenter(zoom.centerHz);
+    if (done)
+        markFreshStart();
+    return done;
+}
+
+void Session::clearHolds()
+{
+    holds_.clear();
+    emit markersChanged();
+}
+
+QString Session::annotation() const
+{
+    if (annotationSettings_.isEmpty())
+        return {};
+    if (lastSweepSeconds_ <= 0.0)
+        return annotationSettings_;
+    return annotationSettings_ + QStringLiteral("  %1 s").arg(QLocale().toString(lastSweepSeconds_, 'f', 2));
+}
+
+double Session::sweepRate() const
+{
+    if (!sweep_.running() || sweepEndsMs_.size() < 2)
+        return 0.0;
+    const double ms = static_cast<double>(sweepEndsMs_.back() - sweepEndsMs_.front());
+    return ms > 0 ? 1000.0 * static_cast<double>(sweepEndsMs_.size() - 1) / ms : 0.0;
+}
+
+QString Session::connectionText() const
+{
+    if (device_ && device_->reconnectingNow())
+        return QStringLiteral("Reconnecting to %1...").arg(device_->portName());
+    if (portOpen())
+        return QStringLiteral("Connected to %1").arg(device_->portName());
+    return QStringLiteral("Not connected");
+}
+
+void Session::fitSubtractedLevels()
+{
+    // The difference to the stored trace sits around 0 dB; Normalize has an axis of its own.
+    if (!state_.subtractToolStripMenuItem || state_.normalizeToolStripMenuItem)
+        return;
+    const LevelAxis axis = SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points));
+    view_.yMaximum = axis.maximum;
+    view_.yMinimum = axis.minimum;
+}
+
+} // namespace QV

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "analysis/HoldOverlay.h"
+#include "analysis/ManualMarkers.h"
+#include "analysis/MarkerRows.h"
+#include "common/UserMessage.h"
+#include "device/CaptureResult.h"
+#include "device/ScanEvent.h"
+#include "session/SessionState.h"
+#include "sweep/SweepController.h"
+#include "sweep/TraceStore.h"
+
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace QV {
+
+class DeviceLink;
+class PeakSearch;
+
+// What the chart shows besides the traces: the axes and the title line.
+struct ChartView {
+    double xMinimum = 0.0;
+    double xMaximum = 20.0;
+    bool xLogarithmic = false;
+    double yMaximum = 0.0;
+    double yMinimum = -120.0;
+    QString title;
+
+    friend bool operator==(const ChartView &, const ChartView &) = default;
+};
+
+// One analyzer session: the state record, the trace, the sweep controller, the peak search and the
+// device link, all owned on the thread that made it. Views send intents and redraw from the change
+// signals; whether a sweep or a run is going on is answered here, never by a widget.
+class Session : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Session(std::unique_ptr<DeviceLink> device, QObject *parent = nullptr);
+    ~Session() override;
+
+    // Builds the start-up trace, reads the settings file (the last-settings file when empty) and
+    // probes the port it names. portOverride stands in for a file that names no port (no dialog);
+    // probeOverride probes it too, for a run with nobody to press a button.
+    void startUp(const QString &settingsFile, const QString &portOverride = {}, bool probeOverride = false);
+    // Stops the serial thread; nothing is sent after this.
+    void shutDown();
+
+    const SessionState &state() const { return state_; }
+    const ChartView &view() const { return view_; }
+    TraceStore &trace() { return trace_; }
+    const TraceStore &trace() const { return trace_; }
+    SweepController &sweep() { return sweep_; }
+    const SweepController &sweep() const { return sweep_; }
+    DeviceLink &device() { return *device_; }
+    bool portOpen() const;
+    QString portName() const;
+
+    // Field intents, each with the change handling of its control. False: the value was refused
+    // (out of the box's range, no entry at that index) and nothing changed.
+    bool setChoice(Choice SessionState::*field, const QString &text);
+    // A view's own drop-down reports the entry it selected along with its text.
+    void setChoiceFromView(Choice SessionState::*field, const Choice &choice);
+    bool setChoiceIndex(Choice SessionState::*field, int index);
+    bool setDecimal(Decimal SessionState::*field, Decimal value);
+    void setText(QString SessionState::*field, const QString &text);
+    void setFlag(bool SessionState::*field, bool on);
+    // One Calculate choice at a time: turning one on turns the others off.
+    void setMeasurement(bool SessionState::*choice, bool on);
+
+    // The range in Hz, through the center and span boxes; false when the box refused the value.
+    std::int64_t GetSpan() const;
+    std::int64_t GetCenter() const;
+    bool SetSpan(std::int64_t f);
+    bool SetCenter(std::int64_t f);
+    bool IncSpan();
+    bool DecSpan();
+    double roundFreq(double f) const;
+    // The next sweep is a fresh start (a drag, the point menu, a page change...).
+    void markFreshStart() { sweep_.markFreshStart(); }
+
+    // Sweeps.
+    void SingleSweep_Click();
+    void ContinousSweep_Click();
+    void autoAttenuate_Click();
+    void StartSweep(int cont);
+    void timer2_Tick();
+    bool running() const { return sweep_.running(); }
+    bool singleEnabled() const { return sweep_.singleEnabled(); }
+    // A run, or a scan posted and not yet ended: probes and port changes must wait.
+    bool sweeping() const { return sweep_.running() || sweep_.scansInFlight() > 0; }
+    QString runCaption() const;
+    // Completed sweeps since start, and the last one's duration in seconds (0 before the first).
+    int sweepsCompleted() const { return sweepsCompleted_; }
+    double lastSweepSeconds() const { return lastSweepSeconds_; }
+    // What a sweep start reads, as the state stands now.
+    SweepSettings snapshot() const;
+
+    // Storage menu.
+    void store();
+    void toggleSubtract();
+    void toggleShowStored();
+    // Normalize with the dialog's text; nothing changes when the text is refused (message shown).
+    void normalize(const QString &levelText);
+    void normalizeOff();
+
+    // Files. Every failure becomes a message.
+    void ReadConfiguration(const QString &fileName);
+    bool WriteConfiguration(const QString &fileName, const std::optional<QString> &portName = std::nullopt);
+    bool saveTrace(const QString &fileName, bool stored);
+    bool loadTrace(const QString &fileName, bool stored);
+    bool saveCapture(const QString &fileName, int typeIndex);
+
+    // A port change or probe: refused with a message while sweeping.
+    bool refuseWhileSweeping();
+
+    // The analyzer's screen.
+    void capture();
+    const QImage &capturedImage() const { return captured_; }
+    bool captureTaken() const { return captureTaken_; }
+
+    // The log window's traffic ("info" is sent so its lines start with the identification).
+    void startLogging();
+
+    // Manual markers M1 (n = 1) and M2 (n = 2) at a frequency in MHz; each sweep reads their levels.
+    void placeManualMarker(int n, double mhz);
+    void removeManualMarkers();
+    // The range between M1 and M2; refused with a message when either is missing.
+    bool zoomSelected();
+    const ManualMarkers &manualMarkers() const { return manual_; }
+    // The rows of the marker table: the last sweep's markers, then M1 and M2.
+    std::vector<MarkerRow> markerRows() const { return BuildMarkerRows(trace_, manual_); }
+
+    // The running max and min of the live trace, cleared by clearHolds and every fresh start.
+    const HoldOverlay &holds() const { return holds_; }
+    void clearHolds();
+
+    // "RBW auto  Att auto  300 pts  0.15 s": the settings of the last sweep start and its duration.
+    QString annotation() const;
+    // Completed sweeps per second during a run, 0 when none is going on.
+    double sweepRate() const;
+    // "Connected to <port>", "Reconnecting to <port>..." or "Not connected".
+    QString connectionText() const;
+
+    // Every message goes out through here.
+    void showMessage(const UserMessage &message);
+
+signals:
+    void stateChanged();
+    void viewChanged();
+    // Points, labels or visibility of a trace changed.
+    void traceChanged();
+    void sweepStarted();
+    // After every sweep end has been handled (markers drawn, next sweep started or "resume" sent).
+    void sweepEnded();
+    // The manual markers or the hold overlays changed.
+    void markersChanged();
+    // A posted scan ended without its sweep end; why says so in the user's words.
+    void sweepFailed(const QString &why);
+    void message(const QV::UserMessage &message);
+    // The stored port is missing or did not answer: a view may offer the port dialog.
+    void portDialogRequested();
+    void logLines(const QStringList &lines);
+    void commandLogged(const QString &line);
+    void captureProgress(int bytes);
+    // ok: a picture arrived (capturedImage()); else why names the failure.
+    void captureFinished(bool ok, const QString &why);
+    void connectionChanged();
+
+private:
+    void applyEffects(const SweepEffects &effects);
+    void applyPreset(const PresetChange &change);
+    void applyScanBatch(const ScanBatch &batch);
+    void dataEnd();
+    void onScanFailed(ScanFailure why);
+    void onReconnected();
+    bool FindPeaks();
+    void SetPoints();
+    void updateTitle();
+    void probeStoredPort(const QString &name);
+    void sendSpurMode();
+    // The change handlers of the controls whose changes do more than store the value.
+    void choiceChanged(Choice SessionState::*field, int oldIndex);
+    void decimalChanged(Decimal SessionState::*field);
+    void textChanged(QString SessionState::*field);
+    void flagChanged(bool SessionState::*field);
+    bool changeRange(Decimal SessionState::*field, bool (*change)(DecimalField &, std::int64_t),
+                     std::int64_t f);
+
+    SessionState state_;
+    ChartView view_;
+    TraceStore trace_;
+    SweepController sweep_{trace_};
+    std::unique_ptr<PeakSearch> peakSearch_;
+    std::unique_ptr<DeviceLink> device_;
+    QTimer timer2_;
+    QString portOverride_;
+    bool portProbed_ = false;
+    bool titleShown_ = false;
+    bool spurModePending_ = false;
+    bool resumeRunAfterReconnect_ = false;
+    bool shutDown_ = false;
+    bool captureTaken_ = false;
+    ManualMarkers manual_;
+    HoldOverlay holds_;
+    QString annotationSettings_;
+    std::vector<qint64> sweepEndsMs_;
+    void fitSubtractedLevels();
+    QImage captured_;
+    int sweepsCompleted_ = 0;
+    double lastSweepSeconds_ = 0.0;
+    qint64 sweepStartedMs_ = -1;
+};
+
+} // namespace QV

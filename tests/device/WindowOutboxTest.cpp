@@ -1,0 +1,98 @@
+#include "device/WindowOutbox.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace QV {
+namespace {
+
+constexpr int kWaitMs = 20'000; // generous: only there so a lost wake-up cannot hang the suite
+
+// The first closure opens a nested event loop, as a modal message box does; the later closures
+// must still run inside it, in order. A lost wake-up leaves the nested loop waiting for its timeout.
+struct NestedCase {
+    const char *name;
+    bool postLaterFromAnotherThread; // false: the later closures are already queued behind the first
+};
+
+void PrintTo(const NestedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OutboxNestedLoop : public ::testing::TestWithParam<NestedCase> {};
+
+TEST_P(OutboxNestedLoop, LaterClosuresRunInsideTheNestedLoopInOrder)
+{
+    WindowOutbox outbox;
+    std::vector<int> ran;
+    bool nestedTimedOut = false;
+    bool finished = false;
+    std::thread poster;
+    QEventLoop nested;
+    const auto later = [&](int n) {
+        return [&, n] {
+            ran.push_back(n);
+            if (n == 3)
+                nested.quit();
+        };
+    };
+
+    outbox.post([&] {
+        ran.push_back(1);
+        if (GetParam().postLaterFromAnotherThread) {
+            poster = std::thread([&] {
+                outbox.post(later(2));
+                outbox.post(later(3));
+            });
+        }
+        QTimer::singleShot(kWaitMs, &nested, [&] {
+            nestedTimedOut = true;
+            nested.quit();
+        });
+        nested.exec();
+        finished = true;
+    });
+    if (!GetParam().postLaterFromAnotherThread) {
+        outbox.post(later(2));
+        outbox.post(later(3));
+    }
+
+    QEventLoop outer;
+    QTimer::singleShot(kWaitMs * 2, &outer, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &outer, [&] {
+        if (finished)
+            outer.quit();
+    });
+    poll.start(5);
+    outer.exec();
+    if (poster.joinable())
+        poster.join();
+
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(nestedTimedOut) << "a wake-up was lost while the nested loop ran";
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+
+    // After the nested loop the outbox still delivers.
+    bool after = false;
+    outbox.post([&] { after = true; });
+    QEventLoop last;
+    QTimer::singleShot(kWaitMs, &last, &QEventLoop::quit);
+    outbox.post([&] { last.quit(); });
+    last.exec();
+    EXPECT_TRUE(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutboxNestedLoop,
+                         ::testing::Values(NestedCase{"queuedBehind", false},
+                                           NestedCase{"postedMeanwhile", true}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace QV

@@ -1,0 +1,194 @@
+#include "FakeInstrument.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <algorithm>
+
+namespace QV {
+
+FakeInstrument::FakeInstrument(QObject *parent) : RemoteInstrument(parent)
+{
+    m_sweepTimer.setSingleShot(true);
+    connect(&m_sweepTimer, &QTimer::timeout, this, &FakeInstrument::endSweep);
+    completeSweepNow();
+    m_markers.clear();
+}
+
+Outcome FakeInstrument::change()
+{
+    if (refuseChanges)
+        return refuseChanges;
+    if (!raiseOnChange.isEmpty())
+        emit messageRaised(std::exchange(raiseOnChange, QString()));
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::setRange(std::int64_t centerHz, std::int64_t spanHz)
+{
+    if (refuseChanges)
+        return refuseChanges;
+    // The center and span boxes: -1000 to 1000 MHz and 0 to 1000 MHz.
+    if (centerHz < -1'000'000'000 || centerHz > 1'000'000'000 || spanHz < 0 || spanHz > 1'000'000'000)
+        return Refusal::outOfRange();
+    m_center = centerHz;
+    m_span = spanHz;
+    return change();
+}
+
+Outcome FakeInstrument::setPoints(int points)
+{
+    if (const Outcome o = change())
+        return o;
+    m_points = points;
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::setRbwIndex(int index)
+{
+    if (const Outcome o = change())
+        return o;
+    m_rbw = index;
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::setAttenuation(std::optional<int> dB)
+{
+    if (const Outcome o = change())
+        return o;
+    m_attenuation = dB;
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::setAveraging(Averaging averaging)
+{
+    if (const Outcome o = change())
+        return o;
+    m_averaging = averaging;
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::setMarkerCount(int count)
+{
+    if (const Outcome o = change())
+        return o;
+    m_markerCount = count;
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::setMeasurement(MeasurementMode mode)
+{
+    if (const Outcome o = change())
+        return o;
+    m_measurement = mode;
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::initiate()
+{
+    if (refuseChanges)
+        return refuseChanges;
+    // As "Single" during a run: the run goes on and its next sweep serves.
+    if (m_running)
+        return std::nullopt;
+    if (m_inFlight)
+        m_singleAsked = true;
+    else
+        QTimer::singleShot(0, this, &FakeInstrument::startSweep);
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::setRunning(bool run)
+{
+    if (refuseChanges)
+        return refuseChanges;
+    const bool was = m_running;
+    m_running = run;
+    if (run && !was && !m_inFlight)
+        QTimer::singleShot(0, this, &FakeInstrument::startSweep);
+    return std::nullopt;
+}
+
+void FakeInstrument::startSweep()
+{
+    if (m_inFlight)
+        return;
+    m_inFlight = true;
+    m_currentId = m_nextId++;
+    ++sweepsStarted;
+    emit sweepStarted(m_currentId);
+    m_sweepTimer.start(sweepMs);
+}
+
+void FakeInstrument::endSweep()
+{
+    m_inFlight = false;
+    const quint64 id = m_currentId;
+    if (!failNextSweep.isEmpty()) {
+        // A failed sweep ends a run, as the window's error handling does.
+        m_running = false;
+        m_singleAsked = false;
+        emit sweepFailed(id, std::exchange(failNextSweep, QString()));
+        return;
+    }
+    completeSweepNow();
+    emit sweepEnded(id);
+    if (m_running || std::exchange(m_singleAsked, false))
+        startSweep();
+}
+
+void FakeInstrument::completeSweepNow()
+{
+    const int n = m_points;
+    const double start = static_cast<double>(m_center - m_span / 2);
+    const double step = n > 1 ? static_cast<double>(m_span) / (n - 1) : 0.0;
+    m_levels.resize(n);
+    m_frequencies.resize(n);
+    m_stored.fill(-120.0, n);
+    // Three carriers on a floor that ripples by a few tenths of a dB.
+    const int carriers[] = {n / 4, n / 2, 3 * n / 4};
+    const double carrierDb[] = {-35.5, -20.25, -50.0};
+    for (int i = 0; i < n; ++i) {
+        m_frequencies[i] = start + step * i;
+        m_levels[i] = -95.0 + 0.125 * (i % 5);
+    }
+    QList<MarkerReading> peaks;
+    for (int c = 0; c < 3; ++c) {
+        if (carriers[c] > 0 && carriers[c] < n) {
+            m_levels[carriers[c]] = carrierDb[c];
+            peaks.append({m_frequencies[carriers[c]], carrierDb[c]});
+        }
+    }
+    std::stable_sort(peaks.begin(), peaks.end(), [](auto &a, auto &b) { return a.dB > b.dB; });
+    m_markers = peaks.mid(0, std::max(0, m_markerCount));
+    static const char *texts[] = {"", "Insufficient maxima for IIP3 calculation",
+                                  "Cannot find IDM2 maxima for distortion calculation",
+                                  "Min=-95.00dB, Max=-20.25dB, Range=74.75dB"};
+    m_measurementText = QString::fromLatin1(texts[static_cast<int>(m_measurement)]);
+}
+
+Outcome FakeInstrument::captureScreen()
+{
+    if (refuseChanges)
+        return refuseChanges;
+    if (m_captureAsked)
+        return std::nullopt;
+    m_captureAsked = true;
+    QTimer::singleShot(5, this, [this] {
+        m_captureAsked = false;
+        if (!captureFailure.isEmpty()) {
+            emit screenCaptureFailed(std::exchange(captureFailure, QString()));
+            return;
+        }
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor(20, 40, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        emit screenCaptured(png);
+    });
+    return std::nullopt;
+}
+
+} // namespace QV

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "remote/RemoteInstrument.h"
+
+#include <QTimer>
+
+namespace QV {
+
+// A stand-in analyzer for the remote tests: plain settings with the boxes' ranges, and sweeps that
+// take sweepMs on the event loop and leave a trace with three carriers behind.
+class FakeInstrument : public RemoteInstrument {
+    Q_OBJECT
+public:
+    explicit FakeInstrument(QObject *parent = nullptr);
+
+    int sweepMs = 20;
+    Outcome refuseChanges;  // every setter and sweep request answers this while set
+    QString raiseOnChange;  // raised as a message by the next setter that succeeds
+    QString failNextSweep;  // the next sweep fails with this message
+    QString captureFailure; // the next capture fails with this message
+    int sweepsStarted = 0;
+    mutable int traceReads = 0; // liveLevels() calls
+
+    QString versionText() const override { return QStringLiteral("1.0.9500.100"); }
+    std::int64_t centerHz() const override { return m_center; }
+    std::int64_t spanHz() const override { return m_span; }
+    Outcome setRange(std::int64_t centerHz, std::int64_t spanHz) override;
+    int points() const override { return m_points; }
+    Outcome setPoints(int points) override;
+    int rbwIndex() const override { return m_rbw; }
+    Outcome setRbwIndex(int index) override;
+    std::optional<int> attenuation() const override { return m_attenuation; }
+    Outcome setAttenuation(std::optional<int> dB) override;
+    Averaging averaging() const override { return m_averaging; }
+    Outcome setAveraging(Averaging averaging) override;
+    Outcome initiate() override;
+    Outcome setRunning(bool run) override;
+    bool running() const override { return m_running; }
+    QList<double> liveLevels() const override
+    {
+        ++traceReads;
+        return m_levels;
+    }
+    QList<double> frequenciesHz() const override { return m_frequencies; }
+    QList<double> storedLevels() const override { return m_stored; }
+    int markerCount() const override { return m_markerCount; }
+    Outcome setMarkerCount(int count) override;
+    QList<MarkerReading> markers() const override { return m_markers; }
+    MeasurementMode measurement() const override { return m_measurement; }
+    Outcome setMeasurement(MeasurementMode mode) override;
+    QString measurementText() const override { return m_measurementText; }
+    Outcome captureScreen() override;
+
+    // Makes the trace of a finished sweep at once, without the event loop.
+    void completeSweepNow();
+    bool sweepInFlight() const { return m_inFlight; }
+
+private:
+    Outcome change();
+    void startSweep();
+    void endSweep();
+
+    std::int64_t m_center = 150'000'000;
+    std::int64_t m_span = 300'000'000;
+    int m_points = 300;
+    int m_rbw = 0;
+    std::optional<int> m_attenuation;
+    Averaging m_averaging;
+    int m_markerCount = 4;
+    MeasurementMode m_measurement = MeasurementMode::Off;
+    QString m_measurementText;
+    bool m_running = false;
+    bool m_inFlight = false;
+    bool m_singleAsked = false;
+    bool m_captureAsked = false;
+    quint64 m_nextId = 1;
+    quint64 m_currentId = 0;
+    QList<double> m_levels;
+    QList<double> m_frequencies;
+    QList<double> m_stored;
+    QList<MarkerReading> m_markers;
+    QTimer m_sweepTimer;
+};
+
+} // namespace QV

@@ -1,0 +1,317 @@
+#include "ClientFixture.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using QV::FakeInstrument;
+using QV::test::ClientFixture;
+
+struct Step {
+    const char *line;
+    const char *answer; // the answer line without its LF
+    const char *error;  // the first queued error afterwards, as :SYST:ERR? answers it (prefix)
+};
+
+// One conversation, in order: each step sees what the steps before it changed.
+const Step kConversation[] = {
+    {"*IDN?", "Zoraruva,Rodedu,0,1.0.9500.100", "0,\"No error\""},
+    {":FREQ:CENT 100 MHz", "", "0,"},
+    {":FREQuency:CENTer?", "100000000", "0,"},
+    {":FREQ:SPAN 2e6;:FREQ:SPAN?", "2000000", "0,"},
+    {"FREQ:STAR 99e6;STOP 103e6", "", "0,"},
+    {":FREQ:CENT?;SPAN?", "101000000;4000000", "0,"},
+    {":SENSe:FREQ:STAR?;:FREQ:STOP?", "99000000;103000000", "0,"},
+    {"sense:frequency:center 101.5e6hz;center?", "101500000", "0,"},
+    // Refused: out of the boxes' range, or start above stop; nothing changes.
+    {":FREQ:SPAN 2000MHZ", "", "-222,\"Data out of range\""},
+    {":FREQ:STAR 200e6", "", "-222,"},
+    {":FREQ:SPAN?", "4000000", "0,"},
+    {":FREQ:CENT 10 dB", "", "-131,"},
+    {":FREQ:CENT AUTO", "", "-104,"},
+    {":FREQ:CENT", "", "-109,"},
+    {":FREQ:CENT 1e999", "", "-222,"},
+    {":SWE:POIN 1000;POIN?", "1000", "0,"},
+    {":SWE:POIN 0", "", "-222,"},
+    {":SWE:POIN 10.5", "", "-224,"},
+    {":BAND 10kHz;:BAND?", "10000", "0,"},
+    {":BAND:RES 600000;:BANDwidth:RESolution?", "600000", "0,"},
+    {":BWID 20kHz", "", "-224,\"Illegal parameter value\""},
+    {":BAND AUTO;:BAND?", "AUTO", "0,"},
+    {":INP:ATT 10;ATT?", "10", "0,"},
+    {":INPut:ATTenuation 31 dB;ATT?", "31", "0,"},
+    {":INP:ATT 32", "", "-222,"},
+    {":INP:ATT?", "31", "0,"},
+    {":INP:ATT auto;ATT?", "AUTO", "0,"},
+    {":TRAC:MODE MAXH;MODE?", "MAXH", "0,"},
+    {":AVER:COUN 8;COUN?", "8", "0,"},
+    {":TRAC:MODE?", "MAXH", "0,"},
+    {":TRAC:MODE AVER;MODE?", "AVER", "0,"},
+    {":AVER:COUN 16;COUN?", "16", "0,"},
+    {":AVER:COUN 3", "", "-224,"},
+    {":TRAC:MODE MINHold;MODE?", "MINH", "0,"},
+    {":TRAC:MODE WRITe;MODE?", "WRIT", "0,"},
+    {":TRAC:MODE FOO", "", "-224,"},
+    {":CALC:MARK:COUN 2", "", "0,"},
+    {":CALC:MARK:COUN 51", "", "-222,"},
+    {":CALC:MEAS MINM;MEAS?", "MINM", "0,"},
+    {":CALC:MEAS DIST;MEAS?", "DIST", "0,"},
+    {":CALC:MEAS BOGUS", "", "-224,"},
+    {":FORM?", "ASC", "0,"},
+    {":FORM REAL;FORM?", "REAL,32", "0,"},
+    {":FORM:DATA REAL,64;:FORM?", "REAL,64", "0,"},
+    {":FORM REAL,16", "", "-224,"},
+    {":FORM ASC;:FORM:BORD SWAP;BORD?", "SWAP", "0,"},
+    // FORMat is a root node, so a relative BORDer after it starts from the root.
+    {":FORM ASC;BORD NORM", "", "-113,"},
+    {":FORM:BORD NORM;BORD?", "NORM", "0,"},
+    {":INIT:CONT?", "0", "0,"},
+    {":FOO?", "", "-113,\"Undefined header\""},
+    {"*IDN", "", "-113,"},
+    {":ABOR?", "", "-113,"},
+    {":FREQ:CENT:FOO 1", "", "-113,"},
+    {"*IDN? 1", "", "-108,"},
+    {":CALC:MARK0:X?", "", "-114,"},
+    {":CALC:MARK3:X?", "", "-221,\"Settings conflict; marker 3 is not shown\""},
+    // A relative header continues the previous one's path, or else starts from the root.
+    {":FREQ:CENT 1e8;SPAN 1e6;:FREQ:SPAN?", "1000000", "0,"},
+    {"FREQ:CENT 2e8;FREQ:CENT?", "200000000", "0,"},
+    // An execution error does not stop the line; a syntax error drops the rest of it.
+    {"*IDN?;:FOO;*OPC?", "Zoraruva,Rodedu,0,1.0.9500.100;1", "-113,"},
+    {"*IDN?;FREQ:CENT 1 2;*OPC?", "Zoraruva,Rodedu,0,1.0.9500.100", "-102,\"Syntax error;"},
+    {"\x01\x02\xff", "", "-102,"},
+    {"", "", "0,"},
+    {"*CLS", "", "0,\"No error\""},
+};
+
+TEST(ScpiClient, AnswersTheConversationTable)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    for (const Step &s : kConversation) {
+        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
+        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
+        ClientFixture::run(c, "*CLS");
+    }
+}
+
+TEST(ScpiClient, LongLineRunsInTurnsAndAnswersAsOneLine)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    QByteArrayList queries(100, "*IDN?");
+    QByteArrayList answers(100, "Zoraruva,Rodedu,0,1.0.9500.100");
+    ClientFixture::start(c, queries.join(';'));
+    // The event loop gets its turn before the line is done.
+    EXPECT_FALSE(c.client->idle());
+    ASSERT_TRUE(ClientFixture::spinUntil([&] { return c.client->idle(); }));
+    EXPECT_EQ(c.output, answers.join(';') + '\n');
+}
+
+TEST(ScpiClient, ErrorQueueHoldsSixteenThenOverflows)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    for (int i = 0; i < 20; ++i)
+        ClientFixture::run(c, ":FOO");
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE(ClientFixture::nextError(c).startsWith("-113,")) << i;
+    EXPECT_EQ(ClientFixture::nextError(c), "-350,\"Queue overflow\"");
+    EXPECT_EQ(ClientFixture::nextError(c), "0,\"No error\"");
+}
+
+TEST(ScpiClient, RefusalWithTheWindowsMessageIsAnExecutionErrorAndChangesNothing)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    f.fake.refuseChanges = QV::Refusal::message(QStringLiteral("Error sending command to Rodedu"));
+    EXPECT_EQ(ClientFixture::run(c, ":FREQ:CENT 1e8;:SWE:POIN 1000;:INIT;*OPC?"), "1");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ClientFixture::nextError(c), "-200,\"Execution error; Error sending command to Rodedu\"");
+    EXPECT_EQ(ClientFixture::nextError(c), "0,\"No error\"");
+    EXPECT_EQ(f.fake.centerHz(), 150'000'000);
+    EXPECT_EQ(f.fake.points(), 300);
+    EXPECT_EQ(f.fake.sweepsStarted, 0);
+}
+
+TEST(ScpiClient, OpcAfterInitAnswersOnlyOnceTheSweepHasEnded)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    f.fake.sweepMs = 50;
+    bool endedBeforeAnswer = false;
+    QObject::connect(c.client.get(), &QV::ScpiClient::output, c.client.get(),
+                     [&] { endedBeforeAnswer = f.fake.sweepsStarted == 1 && !f.fake.sweepInFlight(); });
+    ClientFixture::run(c, ":CALC:MARK:COUN 2;:CALC:MEAS MINM");
+    EXPECT_EQ(ClientFixture::run(c, ":INIT;*OPC?"), "1");
+    EXPECT_TRUE(endedBeforeAnswer);
+    // The last complete sweep's markers and measurement, in the chart's order.
+    EXPECT_EQ(ClientFixture::run(c, ":CALC:MARK:COUN?"), "2");
+    EXPECT_EQ(ClientFixture::run(c, ":CALC:MARK1:X?;:CALC:MARK1:Y?"), "150501672;-20.250");
+    EXPECT_EQ(ClientFixture::run(c, ":CALC:MARK2:X?;Y?"), "75250836;-35.500");
+    EXPECT_EQ(ClientFixture::run(c, ":CALC:MEAS:RES?"), "\"Min=-95.00dB, Max=-20.25dB, Range=74.75dB\"");
+    // *WAI holds the rest of the line the same way, without an answer of its own.
+    EXPECT_EQ(ClientFixture::run(c, ":INIT;*WAI;:SWE:POIN?"), "300");
+    EXPECT_EQ(f.fake.sweepsStarted, 2);
+    EXPECT_FALSE(f.fake.sweepInFlight());
+}
+
+TEST(ScpiClient, InitDuringARunWaitsForTheNextSweepThatStarts)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    f.fake.sweepMs = 40;
+    quint64 inFlight = 0;
+    quint64 lastEnded = 0;
+    QObject::connect(&f.fake, &FakeInstrument::sweepStarted, &f.fake, [&](quint64 id) { inFlight = id; });
+    QObject::connect(&f.fake, &FakeInstrument::sweepEnded, &f.fake, [&](quint64 id) { lastEnded = id; });
+    ClientFixture::run(c, ":INIT:CONT ON");
+    ASSERT_TRUE(ClientFixture::spinUntil([&] { return f.fake.sweepInFlight(); }));
+    const quint64 atInit = inFlight;
+    EXPECT_EQ(ClientFixture::run(c, ":INIT;*OPC?;:INIT:CONT?"), "1;1");
+    EXPECT_GT(lastEnded, atInit);
+    EXPECT_TRUE(f.fake.running());
+
+    // A run stopped before its next sweep: the wait ends with the sweep in flight.
+    ASSERT_TRUE(ClientFixture::spinUntil([&] { return f.fake.sweepInFlight(); }));
+    auto &other = f.add();
+    ClientFixture::start(c, ":INIT;*OPC?");
+    EXPECT_FALSE(c.client->idle());
+    ClientFixture::run(other, ":ABOR");
+    ASSERT_TRUE(ClientFixture::spinUntil([&] { return c.client->idle(); }));
+    EXPECT_EQ(c.output, "1\n");
+    EXPECT_FALSE(f.fake.running());
+}
+
+TEST(ScpiClient, MessagesGoToTheClientTheyConcern)
+{
+    ClientFixture f;
+    auto &a = f.add();
+    auto &b = f.add();
+    const QByteArray lost = "-200,\"Execution error; Serial port lost\"";
+
+    // Raised while a's command runs: a's alone.
+    f.fake.raiseOnChange = QStringLiteral("Serial port lost");
+    ClientFixture::run(a, ":SWE:POIN 500");
+    EXPECT_EQ(ClientFixture::nextError(a), lost);
+    EXPECT_EQ(ClientFixture::nextError(b), "0,\"No error\"");
+
+    // A failed sweep: the client that started it.
+    f.fake.failNextSweep = QStringLiteral("Serial port lost");
+    EXPECT_EQ(ClientFixture::run(b, ":INIT;*OPC?"), "1");
+    EXPECT_EQ(ClientFixture::nextError(b), lost);
+    EXPECT_EQ(ClientFixture::nextError(a), "0,\"No error\"");
+
+    // Raised outside any command: everyone.
+    emit f.fake.messageRaised(QStringLiteral("Serial port lost"));
+    EXPECT_EQ(ClientFixture::nextError(a), lost);
+    EXPECT_EQ(ClientFixture::nextError(b), lost);
+
+    // A sweep failure once its starter has gone: everyone left.
+    ClientFixture::run(b, ":INIT");
+    f.clients.erase(f.clients.begin() + 1);
+    f.fake.failNextSweep = QStringLiteral("Serial port lost");
+    ASSERT_TRUE(
+        ClientFixture::spinUntil([&] { return f.fake.sweepsStarted == 2 && !f.fake.sweepInFlight(); }));
+    EXPECT_EQ(ClientFixture::nextError(a), lost);
+}
+
+// The levels back from an answer in each format, to compare with what the instrument holds.
+QList<double> decode(const QByteArray &answer, const char *format, bool swapped)
+{
+    QList<double> out;
+    if (std::strcmp(format, "ASC") == 0) {
+        for (const QByteArray &v : answer.split(','))
+            out.append(v.toDouble());
+        return out;
+    }
+    const int width = std::strcmp(format, "REAL,32") == 0 ? 4 : 8;
+    if (!answer.startsWith('#'))
+        return out;
+    const int digits = answer.at(1) - '0';
+    const qsizetype length = answer.mid(2, digits).toLongLong();
+    const QByteArray bytes = answer.mid(2 + digits);
+    if (bytes.size() != length || length % width != 0)
+        return out;
+    for (qsizetype i = 0; i < length; i += width) {
+        const uchar *p = reinterpret_cast<const uchar *>(bytes.constData() + i);
+        if (width == 4) {
+            const quint32 bits = swapped ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+            float v;
+            std::memcpy(&v, &bits, 4);
+            out.append(v);
+        } else {
+            const quint64 bits = swapped ? qFromLittleEndian<quint64>(p) : qFromBigEndian<quint64>(p);
+            double v;
+            std::memcpy(&v, &bits, 8);
+            out.append(v);
+        }
+    }
+    return out;
+}
+
+TEST(ScpiClient, TracesInEveryFormatAndByteOrder)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    ASSERT_EQ(ClientFixture::run(c, ":SWE:POIN 1001;:INIT;*OPC?"), "1");
+    const QList<double> live = f.fake.liveLevels();
+    const QList<double> stored = f.fake.storedLevels();
+    const QList<double> hz = f.fake.frequenciesHz();
+    ASSERT_EQ(live.size(), 1001);
+
+    struct Case {
+        const char *format;
+        const char *order;
+        double tolerance;
+    };
+    const Case cases[] = {{"ASC", "NORM", 0.0005},
+                          {"REAL,32", "NORM", 1e-5},
+                          {"REAL,32", "SWAP", 1e-5},
+                          {"REAL,64", "NORM", 0},
+                          {"REAL,64", "SWAP", 0}};
+    for (const Case &k : cases) {
+        const bool swapped = std::strcmp(k.order, "SWAP") == 0;
+        ClientFixture::run(c, QByteArray(":FORM ") + k.format + ";:FORM:BORD " + k.order);
+        for (const char *query : {":TRAC?", ":TRAC:DATA? TRACE1", ":TRAC? TRACE2"}) {
+            const QList<double> expected = std::strcmp(query, ":TRAC? TRACE2") == 0 ? stored : live;
+            const QList<double> got = decode(ClientFixture::run(c, query), k.format, swapped);
+            ASSERT_EQ(got.size(), expected.size()) << k.format << " " << k.order << " " << query;
+            for (qsizetype i = 0; i < got.size(); ++i)
+                ASSERT_NEAR(got[i], expected[i], k.tolerance) << k.format << " " << query << " @" << i;
+        }
+        const QList<double> x = decode(ClientFixture::run(c, ":TRAC:X?"), k.format, swapped);
+        ASSERT_EQ(x.size(), hz.size());
+        for (qsizetype i = 0; i < x.size(); ++i)
+            ASSERT_NEAR(x[i], hz[i], std::strcmp(k.format, "REAL,32") == 0 ? hz[i] * 1e-7 : 0.5) << i;
+    }
+    // ASCII: levels with three decimals, frequencies in whole Hz.
+    ClientFixture::run(c, ":FORM ASC");
+    EXPECT_TRUE(ClientFixture::run(c, ":TRAC?").startsWith("-95.000,-94.875,-94.750,"));
+    EXPECT_TRUE(ClientFixture::run(c, ":TRAC:X?").startsWith("0,300000,600000,"));
+    EXPECT_EQ(ClientFixture::run(c, ":TRAC? TRACE3"), "");
+    EXPECT_TRUE(ClientFixture::nextError(c).startsWith("-224,"));
+}
+
+TEST(ScpiClient, ScreenDumpIsAPngInABlockOrAnExecutionError)
+{
+    ClientFixture f;
+    auto &c = f.add();
+    const QByteArray answer = ClientFixture::run(c, ":HCOP:SDUM:DATA?");
+    ASSERT_TRUE(answer.startsWith('#'));
+    const int digits = answer.at(1) - '0';
+    const QByteArray png = answer.mid(2 + digits);
+    EXPECT_EQ(png.size(), answer.mid(2, digits).toLongLong());
+    EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+
+    f.fake.captureFailure = QStringLiteral("Capture failed: no picture from Rodedu");
+    EXPECT_EQ(ClientFixture::run(c, ":HCOP:SDUM:DATA?;*IDN?"), "Zoraruva,Rodedu,0,1.0.9500.100");
+    EXPECT_EQ(ClientFixture::nextError(c),
+              "-200,\"Execution error; Capture failed: no picture from Rodedu\"");
+}
+
+} // namespace

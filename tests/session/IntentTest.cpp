@@ -1,0 +1,307 @@
+#include "SessionHarness.h"
+
+#include "device/DeviceLink.h"
+#include "storage/SettingsCodec.h"
+
+#include <functional>
+
+namespace {
+
+using namespace QV;
+using namespace QV::sessiontest;
+
+const QString kSendError = QStringLiteral("Error sending command to Rodedu");
+const QString kStopFirst = QStringLiteral("Stop sweeping before changing the serial port");
+
+enum class Press { Single, Run };
+
+void Click(Session &s, Press p)
+{
+    if (p == Press::Single)
+        s.SingleSweep_Click();
+    else
+        s.ContinousSweep_Click();
+}
+
+std::string Texts(const RecordedSession &r)
+{
+    return r.messageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+// --- starts refused before anything goes out -----------------------------------------------------
+
+struct RefusedStart {
+    const char *name;
+    const char *points;
+    Press press;
+};
+
+void PrintTo(const RefusedStart &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RefusedStarts : public SessionHarness, public ::testing::WithParamInterface<RefusedStart> {};
+
+TEST_P(RefusedStarts, EachPressIsRefusedOnceAndNothingReachesTheAnalyzer)
+{
+    startSim();
+    RecordedSession &r = newSession();
+    r.session.startUp(QString(), sim_->path());
+    (void)r.session.setChoice(&SessionState::mPointsBox, QString::fromLatin1(GetParam().points));
+    for (int presses = 1; presses <= 2; ++presses) {
+        Click(r.session, GetParam().press);
+        ASSERT_EQ(static_cast<int>(r.messages.size()), presses) << Texts(r);
+        EXPECT_EQ(r.messages.back().caption, QStringLiteral("Sweep not started"));
+        EXPECT_FALSE(r.session.sweeping());
+        EXPECT_FALSE(r.session.running());
+        EXPECT_EQ(r.session.runCaption(), QStringLiteral("Run"));
+        EXPECT_TRUE(r.session.singleEnabled());
+    }
+    EXPECT_TRUE(r.session.view().title.isEmpty()) << "a refused start shows no range";
+    EXPECT_EQ(r.session.trace().size(), 300);
+    ASSERT_TRUE(drain(r));
+    EXPECT_EQ(received(), QStringList{QStringLiteral("info")}) << "only the test's own command went out";
+    EXPECT_EQ(static_cast<int>(r.messages.size()), 2) << Texts(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionIntents, RefusedStarts,
+                         ::testing::Values(RefusedStart{"OneOverTheLimitSingle", "100001", Press::Single},
+                                           RefusedStart{"OneOverTheLimitRun", "100001", Press::Run},
+                                           RefusedStart{"NineDigitsRun", "999999999", Press::Run},
+                                           RefusedStart{"ZeroSingle", "0", Press::Single},
+                                           RefusedStart{"NoNumberSingle", "many", Press::Single}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// --- port changes refused only while a sweep is really going on ----------------------------------
+
+struct SweepingCase {
+    const char *name;
+    bool analyzer; // the simulator's port; otherwise one that cannot be opened
+    std::function<bool(SessionHarness &, RecordedSession &)> reach;
+    bool sweeping;
+};
+
+void PrintTo(const SweepingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PortChangeRefusal : public SessionHarness, public ::testing::WithParamInterface<SweepingCase> {};
+
+TEST_P(PortChangeRefusal, RefusedExactlyWhileSweeping)
+{
+    const SweepingCase &c = GetParam();
+    if (c.analyzer)
+        startSim();
+    RecordedSession &r = newSession();
+    r.session.startUp(QString(), c.analyzer ? sim_->path() : missingPort());
+    ASSERT_TRUE(c.reach(*this, r));
+    EXPECT_EQ(r.session.sweeping(), c.sweeping);
+    EXPECT_EQ(r.session.refuseWhileSweeping(), c.sweeping);
+    EXPECT_EQ(r.countMessages(kStopFirst), c.sweeping ? 1 : 0) << Texts(r);
+}
+
+bool Nothing(SessionHarness &, RecordedSession &)
+{
+    return true;
+}
+
+bool SinglePosted(SessionHarness &, RecordedSession &r)
+{
+    r.session.SingleSweep_Click();
+    return true;
+}
+
+bool RunGoingOn(SessionHarness &, RecordedSession &r)
+{
+    r.session.ContinousSweep_Click();
+    return sweeptest::WaitForSignal(
+        &r.session, &Session::sweepEnded, [&] { return r.sweepsEnded >= 2; }, kSweepTimeoutMs);
+}
+
+bool SingleEnded(SessionHarness &h, RecordedSession &r)
+{
+    return h.singleSweep(r);
+}
+
+bool RunStopped(SessionHarness &h, RecordedSession &r)
+{
+    if (!RunGoingOn(h, r))
+        return false;
+    r.session.ContinousSweep_Click();
+    return h.waitIdle(r);
+}
+
+template <Press P> bool Failed(SessionHarness &, RecordedSession &r)
+{
+    Click(r.session, P);
+    return sweeptest::WaitForSignal(
+        &r.session, &Session::sweepFailed, [&] { return r.sweepsFailed == 1; }, kSweepTimeoutMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionIntents, PortChangeRefusal,
+                         ::testing::Values(SweepingCase{"Idle", false, Nothing, false},
+                                           SweepingCase{"SinglePosted", false, SinglePosted, true},
+                                           SweepingCase{"RunGoingOn", true, RunGoingOn, true},
+                                           SweepingCase{"SingleEnded", true, SingleEnded, false},
+                                           SweepingCase{"RunStopped", true, RunStopped, false},
+                                           SweepingCase{"SingleFailed", false, Failed<Press::Single>, false},
+                                           SweepingCase{"RunFailed", false, Failed<Press::Run>, false}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// --- starts that cannot go out ------------------------------------------------------------------
+
+struct FailedStart {
+    const char *name;
+    std::function<void(SessionHarness &, RecordedSession &)> presses;
+    int messages; // one per press that sent something
+    int failedScans;
+};
+
+void PrintTo(const FailedStart &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FailedStarts : public SessionHarness, public ::testing::WithParamInterface<FailedStart> {};
+
+TEST_P(FailedStarts, OneMessagePerPressAndTheButtonsComeBack)
+{
+    const FailedStart &c = GetParam();
+    RecordedSession &r = newSession();
+    r.session.startUp(QString(), missingPort());
+    c.presses(*this, r);
+    ASSERT_TRUE(waitIdle(r));
+    ASSERT_TRUE(drain(r));
+    EXPECT_EQ(r.countMessages(kSendError), c.messages) << Texts(r);
+    EXPECT_EQ(static_cast<int>(r.messages.size()), c.messages) << Texts(r);
+    EXPECT_EQ(r.sweepsFailed, c.failedScans);
+    EXPECT_EQ(r.sweepsEnded, 0);
+    EXPECT_FALSE(r.session.running());
+    EXPECT_FALSE(r.session.sweeping());
+    EXPECT_EQ(r.session.runCaption(), QStringLiteral("Run"));
+    EXPECT_TRUE(r.session.singleEnabled());
+    EXPECT_TRUE(r.session.view().title.startsWith(QStringLiteral("NOT CONNECTED Center:")))
+        << r.session.view().title.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionIntents, FailedStarts,
+    ::testing::Values(
+        FailedStart{"Single", [](SessionHarness &, RecordedSession &r) { r.session.SingleSweep_Click(); }, 1,
+                    1},
+        FailedStart{"Run", [](SessionHarness &, RecordedSession &r) { r.session.ContinousSweep_Click(); }, 1,
+                    1},
+        // STOP sends "version", which fails as a press of its own.
+        FailedStart{"RunThenStop",
+                    [](SessionHarness &, RecordedSession &r) {
+                        r.session.ContinousSweep_Click();
+                        r.session.ContinousSweep_Click();
+                    },
+                    2, 1},
+        FailedStart{"SingleAgainAfterItFailed",
+                    [](SessionHarness &h, RecordedSession &r) {
+                        r.session.SingleSweep_Click();
+                        ASSERT_TRUE(h.waitIdle(r));
+                        r.session.SingleSweep_Click();
+                    },
+                    2, 2}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// --- the spur/noise mode of a settings file -------------------------------------------------------
+
+struct SpurModeCase {
+    const char *name;
+    bool storedPortAnswers; // otherwise the file names a missing port and the dialog picks the analyzer
+};
+
+void PrintTo(const SpurModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SpurModeFromFile : public SessionHarness, public ::testing::WithParamInterface<SpurModeCase> {};
+
+TEST_P(SpurModeFromFile, WaitsForTheAnalyzersPortAndIsSentOnce)
+{
+    startSim();
+    SettingsRecord record;
+    record.portName = GetParam().storedPortAnswers ? sim_->path() : missingPort();
+    record.spurNoiseIndex = 3; // "Low spur mode", the last entry
+    const QString file = tempPath(QStringLiteral("spur.cfg"));
+    ASSERT_TRUE(QV::WriteConfiguration(file, record).ok);
+
+    RecordedSession &r = newSession();
+    QStringList logged;
+    QObject::connect(&r.session, &Session::commandLogged, &r.session,
+                     [&logged](const QString &line) { logged << line; });
+    r.session.startUp(file);
+    EXPECT_EQ(r.session.state().spurNoiseBox.index, 3);
+    if (!GetParam().storedPortAnswers) {
+        ASSERT_TRUE(sweeptest::WaitForSignal(
+            &r.session, &Session::portDialogRequested, [&] { return r.portDialogs == 1; }, kSweepTimeoutMs));
+        EXPECT_FALSE(r.session.portOpen());
+        // The dialog's OK.
+        r.session.device().openPort(sim_->path(), {});
+    }
+    ASSERT_TRUE(
+        sweeptest::WaitUntil([&] { return received().contains(QStringLiteral("p 0 3")); }, kSweepTimeoutMs))
+        << received().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(drain(r));
+
+    const QStringList commands = received();
+    EXPECT_EQ(commands.count(QStringLiteral("p 0 3")), 1);
+    if (GetParam().storedPortAnswers) {
+        EXPECT_EQ(commands.mid(0, 2), (QStringList{"info", "p 0 3"})) << "the probe's \"info\" comes first";
+    } else {
+        EXPECT_EQ(commands.first(), QStringLiteral("p 0 3")) << commands.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(logged.filter(QStringLiteral("p 0 3")).size(), 1)
+        << logged.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.countMessages(kSendError), 0) << Texts(r);
+    EXPECT_TRUE(r.session.view().title.isEmpty()) << "no sweep yet";
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionIntents, SpurModeFromFile,
+                         ::testing::Values(SpurModeCase{"StoredPortAnswers", true},
+                                           SpurModeCase{"PortChosenInTheDialog", false}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// --- the Auto settings preset -----------------------------------------------------------------
+
+using SessionPreset = SessionHarness;
+
+TEST_F(SessionPreset, AutoSettingsRunsOverItsRangeWithItsPointCount)
+{
+    startSim();
+    RecordedSession &r = newSession();
+    r.session.startUp(QString(), sim_->path());
+    (void)r.session.setChoice(&SessionState::averageBox, QStringLiteral("4"));
+    r.session.setText(&SessionState::maxLevelBox, QStringLiteral("-10"));
+    r.session.autoAttenuate_Click();
+    EXPECT_TRUE(r.session.running());
+    EXPECT_EQ(r.session.runCaption(), QStringLiteral("STOP"));
+    ASSERT_TRUE(sweeptest::WaitForSignal(
+        &r.session, &Session::sweepEnded, [&] { return r.sweepsEnded >= 2; }, kSweepTimeoutMs));
+    r.session.ContinousSweep_Click();
+    ASSERT_TRUE(waitIdle(r));
+
+    const SessionState &s = r.session.state();
+    EXPECT_EQ(r.session.GetSpan(), 200'000'000);
+    EXPECT_EQ(r.session.GetCenter(), 100'000'000);
+    EXPECT_EQ(s.mPointsBox.text, QStringLiteral("1000"));
+    EXPECT_EQ(s.averageBox, (Choice{QStringLiteral("Off"), 0}));
+    EXPECT_EQ(s.speedBox, Decimal::exact(10));
+    EXPECT_EQ(r.session.sweep().speed, 10);
+    EXPECT_EQ(s.maxLevel, 0);
+    EXPECT_EQ(s.minLevel, -120);
+    EXPECT_EQ(r.session.trace().size(), 1000);
+    const QStringList scans = received().filter(QStringLiteral("scanraw"));
+    ASSERT_FALSE(scans.isEmpty());
+    EXPECT_EQ(scans.count(QStringLiteral("scanraw 0 200000000 1000")), scans.size())
+        << scans.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.messages.empty()) << Texts(r);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "../integration/sweep_chain_harness.h"
+
+#include "common/UserMessage.h"
+#include "session/Session.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable values in the failure messages of QString comparisons.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace QV::sessiontest {
+
+// Generous limits so a broken build fails instead of hanging; nothing is measured against them.
+inline constexpr int kSweepTimeoutMs = 20'000;
+
+// A session with what it reported: its messages, sweep ends and failures, port dialog requests.
+class RecordedSession {
+public:
+    RecordedSession();
+
+    Session session;
+    std::vector<UserMessage> messages;
+    int sweepsEnded = 0;
+    int sweepsFailed = 0;
+    int portDialogs = 0;
+
+    int countMessages(const QString &text) const;
+    QStringList messageTexts() const;
+};
+
+// Each test has its own temporary folder, simulator and sessions; a session made later is a fresh
+// start of the program.
+class SessionHarness : public ::testing::Test {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // rodedu-sim with exact, unpaced readings and a log, plus the given flags.
+    QV::test::Simulator &startSim(const QStringList &flags = {});
+    // A session not yet started, on the missing port until it is given one.
+    RecordedSession &newSession();
+
+    // Presses "Single" and waits for that sweep's end.
+    bool singleSweep(RecordedSession &s);
+    // Waits until no run and no scan is going on.
+    bool waitIdle(RecordedSession &s);
+    // Waits until every job posted so far has ended and its messages have arrived ("info" goes out).
+    bool drain(RecordedSession &s);
+
+    // Every point of the live trace holds the scene's level for the trace's current sweep.
+    void expectTraceMatchesScene(const Session &s, const char *scene);
+
+    QStringList received() const { return sweeptest::ReceivedCommands(logPath_); }
+    QString tempPath(const QString &name) const { return root_->filePath(name); }
+    // A port name that cannot be opened, unique to the test.
+    QString missingPort() const { return tempPath(QStringLiteral("no-such-port")); }
+
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<QV::test::Simulator> sim_;
+    std::vector<std::unique_ptr<RecordedSession>> sessions_;
+
+private:
+    QString logPath_;
+};
+
+// The x of the points held by the first `count` marker slots, in slot order.
+std::vector<double> MarkedFrequencies(const TraceStore &trace, int count);
+
+} // namespace QV::sessiontest

@@ -1,0 +1,78 @@
+#include "SessionHarness.h"
+
+#include "storage/SettingsCodec.h"
+
+#include <QLocale>
+
+namespace {
+
+using namespace QV;
+using namespace QV::sessiontest;
+
+using SessionSweep = SessionHarness;
+
+QString TwoDecimals(double v)
+{
+    return QLocale().toString(v, 'f', 2);
+}
+
+TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSession)
+{
+    startSim();
+    RecordedSession &first = newSession();
+    first.session.startUp(QString(), sim_->path());
+    // 10 .. 310 MHz over 300 points: every carrier of the scene sits on a point.
+    ASSERT_TRUE(first.session.SetCenter(160'000'000));
+    ASSERT_TRUE(first.session.SetSpan(300'000'000));
+    ASSERT_TRUE(singleSweep(first));
+
+    const Session &s = first.session;
+    expectTraceMatchesScene(s, "default");
+    // Four markers (the default count) on the four carriers that stand 20 dB above the floor,
+    // strongest first; the 245 MHz one is too close to the floor.
+    const std::vector<double> carriers{30.0, 144.0, 88.0, 200.0};
+    EXPECT_EQ(MarkedFrequencies(s.trace(), 5), carriers);
+    EXPECT_EQ(s.view().title, QStringLiteral("Center:") + TwoDecimals(160) + QStringLiteral("MHz Span:") +
+                                  TwoDecimals(300) + QStringLiteral("MHz ") + s.state().measurementText);
+    EXPECT_DOUBLE_EQ(s.view().xMinimum, 10.0);
+    EXPECT_DOUBLE_EQ(s.view().xMaximum, 310.0);
+    EXPECT_EQ(s.sweepsCompleted(), 1);
+    EXPECT_TRUE(s.singleEnabled());
+    EXPECT_FALSE(s.sweeping());
+    EXPECT_TRUE(first.messages.empty()) << first.messageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(sweeptest::WaitUntil([&] { return !received().isEmpty() && received().back() == "resume"; },
+                                     kSweepTimeoutMs));
+    EXPECT_EQ(received(), (QStringList{"attenuate auto", "pause", "rbw auto",
+                                       "scanraw 10000000 310000000 300", "resume"}));
+
+    // Written with the port open, the file names it; the fresh session probes it and needs no dialog.
+    const QString file = tempPath(QStringLiteral("settings.cfg"));
+    ASSERT_TRUE(first.session.WriteConfiguration(file));
+    first.session.shutDown(); // the analyzer serves one client at a time
+    RecordedSession &second = newSession();
+    second.session.startUp(file);
+    ASSERT_TRUE(sweeptest::WaitForSignal(
+        &second.session, &Session::connectionChanged,
+        [&] { return second.session.portOpen() && second.session.portName() == sim_->path(); },
+        kSweepTimeoutMs));
+    ASSERT_TRUE(drain(second));
+    EXPECT_EQ(second.portDialogs, 0);
+    EXPECT_TRUE(second.messages.empty()) << second.messageTexts().join(QLatin1Char('\n')).toStdString();
+    // The same state as far as the file holds it: both sessions write the same file.
+    const QString again = tempPath(QStringLiteral("again.cfg"));
+    ASSERT_TRUE(second.session.WriteConfiguration(again));
+    SettingsRecord written, rewritten;
+    ASSERT_TRUE(QV::ReadConfiguration(file, written).ok());
+    ASSERT_TRUE(QV::ReadConfiguration(again, rewritten).ok());
+    EXPECT_EQ(rewritten, written);
+    EXPECT_EQ(written.portName, sim_->path());
+    EXPECT_EQ(second.session.GetCenter(), 160'000'000);
+    EXPECT_EQ(second.session.GetSpan(), 300'000'000);
+    EXPECT_TRUE(second.session.view().title.isEmpty()) << "no sweep has set a range yet";
+
+    ASSERT_TRUE(singleSweep(second));
+    EXPECT_EQ(MarkedFrequencies(second.session.trace(), 5), carriers);
+    EXPECT_EQ(second.session.view().title, s.view().title);
+}
+
+} // namespace
