@@ -88,8 +88,9 @@ public:
     // The Measurement point within a few pixels of pos, as an index into the trace, or -1.
     int measurementPointAt(const QPoint &pos) const;
 
-    // Marker labels as last drawn, one per marker in index order.
-    QStringList markerLabels() const { return markerLabels_; }
+    // The labels of the trace's markers in index order: what the next frame draws, so a caller
+    // need not wait for it.
+    QStringList markerLabels() const;
 
     // The line a trace is drawn with, as of the last frame.
     const TraceLine *traceLine(Trace trace) const;

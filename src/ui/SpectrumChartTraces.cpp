@@ -188,6 +188,20 @@ void SpectrumChart::showVertices(Series &series, std::span<const double> x, std:
     series.line->setVertices(vertexScratch_, x, y);
 }
 
+QStringList SpectrumChart::markerLabels() const
+{
+    if (store_ == nullptr)
+        return {};
+    if (storeDrawn_ && store_->revision() == drawnMark_.revision)
+        return markerLabels_;
+    QStringList labels;
+    for (const TracePoint &p : store_->Measurement.points) {
+        if (p.markerStyle == MarkerStyle::Cross)
+            labels.append(p.label);
+    }
+    return labels;
+}
+
 void SpectrumChart::syncMarkers()
 {
     std::vector<int> marked;

@@ -257,6 +257,9 @@ TEST_F(ChartFixture, ReportsTitleAndMarkerLabelsToAccessibility)
     mark(700, QStringLiteral("170MHz : -20.50dB"));
     mark(200, QStringLiteral("120MHz : -3.25dBc"));
     store.touch();
+    // Before the frame is drawn the labels are already those of the store.
+    EXPECT_EQ(chart.markerLabels(),
+              (QStringList{QStringLiteral("120MHz : -3.25dBc"), QStringLiteral("170MHz : -20.50dB")}));
     chart.refresh();
     EXPECT_EQ(chart.title(), QStringLiteral("Center 150MHz Span 100MHz"));
     EXPECT_EQ(chart.accessibleName(), QStringLiteral("Center 150MHz Span 100MHz"));
