@@ -12,9 +12,18 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <chrono>
+
 namespace QV {
 
 namespace {
+
+qint64 NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int randomLevel()
 {
@@ -146,221 +155,7 @@ void Session::probeStoredPort(const QString &name)
                           });
 }
 
-// --- fields -------------------------------------------------------------------------------------
-
-bool Session::setChoice(Choice SessionState::*field, const QString &text)
-{
-    const ChoiceSpec *spec = FindChoice(field);
-    setChoiceFromView(field, spec ? ChoiceForText(*spec, text) : Choice{text, -1});
-    return true;
-}
-
-void Session::setChoiceFromView(Choice SessionState::*field, const Choice &choice)
-{
-    Choice &now = state_.*field;
-    if (now == choice)
-        return;
-    const int oldIndex = now.index;
-    now = choice;
-    choiceChanged(field, oldIndex);
-    emit stateChanged();
-}
-
-bool Session::setChoiceIndex(Choice SessionState::*field, int index)
-{
-    const ChoiceSpec *spec = FindChoice(field);
-    if (!spec || index < -1 || index >= spec->items.size())
-        return false;
-    setChoiceFromView(field, index >= 0 ? Choice{spec->items.at(index), index} : Choice{QString(), -1});
-    return true;
-}
-
-void Session::choiceChanged(Choice SessionState::*field, int oldIndex)
-{
-    const Choice &c = state_.*field;
-    using S = SessionState;
-    // The LO and RX copies follow the text, also a text that is no entry of the list, so what a
-    // settings file held is what the next save writes.
-    if (field == &S::firstLOBox)
-        (void)sweep_.firstLOBox_SelectedIndexChanged(c.text);
-    else if (field == &S::secondLOBox)
-        (void)sweep_.secondLOBox_SelectedIndexChanged(c.text);
-    else if (field == &S::thirdLOBox)
-        (void)sweep_.thirdLOBox_SelectedIndexChanged(c.text);
-    else if (field == &S::RXBox)
-        (void)sweep_.RXBox_SelectedIndexChanged(c.text);
-    if (c.index == oldIndex)
-        return;
-    if (field == &S::attenuatorBox || field == &S::modeBox)
-        sweep_.markFreshStart();
-    else if (field == &S::averageBox)
-        (void)sweep_.averageBox_SelectedIndexChanged(c.index);
-    else if (field == &S::spurNoiseBox)
-        sendSpurMode();
-}
-
-void Session::sendSpurMode()
-{
-    // Only the analyzer's own port gets it: before the probe has opened it, it waits.
-    if (!portOpen()) {
-        spurModePending_ = true;
-        return;
-    }
-    spurModePending_ = false;
-    device_->Send(spurNoiseBox_SelectedIndexChanged(state_.spurNoiseBox.index));
-}
-
-bool Session::setDecimal(Decimal SessionState::*field, Decimal value)
-{
-    const DecimalSpec *spec = FindDecimal(field);
-    if (spec) {
-        const SpinBoxSpec &box = Spec(spec->box);
-        if (value < box.minimum || value > box.maximum)
-            return false;
-    }
-    if (state_.*field == value)
-        return true;
-    state_.*field = value;
-    decimalChanged(field);
-    emit stateChanged();
-    return true;
-}
-
-void Session::decimalChanged(Decimal SessionState::*field)
-{
-    using S = SessionState;
-    const Decimal v = state_.*field;
-    if (field == &S::centerFreqBox || field == &S::spanFreqBox)
-        sweep_.markFreshStart();
-    else if (field == &S::firstIFBox)
-        sweep_.firstIFBox_ValueChanged(v);
-    else if (field == &S::secondIFBox)
-        sweep_.secondIFBox_ValueChanged(v);
-    else if (field == &S::thirdIFBox)
-        sweep_.thirdIFBox_ValueChanged(v);
-    else if (field == &S::speedBox)
-        sweep_.speedBox_ValueChanged(v);
-}
-
-void Session::setText(QString SessionState::*field, const QString &text)
-{
-    if (state_.*field == text)
-        return;
-    state_.*field = text;
-    textChanged(field);
-    emit stateChanged();
-}
-
-void Session::textChanged(QString SessionState::*field)
-{
-    using S = SessionState;
-    if (field == &S::maxLevelBox) {
-        if (const auto v = ParseWholeNumber(state_.maxLevelBox))
-            state_.maxLevel = *v;
-    } else if (field == &S::minLevelBox) {
-        if (const auto v = ParseWholeNumber(state_.minLevelBox))
-            state_.minLevel = *v;
-    }
-}
-
-void Session::setFlag(bool SessionState::*field, bool on)
-{
-    using S = SessionState;
-    if (field == &S::iIP3ToolStripMenuItem || field == &S::distortionToolStripMenuItem ||
-        field == &S::minMaxToolStripMenuItem)
-        return setMeasurement(field, on);
-    if (state_.*field == on)
-        return;
-    state_.*field = on;
-    flagChanged(field);
-    emit stateChanged();
-}
-
-void Session::flagChanged(bool SessionState::*field)
-{
-    if (field == &SessionState::logScaleBox)
-        sweep_.logScaleBox_CheckedChanged();
-}
-
-void Session::setMeasurement(bool SessionState::*choice, bool on)
-{
-    using S = SessionState;
-    bool changed = state_.*choice != on;
-    state_.*choice = on;
-    if (on) {
-        for (bool S::*other :
-             {&S::iIP3ToolStripMenuItem, &S::distortionToolStripMenuItem, &S::minMaxToolStripMenuItem}) {
-            if (other != choice && state_.*other) {
-                state_.*other = false;
-                changed = true;
-            }
-        }
-    }
-    if (changed)
-        emit stateChanged();
-}
-
-// --- range --------------------------------------------------------------------------------------
-
-namespace {
-
-DecimalField FieldOf(SpinBox box, Decimal value)
-{
-    DecimalField field = MakeSpinBox(box);
-    (void)field.set(value);
-    return field;
-}
-
-} // namespace
-
-std::int64_t Session::GetSpan() const
-{
-    return QV::GetSpan(FieldOf(SpinBox::spanFreqBox, state_.spanFreqBox));
-}
-
-std::int64_t Session::GetCenter() const
-{
-    return QV::GetCenter(FieldOf(SpinBox::centerFreqBox, state_.centerFreqBox));
-}
-
-bool Session::changeRange(Decimal SessionState::*field, bool (*change)(DecimalField &, std::int64_t),
-                          std::int64_t f)
-{
-    const DecimalSpec *spec = FindDecimal(field);
-    DecimalField model = FieldOf(spec->box, state_.*field);
-    if (!change(model, f))
-        return false;
-    return setDecimal(field, model.value());
-}
-
-bool Session::SetSpan(std::int64_t f)
-{
-    return changeRange(&SessionState::spanFreqBox, &QV::SetSpan, f);
-}
-
-bool Session::SetCenter(std::int64_t f)
-{
-    return changeRange(&SessionState::centerFreqBox, &QV::SetCenter, f);
-}
-
-bool Session::IncSpan()
-{
-    return changeRange(
-        &SessionState::spanFreqBox, [](DecimalField &box, std::int64_t) { return QV::IncSpan(box); }, 0);
-}
-
-bool Session::DecSpan()
-{
-    return changeRange(
-        &SessionState::spanFreqBox, [](DecimalField &box, std::int64_t) { return QV::DecSpan(box); }, 0);
-}
-
-double Session::roundFreq(double f) const
-{
-    return QV::roundFreq(f, GetSpan(), trace_.mPoints);
-}
-
-// --- sweeps -------------------------------------------------------------------------------------
+// Sweeps.
 
 SweepSettings Session::snapshot() const
 {
@@ -422,8 +217,10 @@ void Session::applyEffects(const SweepEffects &effects)
     }
     for (const QString &command : effects.commands)
         device_->Send(command);
-    if (effects.scan)
+    if (effects.scan) {
+        scanPostedNs_.push_back(NowNs());
         device_->scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
+    }
     if (effects.traceRebuilt) {
         holds_.resize(trace_.size());
         emit traceChanged();
@@ -543,7 +340,6 @@ void Session::applyScanBatch(const ScanBatch &batch)
             if (sweep_.precharging() == 1)
                 holds_.clear();
             sweep_.sweepStarted();
-            sweepStartedMs_ = QDateTime::currentMSecsSinceEpoch();
             emit sweepStarted();
             break;
         case ScanEvent::Kind::Level: {
@@ -560,6 +356,7 @@ void Session::applyScanBatch(const ScanBatch &batch)
                 emit traceChanged();
                 levels = false;
             }
+            emit readingsComplete();
             dataEnd();
             break;
         }
@@ -598,9 +395,10 @@ void Session::dataEnd()
     sweepEndsMs_.push_back(QDateTime::currentMSecsSinceEpoch());
     if (sweepEndsMs_.size() > 32)
         sweepEndsMs_.erase(sweepEndsMs_.begin());
-    if (sweepStartedMs_ >= 0)
-        lastSweepSeconds_ =
-            static_cast<double>(QDateTime::currentMSecsSinceEpoch() - sweepStartedMs_) / 1000.0;
+    if (!scanPostedNs_.empty()) {
+        lastSweepSeconds_ = static_cast<double>(NowNs() - scanPostedNs_.front()) / 1e9;
+        scanPostedNs_.pop_front();
+    }
     // The search runs before a chained start reads the settings; its text is then in the title.
     applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
     fitSubtractedLevels();
@@ -613,6 +411,8 @@ void Session::onScanFailed(ScanFailure why)
     // A run cut by a lost port goes on by itself once the analyzer is back.
     if (why == ScanFailure::PortLost && sweep_.running())
         resumeRunAfterReconnect_ = true;
+    if (!scanPostedNs_.empty())
+        scanPostedNs_.pop_front();
     applyEffects(sweep_.scanFailed());
     updateTitle();
     static const QString kWhy[] = {QStringLiteral("Error sending command to Rodedu"),
@@ -654,79 +454,6 @@ void Session::timer2_Tick()
     applyEffects(sweep_.timer2_Tick(snapshot()));
     if (sweep_.timerTick != 1)
         timer2_.stop();
-}
-
-} // namespace QV
-
-namespace QV {
-
-void Session::placeManualMarker(int n, double mhz)
-{
-    manual_.place(n, mhz);
-    manual_.updateLevels(trace_);
-    emit markersChanged();
-}
-
-void Session::removeManualMarkers()
-{
-    manual_.removeAll();
-    emit markersChanged();
-}
-
-bool Session::zoomSelected()
-{
-    const ZoomSelection zoom = manual_.zoomSelected();
-    if (zoom.refusal) {
-        showMessage(*zoom.refusal);
-        return false;
-    }
-    // Span first: the center box then takes a center that the new span allows.
-    const bool done = SetSpan(zoom.spanHz) && SetCenter(zoom.centerHz);
-    if (done)
-        markFreshStart();
-    return done;
-}
-
-void Session::clearHolds()
-{
-    holds_.clear();
-    emit markersChanged();
-}
-
-QString Session::annotation() const
-{
-    if (annotationSettings_.isEmpty())
-        return {};
-    if (lastSweepSeconds_ <= 0.0)
-        return annotationSettings_;
-    return annotationSettings_ + QStringLiteral("  %1 s").arg(QLocale().toString(lastSweepSeconds_, 'f', 2));
-}
-
-double Session::sweepRate() const
-{
-    if (!sweep_.running() || sweepEndsMs_.size() < 2)
-        return 0.0;
-    const double ms = static_cast<double>(sweepEndsMs_.back() - sweepEndsMs_.front());
-    return ms > 0 ? 1000.0 * static_cast<double>(sweepEndsMs_.size() - 1) / ms : 0.0;
-}
-
-QString Session::connectionText() const
-{
-    if (device_ && device_->reconnectingNow())
-        return QStringLiteral("Reconnecting to %1...").arg(device_->portName());
-    if (portOpen())
-        return QStringLiteral("Connected to %1").arg(device_->portName());
-    return QStringLiteral("Not connected");
-}
-
-void Session::fitSubtractedLevels()
-{
-    // The difference to the stored trace sits around 0 dB; Normalize has an axis of its own.
-    if (!state_.subtractToolStripMenuItem || state_.normalizeToolStripMenuItem)
-        return;
-    const LevelAxis axis = SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points));
-    view_.yMaximum = axis.maximum;
-    view_.yMinimum = axis.minimum;
 }
 
 } // namespace QV

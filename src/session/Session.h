@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -158,6 +160,8 @@ signals:
     // Points, labels or visibility of a trace changed.
     void traceChanged();
     void sweepStarted();
+    // The "}" of a sweep: its readings are all in, before the peak search and any chained start.
+    void readingsComplete();
     // After every sweep end has been handled (markers drawn, next sweep started or "resume" sent).
     void sweepEnded();
     // The manual markers or the hold overlays changed.
@@ -216,7 +220,8 @@ private:
     QImage captured_;
     int sweepsCompleted_ = 0;
     double lastSweepSeconds_ = 0.0;
-    qint64 sweepStartedMs_ = -1;
+    // When each scan in flight was posted, oldest first: a sweep's duration as the user waits for it.
+    std::deque<qint64> scanPostedNs_;
 };
 
 } // namespace QV

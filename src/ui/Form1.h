@@ -220,6 +220,7 @@ private:
     Waterfall *waterfall_ = nullptr;
     QString preferencesFile_;
     qint64 statusShownMs_ = 0;
+    bool statusRunning_ = false;
 };
 
 } // namespace QV

@@ -59,7 +59,8 @@ void Form1::buildViews()
     connect(actions.value(QStringLiteral("waterfallToolStripMenuItem")), &QAction::toggled, waterfall_,
             &QWidget::setVisible);
     connect(&session_, &Session::traceChanged, waterfall_, &Waterfall::readingsArrived);
-    connect(&session_, &Session::sweepEnded, waterfall_, &Waterfall::sweepEnded);
+    // At the sweep's "}", before a chained start begins to refill the trace.
+    connect(&session_, &Session::readingsComplete, waterfall_, &Waterfall::sweepEnded);
     // Its columns line up with the chart's plot area, whatever the axis labels' width.
     connect(chart1, &QCustomPlot::afterReplot, this, [this] {
         const QRect plot = chart1->axisRect()->rect();
@@ -85,7 +86,12 @@ void Form1::buildViews()
     connect(waterfall_, &Waterfall::waterfallWheelTurned, this, &Form1::chart1_Wheel);
     connect(&session_, &Session::sweepEnded, this, [this] { showStatus(false); });
     connect(&session_, &Session::connectionChanged, this, [this] { showStatus(true); });
-    connect(&session_, &Session::stateChanged, this, [this] { showStatus(false); });
+    connect(&session_, &Session::stateChanged, this, [this] {
+        // Run and STOP show at once; a fast run's rate only every half second.
+        const bool running = session_.running();
+        showStatus(running != statusRunning_);
+        statusRunning_ = running;
+    });
     showStatus(true);
 }
 

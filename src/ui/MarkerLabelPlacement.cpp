@@ -9,7 +9,7 @@ constexpr int kGapY = 4;
 
 } // namespace
 
-Qt::Alignment PlaceMarkerLabel(QPointF marker, QSizeF label, const QRectF &plot)
+Qt::Alignment PlaceMarkerLabel(QPointF marker, QSizeF label, const QRectF &plot, bool preferBelow)
 {
     const double w = label.width() + kGapX;
     const double h = label.height() + kGapY;
@@ -18,7 +18,8 @@ Qt::Alignment PlaceMarkerLabel(QPointF marker, QSizeF label, const QRectF &plot)
     const double roomAbove = marker.y() - plot.top();
     const double roomBelow = plot.bottom() - marker.y();
     const bool right = w <= roomRight || (w > roomLeft && roomRight >= roomLeft);
-    const bool above = h <= roomAbove || (h > roomBelow && roomAbove >= roomBelow);
+    const bool above = preferBelow ? h > roomBelow && (h <= roomAbove || roomAbove >= roomBelow)
+                                   : h <= roomAbove || (h > roomBelow && roomAbove >= roomBelow);
     // The alignment names the label's corner at the marker: its left edge when it lies to the right.
     return (right ? Qt::AlignLeft : Qt::AlignRight) | (above ? Qt::AlignBottom : Qt::AlignTop);
 }

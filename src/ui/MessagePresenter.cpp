@@ -4,19 +4,6 @@
 
 namespace QV {
 
-namespace {
-MessagePresenter::Sink &defaultSink()
-{
-    static MessagePresenter::Sink sink;
-    return sink;
-}
-} // namespace
-
-void MessagePresenter::setDefaultSink(Sink sink)
-{
-    defaultSink() = std::move(sink);
-}
-
 MessagePresenter::MessagePresenter(QWidget *owner) : QObject(owner), owner_(owner) {}
 
 void MessagePresenter::show(const UserMessage &message)
@@ -31,8 +18,6 @@ void MessagePresenter::show(const UserMessage &message)
         pending_.pop_front();
         if (sink_)
             sink_(next);
-        else if (defaultSink())
-            defaultSink()(next);
         else
             showModal(next);
     }

@@ -25,8 +25,6 @@ public:
     // Replaces the modal box (for tests and headless runs); an empty sink restores it.
     void setSink(Sink sink) { sink_ = std::move(sink); }
     bool isShowing() const { return showing_; }
-    // Used by every presenter without a sink of its own, also during a window's construction.
-    static void setDefaultSink(Sink sink);
 
 private:
     void showModal(const UserMessage &message);

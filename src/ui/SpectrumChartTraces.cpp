@@ -273,20 +273,20 @@ void SpectrumChart::moveMarkers(int first, int last)
 void SpectrumChart::placeLabels()
 {
     const QRectF plot = axisRect()->rect();
-    const auto place = [&plot](QCPItemText *text) {
+    const auto place = [&plot](QCPItemText *text, bool below) {
         if (!text->visible())
             return;
         const QSize size = QFontMetrics(text->font())
                                .boundingRect(QRect(), Qt::TextDontClip | Qt::AlignLeft, text->text())
                                .size();
-        const Qt::Alignment alignment = PlaceMarkerLabel(text->position->pixelPosition(), size, plot);
+        const Qt::Alignment alignment = PlaceMarkerLabel(text->position->pixelPosition(), size, plot, below);
         text->setPositionAlignment(alignment);
         text->setPadding(MarkerLabelPadding(alignment));
     };
     for (QCPItemText *text : markerTexts_)
-        place(text);
+        place(text, false);
     for (QCPItemText *text : manualTexts_)
-        place(text);
+        place(text, true);
 }
 
 void SpectrumChart::syncManualMarkers()

@@ -52,3 +52,14 @@ TEST(MarkerLabelPlacementWide, LabelWiderThanEitherSideTakesTheRoomierOne)
 }
 
 } // namespace
+
+TEST(MarkerLabelPlacementBelow, AManualMarkersLabelHangsBelowUnlessThatLeavesThePlot)
+{
+    const QRectF plot(0, 0, 300, 200);
+    const auto vertical = [&](QPointF at) {
+        return QV::PlaceMarkerLabel(at, {60, 14}, plot, true) & Qt::AlignVertical_Mask;
+    };
+    EXPECT_EQ(vertical({100, 50}), Qt::AlignTop);     // below: the label's top edge at the marker
+    EXPECT_EQ(vertical({100, 195}), Qt::AlignBottom); // no room below: above it
+    EXPECT_EQ(QV::PlaceMarkerLabel({100, 50}, {60, 14}, plot) & Qt::AlignVertical_Mask, Qt::AlignBottom);
+}

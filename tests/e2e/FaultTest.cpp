@@ -160,7 +160,9 @@ void slowAnalyzerStop(WindowHarness &h)
     EXPECT_GE(sweepEnd, 0);
     EXPECT_GT(version, sweepEnd);
     EXPECT_EQ(ReceivedCommands(log).filter(QStringLiteral("scanraw")).size(), 1);
-    EXPECT_FALSE(form.chart()->markerLabels().isEmpty()) << "the sweep's peak search ran";
+    EXPECT_GE(form.trace().ps[0], 0) << "the sweep's peak search ran";
+    EXPECT_TRUE(WaitFor([&] { return !form.chart()->markerLabels().isEmpty(); }))
+        << "and its markers are drawn";
     EXPECT_TRUE(faultMessages(h).isEmpty()) << faultMessages(h).join(QLatin1Char('\n')).toStdString();
 }
 

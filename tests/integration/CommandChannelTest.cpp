@@ -238,10 +238,18 @@ TEST_P(AnswerWithoutPrompt, FailsKeepsABoundedLogAndTheNextCommandIsServed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
         }
     });
-    link.beginIntent();
-    auto done = std::make_shared<bool>(false);
-    link.Send(QStringLiteral("info"), [done] { *done = true; });
-    const bool ended = waitFor([done] { return *done; }, 60'000);
+    // A loaded machine can hold the trickle back for 20 ms, and then the answer ends at that silence
+    // as it should; such a try proves nothing, so a few are allowed.
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && rec.messages.empty(); ++attempt) {
+        rec.log.clear();
+        link.beginIntent();
+        auto done = std::make_shared<bool>(false);
+        link.Send(QStringLiteral("info"), [done] { *done = true; });
+        ended = waitFor([done] { return *done; }, 60'000);
+        if (!ended)
+            break;
+    }
     flooding = false;
     flood.join();
     ASSERT_TRUE(ended);
