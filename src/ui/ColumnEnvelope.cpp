@@ -1,34 +1,69 @@
 #include "ui/ColumnEnvelope.h"
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace QV {
 
-int ColumnMapping::columnOf(double x) const
+namespace {
+
+// Columns per unit of x (of ln x on a logarithmic axis), or 0 when the mapping places nothing.
+double Scale(const ColumnMapping &m)
+{
+    if (m.logarithmic)
+        return m.lower > 0.0 && m.upper > m.lower ? m.columns / std::log(m.upper / m.lower) : 0.0;
+    return m.upper > m.lower ? m.columns / (m.upper - m.lower) : 0.0;
+}
+
+// The one place x becomes a column, so binning with a precomputed scale agrees with columnOf.
+inline int ColumnAt(const ColumnMapping &m, double scale, double x)
 {
     if (std::isnan(x))
-        return kNoColumn;
+        return ColumnMapping::kNoColumn;
+    if (scale == 0.0)
+        return -1;
     double t = 0.0;
-    if (logarithmic) {
-        if (!(x > 0.0) || !(lower > 0.0) || !(upper > lower))
+    if (m.logarithmic) {
+        if (!(x > 0.0))
             return -1;
-        t = std::log(x / lower) / std::log(upper / lower);
+        t = std::log(x / m.lower) * scale;
     } else {
-        if (!(upper > lower))
-            return -1;
-        t = (x - lower) / (upper - lower);
+        t = (x - m.lower) * scale;
     }
-    t *= static_cast<double>(columns);
     if (t < 0.0)
         return -1;
-    if (!(t < static_cast<double>(columns)))
-        return columns;
+    if (!(t < static_cast<double>(m.columns)))
+        return m.columns;
     return static_cast<int>(t);
 }
 
-int ColumnEnvelope::binOfX(double x) const
+// Noisy levels make the comparisons unpredictable, so they select rather than branch.
+inline void Accumulate(ColumnEnvelope::Column &c, int i, double level)
 {
-    const int c = mapping_.columnOf(x);
+    if (c.count++ == 0) {
+        c.first = c.low = c.high = i;
+        c.lowLevel = c.highLevel = level;
+    }
+    const bool lower = level < c.lowLevel;
+    const bool higher = level > c.highLevel;
+    c.low = lower ? i : c.low;
+    c.lowLevel = lower ? level : c.lowLevel;
+    c.high = higher ? i : c.high;
+    c.highLevel = higher ? level : c.highLevel;
+    c.last = i;
+}
+
+} // namespace
+
+int ColumnMapping::columnOf(double x) const
+{
+    return ColumnAt(*this, Scale(*this), x);
+}
+
+inline int ColumnEnvelope::binOfX(double x) const
+{
+    const int c = ColumnAt(mapping_, scale_, x);
     return c == ColumnMapping::kNoColumn ? kNoBin : c + 1;
 }
 
@@ -36,6 +71,7 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
                              std::span<const double> y)
 {
     mapping_ = mapping;
+    scale_ = Scale(mapping);
     const int n = static_cast<int>(std::min(x.size(), y.size()));
     const auto binCount = static_cast<std::size_t>(std::max(mapping.columns, 0) + 2);
     bins_.assign(binCount, Column{});
@@ -43,32 +79,37 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
     isDirty_.assign(binCount, 0);
     dirty_.clear();
     binOf_.resize(static_cast<std::size_t>(n));
+    // A sweep's points come column by column: the column being filled is kept in locals and
+    // written back when the next one starts, not read and written for every point.
+    int open = kNoBin;
+    Column column;
+    Span span;
+    const auto close = [&] {
+        if (open != kNoBin) {
+            bins_[static_cast<std::size_t>(open)] = column;
+            spans_[static_cast<std::size_t>(open)] = span;
+        }
+    };
     for (int i = 0; i < n; ++i) {
         const auto ui = static_cast<std::size_t>(i);
         const int b = binOfX(x[ui]);
         binOf_[ui] = b;
         if (b == kNoBin)
             continue;
-        Span &s = spans_[static_cast<std::size_t>(b)];
-        if (s.begin == s.end)
-            s.begin = i;
-        s.end = i + 1;
-        const double level = y[ui];
-        if (std::isnan(level))
-            continue;
-        Column &c = bins_[static_cast<std::size_t>(b)];
-        if (c.count++ == 0) {
-            c.first = c.low = c.high = i;
-            c.lowLevel = c.highLevel = level;
-        } else if (level < c.lowLevel) {
-            c.low = i;
-            c.lowLevel = level;
-        } else if (level > c.highLevel) {
-            c.high = i;
-            c.highLevel = level;
+        if (b != open) {
+            close();
+            open = b;
+            column = bins_[static_cast<std::size_t>(b)];
+            span = spans_[static_cast<std::size_t>(b)];
         }
-        c.last = i;
+        if (span.begin == span.end)
+            span.begin = i;
+        span.end = i + 1;
+        const double level = y[ui];
+        if (!std::isnan(level))
+            Accumulate(column, i, level);
     }
+    close();
 }
 
 void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y, int first, int last)
@@ -135,23 +176,13 @@ void ColumnEnvelope::recompute(int bin, std::span<const double> y)
         const double level = y[ui];
         if (std::isnan(level))
             continue;
-        if (c.count++ == 0) {
-            c.first = c.low = c.high = i;
-            c.lowLevel = c.highLevel = level;
-        } else if (level < c.lowLevel) {
-            c.low = i;
-            c.lowLevel = level;
-        } else if (level > c.highLevel) {
-            c.high = i;
-            c.highLevel = level;
-        }
-        c.last = i;
+        Accumulate(c, i, level);
     }
     s = found;
     bins_[static_cast<std::size_t>(bin)] = c;
 }
 
-void ColumnEnvelope::appendVertices(std::vector<int> &out) const
+void ColumnEnvelope::appendVertices(std::span<const double> y, std::vector<int> &out) const
 {
     if (bins_.empty())
         return;
@@ -162,15 +193,22 @@ void ColumnEnvelope::appendVertices(std::vector<int> &out) const
         const Column &c = bins_[b];
         if (c.count == 0)
             continue;
-        const int a = std::min(c.low, c.high);
-        const int z = std::max(c.low, c.high);
-        for (int i : {c.first, a, z, c.last}) {
-            if (out.empty() || out.back() != i)
-                out.push_back(i);
+        // Enter at the end nearer to where the line stands, so the column is stroked once.
+        int enter = std::min(c.low, c.high);
+        int leave = std::max(c.low, c.high);
+        if (!out.empty()) {
+            const double at = y[static_cast<std::size_t>(out.back())];
+            if (std::abs(c.highLevel - at) < std::abs(c.lowLevel - at))
+                std::tie(enter, leave) = std::pair(c.high, c.low);
+            else
+                std::tie(enter, leave) = std::pair(c.low, c.high);
         }
+        out.push_back(enter);
+        if (leave != enter)
+            out.push_back(leave);
     }
     const Column &right = bins_.back();
-    if (right.count > 0 && (out.empty() || out.back() != right.first))
+    if (right.count > 0)
         out.push_back(right.first);
 }
 

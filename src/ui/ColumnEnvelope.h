@@ -54,10 +54,11 @@ public:
     // The column point i was binned into.
     int columnOfPoint(int i) const { return BinToColumn(binOf_[static_cast<std::size_t>(i)]); }
 
-    // Appends, in drawing order, the points whose line keeps every column's extent: per column its
-    // first point, its lowest and highest in index order, its last; beyond the edges only the point
-    // next to the plot. With at most one point per column this is every point.
-    void appendVertices(std::vector<int> &out) const;
+    // Appends, in drawing order, the points whose line shows every column's extent: per column its
+    // lowest and highest (the nearer to the line's last vertex first), beyond the edges only the
+    // point next to the plot. With at most one point per column this is every point, in order.
+    // y is the levels the envelope was built from.
+    void appendVertices(std::span<const double> y, std::vector<int> &out) const;
 
     // Calls visit(i) for every point binned into a column of cFirst .. cLast.
     template <class Visit> void forEachPoint(int cFirst, int cLast, Visit visit) const
@@ -86,6 +87,7 @@ private:
     void recompute(int bin, std::span<const double> y);
 
     ColumnMapping mapping_;
+    double scale_ = 0.0;
     std::vector<int> binOf_;
     std::vector<Column> bins_;
     std::vector<Span> spans_;

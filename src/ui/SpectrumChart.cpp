@@ -85,8 +85,8 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     // The plot area keeps its place in percent of the widget; the top strip holds the title.
     plotLayout()->setAutoMargins(QCP::msNone);
 
-    // Three paint buffers: grid below, traces on their own, and everything else above them, so a
-    // trace change redraws one buffer and keeps the others.
+    // Three paint buffers: grid below, traces (with the peak markers) on their own, and everything
+    // else above them, so a trace change redraws one buffer and keeps the others.
     addLayer(QStringLiteral("traces"), layer(QStringLiteral("grid")), QCustomPlot::limAbove);
     tracesLayer_ = layer(QStringLiteral("traces"));
     tracesLayer_->setMode(QCPLayer::lmBuffered);
@@ -111,6 +111,8 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     markerGraph_->setLineStyle(QCPGraph::lsNone);
     markerGraph_->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssCross, QPen(kMeasurementColor, 1.5), Qt::NoBrush, 8));
+    // Peak markers move with their points' levels, so they are drawn with the traces.
+    markerGraph_->setLayer(tracesLayer_);
 
     manualGraph_ = addGraph();
     manualGraph_->setName(QStringLiteral("Manual markers"));
@@ -415,13 +417,17 @@ void SpectrumChart::drawFrame(RefreshPriority priority)
         mapping_ = mapping;
         decorationsDirty_ = true;
     }
-    const bool tracesChanged = syncTraces(remapped);
+    const bool tracesChanged = syncTraces(remapped) || markersMoved_;
+    updateAccessibility();
     if (decorationsDirty_) {
         decorationsDirty_ = false;
+        markersMoved_ = false;
         placeLabels();
-        updateAccessibility();
         replot(priority);
     } else if (tracesChanged) {
+        if (markersMoved_)
+            placeLabels();
+        markersMoved_ = false;
         tracesLayer_->replot();
         if (priority == rpImmediateRefresh)
             repaint();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -87,8 +88,9 @@ public:
     // The Measurement point within a few pixels of pos, as an index into the trace, or -1.
     int measurementPointAt(const QPoint &pos) const;
 
-    // Marker labels as last drawn, one per marker in index order.
-    QStringList markerLabels() const { return markerLabels_; }
+    // The labels of the trace's markers in index order: what the next frame draws, so a caller
+    // need not wait for it.
+    QStringList markerLabels() const;
 
     // The line a trace is drawn with, as of the last frame.
     const TraceLine *traceLine(Trace trace) const;
@@ -124,7 +126,7 @@ private:
         ColumnEnvelope envelope;
         std::vector<double> x;
         std::vector<double> y;
-        unsigned long long copiedRevision = 0;
+        std::uint64_t copiedRevision = 0;
         bool built = false;
     };
 
@@ -153,6 +155,7 @@ private:
     TraceMark drawnMark_;
     bool storeDrawn_ = false;
     bool decorationsDirty_ = true;
+    bool markersMoved_ = false;
 
     QCPLayer *tracesLayer_ = nullptr;
     Series live_;

@@ -6,20 +6,39 @@
 
 #include <QFontMetrics>
 
+#include <cstring>
+#include <limits>
+#include <utility>
+
 namespace QV {
 
 namespace {
 
-// Copies x and level of points first .. last - 1 into the packed arrays an envelope reads.
-void CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
-                int first, int last)
+// Copies x and level of points first .. last - 1 into the packed arrays an envelope reads, and
+// returns the range of those that differ from what the arrays held (empty when none did).
+std::pair<int, int> CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x,
+                               std::vector<double> &y, int first, int last)
 {
-    x.resize(points.size());
-    y.resize(points.size());
-    for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i) {
-        x[i] = points[i].x;
-        y[i] = points[i].y;
+    if (x.size() != points.size()) {
+        x.assign(points.size(), 0.0);
+        y.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
+        first = 0;
+        last = static_cast<int>(points.size());
     }
+    int lo = last;
+    int hi = first;
+    for (int i = first; i < last; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        const TracePoint &p = points[ui];
+        // Compared as bits, so a NaN level that stays NaN is no change.
+        if (std::memcmp(&x[ui], &p.x, sizeof(double)) == 0 && std::memcmp(&y[ui], &p.y, sizeof(double)) == 0)
+            continue;
+        x[ui] = p.x;
+        y[ui] = p.y;
+        lo = std::min(lo, i);
+        hi = i + 1;
+    }
+    return {lo, std::max(lo, hi)};
 }
 
 } // namespace
@@ -43,24 +62,19 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
     drawnMark_ = now;
     storeDrawn_ = true;
     const auto &points = store_->Measurement.points;
-    switch (change.kind) {
-    case TraceChange::Kind::Everything:
-        CopyPoints(points, live_.x, live_.y, 0, now.size);
-        live_.envelope.rebuild(mapping_, live_.x, live_.y);
-        break;
-    case TraceChange::Kind::Points:
-        CopyPoints(points, live_.x, live_.y, change.first, change.last);
-        if (remapped)
-            live_.envelope.rebuild(mapping_, live_.x, live_.y);
-        else
-            live_.envelope.update(live_.x, live_.y, change.first, change.last);
-        break;
-    case TraceChange::Kind::None:
-        if (remapped)
-            live_.envelope.rebuild(mapping_, live_.x, live_.y);
-        break;
+    // Whatever the store says changed, the envelope only needs the points whose values did: a new
+    // marker or label (every sweep's end) changes none.
+    std::pair<int, int> differ{0, 0};
+    if (change.kind != TraceChange::Kind::None) {
+        const bool all = change.kind == TraceChange::Kind::Everything;
+        differ = CopyPoints(points, live_.x, live_.y, all ? 0 : change.first, all ? now.size : change.last);
     }
-    bool changed = change.kind != TraceChange::Kind::None || remapped;
+    const int differing = differ.second - differ.first;
+    if (remapped || !live_.built || live_.envelope.pointCount() != now.size || differing > now.size / 2)
+        live_.envelope.rebuild(mapping_, live_.x, live_.y);
+    else if (differing > 0)
+        live_.envelope.update(live_.x, live_.y, differ.first, differ.second);
+    bool changed = differing > 0 || remapped || !live_.built;
     if (changed) {
         showVertices(live_, live_.x, live_.y);
         live_.built = true;
@@ -164,15 +178,28 @@ bool SpectrumChart::clearTraces()
     markerPoints_.clear();
     markerLabels_.clear();
     storeDrawn_ = false;
-    decorationsDirty_ = true;
     return true;
 }
 
 void SpectrumChart::showVertices(Series &series, std::span<const double> x, std::span<const double> y)
 {
     vertexScratch_.clear();
-    series.envelope.appendVertices(vertexScratch_);
+    series.envelope.appendVertices(y, vertexScratch_);
     series.line->setVertices(vertexScratch_, x, y);
+}
+
+QStringList SpectrumChart::markerLabels() const
+{
+    if (store_ == nullptr)
+        return {};
+    if (storeDrawn_ && store_->revision() == drawnMark_.revision)
+        return markerLabels_;
+    QStringList labels;
+    for (const TracePoint &p : store_->Measurement.points) {
+        if (p.markerStyle == MarkerStyle::Cross)
+            labels.append(p.label);
+    }
+    return labels;
 }
 
 void SpectrumChart::syncMarkers()
@@ -202,8 +229,10 @@ void SpectrumChart::syncMarkers()
 
     QFont labelFont = font();
     labelFont.setPointSizeF(8.25);
-    while (markerTexts_.size() < markerPoints_.size())
+    while (markerTexts_.size() < markerPoints_.size()) {
         markerTexts_.push_back(new QCPItemText(this));
+        markerTexts_.back()->setLayer(tracesLayer_);
+    }
     for (QCPItemText *text : markerTexts_) {
         text->setClipToAxisRect(true);
         text->setFont(labelFont);
@@ -215,7 +244,7 @@ void SpectrumChart::syncMarkers()
         markerTexts_[k]->setText(markerLabels_[static_cast<int>(k)]);
     }
     moveMarkers(0, static_cast<int>(points.size()));
-    decorationsDirty_ = true;
+    markersMoved_ = true;
 }
 
 void SpectrumChart::moveMarkers(int first, int last)
@@ -238,7 +267,7 @@ void SpectrumChart::moveMarkers(int first, int last)
     if (!moved && markerGraph_->dataCount() == static_cast<int>(crosses.size()))
         return;
     markerGraph_->data()->set(crosses, false);
-    decorationsDirty_ = true;
+    markersMoved_ = true;
 }
 
 void SpectrumChart::placeLabels()

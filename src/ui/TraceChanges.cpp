@@ -22,13 +22,13 @@ TraceChange ChangeBetween(const TraceMark &drawn, const TraceMark &now)
     if (now.size != drawn.size || now.storageRevision != drawn.storageRevision ||
         now.revision < drawn.revision)
         return {TraceChange::Kind::Everything, 0, now.size};
-    const unsigned long long steps = now.revision - drawn.revision;
+    const std::uint64_t steps = now.revision - drawn.revision;
     if (steps == 0)
         return {};
-    if (now.fill >= drawn.fill && steps == static_cast<unsigned long long>(now.fill - drawn.fill))
+    if (now.fill >= drawn.fill && steps == static_cast<std::uint64_t>(now.fill - drawn.fill))
         return {TraceChange::Kind::Points, drawn.fill, now.fill};
     // A new sweep over a complete one: readings from index 0 on.
-    if (drawn.fill == drawn.size && steps == static_cast<unsigned long long>(now.fill))
+    if (drawn.fill == drawn.size && steps == static_cast<std::uint64_t>(now.fill))
         return {TraceChange::Kind::Points, 0, now.fill};
     return {TraceChange::Kind::Everything, 0, now.size};
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cstdint>
+
 namespace QV {
 
 class TraceStore;
 
 // What the chart knew of a TraceStore when it last drew: enough to tell which points changed since.
 struct TraceMark {
-    unsigned long long revision = 0;
-    unsigned long long storageRevision = 0;
+    std::uint64_t revision = 0;
+    std::uint64_t storageRevision = 0;
     int fill = 0; // the fill index, at most the point count
     int size = 0;
 

@@ -1,6 +1,7 @@
 #include "ui/TraceLine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace QV {
 
@@ -82,10 +83,97 @@ void TraceLine::draw(QCPPainter *painter)
     applyDefaultAntialiasingHint(painter);
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
-    if (pixels_.size() == 1)
+    const bool plainRaster =
+        painter->transform().isIdentity() && !painter->testRenderHint(QPainter::Antialiasing) &&
+        !painter->modes().testFlag(QCPPainter::pmVectorized) && mPen.style() == Qt::SolidLine &&
+        mPen.widthF() <= 1.0 && mPen.brush().style() == Qt::SolidPattern;
+    if (plainRaster && !clipRect().isEmpty())
+        drawColumns(painter);
+    else if (pixels_.size() == 1)
         painter->drawPoint(pixels_.front());
     else
         painter->drawPolyline(pixels_.constData(), static_cast<int>(pixels_.size()));
+}
+
+void TraceLine::drawColumns(QCPPainter *painter)
+{
+    // Qt strokes a near-vertical line pixel by pixel through its general blender; a dense trace is
+    // almost nothing but such lines, and a run per pixel column written straight into an image is
+    // several times cheaper. Lines across more than two columns are left to the painter.
+    const QRect area = clipRect();
+    const int w = area.width();
+    const int h = area.height();
+    if (columns_.size() != area.size()) {
+        columns_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        columns_.fill(Qt::transparent);
+        paintedRows_ = Run{};
+    }
+    top_.assign(static_cast<std::size_t>(w), h);
+    bottom_.assign(static_cast<std::size_t>(w), -1);
+    const auto extend = [&](int c, int y0, int y1) {
+        const auto uc = static_cast<std::size_t>(c);
+        top_[uc] = std::min({top_[uc], y0, y1});
+        bottom_[uc] = std::max({bottom_[uc], y0, y1});
+    };
+    const auto column = [&](double px) {
+        return static_cast<int>(std::floor(std::clamp(px, -1e6, 1e6))) - area.left();
+    };
+    const auto row = [&](double py) {
+        return static_cast<int>(std::floor(std::clamp(py, -1e6, 1e6))) - area.top();
+    };
+    const auto local = [&](int c) { return c >= 0 && c < w; };
+    strays_.clear();
+    if (pixels_.size() == 1 && local(column(pixels_[0].x())))
+        extend(column(pixels_[0].x()), row(pixels_[0].y()), row(pixels_[0].y()));
+    for (qsizetype k = 1; k < pixels_.size(); ++k) {
+        const QPointF a = pixels_[k - 1];
+        const QPointF b = pixels_[k];
+        const int ca = column(a.x());
+        const int cb = column(b.x());
+        if (!local(ca) || !local(cb) || std::abs(ca - cb) > 1) {
+            strays_.append(QLineF(a, b));
+            continue;
+        }
+        const int ya = row(a.y());
+        const int yb = row(b.y());
+        if (ca == cb) {
+            extend(ca, ya, yb);
+        } else {
+            // Across a column boundary each side takes half the rise, as a one-pixel-wide line does.
+            const int mid = (ya + yb) / 2;
+            extend(ca, ya, mid);
+            extend(cb, mid, yb);
+        }
+    }
+    Run rows{h, -1};
+    for (int c = 0; c < w; ++c) {
+        const auto uc = static_cast<std::size_t>(c);
+        top_[uc] = std::max(top_[uc], 0);
+        bottom_[uc] = std::min(bottom_[uc], h - 1);
+        if (top_[uc] <= bottom_[uc]) {
+            rows.top = std::min(rows.top, top_[uc]);
+            rows.bottom = std::max(rows.bottom, bottom_[uc]);
+        }
+    }
+    // Row by row, so the image is written in memory order; the rows the last frame painted are
+    // rewritten too, which clears them.
+    const quint32 colour = qPremultiply(mPen.color().rgba());
+    const int first = std::min(rows.top, paintedRows_.top);
+    const int last = std::max(rows.bottom, paintedRows_.bottom);
+    const int *top = top_.data();
+    const int *bottom = bottom_.data();
+    for (int y = first; y <= last; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(columns_.scanLine(y));
+        for (int c = 0; c < w; ++c)
+            line[c] = (top[c] <= y) & (y <= bottom[c]) ? colour : 0u;
+    }
+    paintedRows_ = rows;
+    if (rows.top <= rows.bottom) {
+        const QRect band(0, rows.top, w, rows.bottom - rows.top + 1);
+        painter->drawImage(area.topLeft() + band.topLeft(), columns_, band);
+    }
+    if (!strays_.isEmpty())
+        painter->drawLines(strays_);
 }
 
 void TraceLine::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const

@@ -2,10 +2,13 @@
 
 #include <qcustomplot.h>
 
+#include <QImage>
+#include <QLineF>
 #include <QPointF>
 #include <QVector>
 
 #include <span>
+#include <vector>
 
 namespace QV {
 
@@ -32,9 +35,22 @@ protected:
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
 private:
-    // Both kept between frames, so a frame allocates nothing.
+    // A range of rows, empty when top > bottom.
+    struct Run {
+        int top = 0;
+        int bottom = -1;
+    };
+
+    void drawColumns(QCPPainter *painter);
+
+    // All kept between frames, so a frame allocates nothing.
     QVector<QPointF> vertices_;
     QVector<QPointF> pixels_;
+    QImage columns_;
+    std::vector<int> top_; // per pixel column, the rows it is painted over
+    std::vector<int> bottom_;
+    Run paintedRows_; // the rows of columns_ that hold anything
+    QVector<QLineF> strays_;
 };
 
 } // namespace QV

@@ -164,7 +164,7 @@ TEST_P(EnvelopeEdges, ColumnHoldsExactlyItsPoints)
         EXPECT_EQ(col.highLevel, c.high);
     }
     std::vector<int> vertices;
-    envelope.appendVertices(vertices);
+    envelope.appendVertices(c.y, vertices);
     EXPECT_EQ(static_cast<int>(vertices.size()), c.vertices);
 }
 
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  -9,
                  -1,
-                 8},
+                 6},
         // 1 .. 10,000 over four columns: a decade each; x <= 0 lies left of the plot.
         EdgeCase{"Logarithmic",
                  {1, 10000, true, 4},
@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                  6},
         EdgeCase{
             "LogarithmicNonPositiveIsLeft", {1, 10000, true, 4}, {-3, 0, 2}, {-1, -2, -3}, -1, 2, -2, -1, 2},
-        // Many points in one column: first, lowest, highest and last are all the line needs.
-        EdgeCase{"DenseColumnKeepsFourPoints",
+        // Many points in one column: its lowest and highest are all the line needs.
+        EdgeCase{"DenseColumnKeepsItsLowestAndHighest",
                  {0, 100, false, 4},
                  {1, 2, 3, 4, 5, 6},
                  {-5, -1, -9, -4, -7, -6},
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                  6,
                  -9,
                  -1,
-                 4}),
+                 2}),
     [](const ::testing::TestParamInfo<EdgeCase> &param) { return std::string(param.param.name); });
 
 TEST(ColumnEnvelope, OnePointCarrierAmongAHundredThousandStaysAtItsLevel)
@@ -236,8 +236,8 @@ TEST(ColumnEnvelope, OnePointCarrierAmongAHundredThousandStaysAtItsLevel)
     const int column = envelope.columnOfPoint(61234);
     EXPECT_EQ(envelope.column(column).highLevel, -12.5);
     std::vector<int> vertices;
-    envelope.appendVertices(vertices);
-    EXPECT_LE(vertices.size(), 4000u);
+    envelope.appendVertices(t.y, vertices);
+    EXPECT_LE(vertices.size(), 2002u);
     EXPECT_NE(std::find(vertices.begin(), vertices.end(), 61234), vertices.end());
 
     // The carrier goes away again: its column falls back to the floor.
@@ -252,7 +252,7 @@ TEST(ColumnEnvelope, LineThroughSparsePointsIsEveryPointInOrder)
     ColumnEnvelope envelope;
     envelope.rebuild({0, 40, false, 8}, t.x, t.y);
     std::vector<int> vertices;
-    envelope.appendVertices(vertices);
+    envelope.appendVertices(t.y, vertices);
     EXPECT_EQ(vertices, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 

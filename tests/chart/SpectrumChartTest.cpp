@@ -84,7 +84,7 @@ TEST_F(ChartFixture, DrawsAHundredThousandPointsThroughAFewVerticesPerColumn)
 {
     build(100000);
     const int columns = chart.axisRect()->width();
-    EXPECT_LE(vertices(Trace::Measurement).size(), 4 * columns);
+    EXPECT_LE(vertices(Trace::Measurement).size(), 2 * columns + 2);
     EXPECT_GE(vertices(Trace::Measurement).size(), columns);
 
     for (int i = 0; i < store.size(); ++i)
@@ -103,7 +103,7 @@ TEST_F(ChartFixture, DrawsAHundredThousandPointsThroughAFewVerticesPerColumn)
     // A narrower plot bins again, into fewer columns.
     chart.resize(500, 600);
     chart.refresh();
-    EXPECT_LE(vertices(Trace::Measurement).size(), 4 * chart.axisRect()->width());
+    EXPECT_LE(vertices(Trace::Measurement).size(), 2 * chart.axisRect()->width() + 2);
 
     // Fewer points than columns: every point is a vertex, in order.
     store.SetPoints(300, 100'000'000, 200'000'000, false, &FixedRandom);
@@ -154,6 +154,15 @@ TEST_P(CarrierPixels, CarrierColumnReachesItsLevel)
         ASSERT_FALSE(green(column, y)) << "row " << y;
     EXPECT_TRUE(green(column - 20, floorRow) || green(column - 20, floorRow - 1));
     EXPECT_TRUE(green(column + 20, floorRow) || green(column + 20, floorRow - 1));
+
+    // A picture at twice the size is drawn as a plain line, and the carrier is in it too.
+    const QImage twice = chart.toPixmap(400, 300, 2.0).toImage();
+    bool reachedTwice = false;
+    for (int x = 2 * column - 2; x <= 2 * column + 3; ++x) {
+        for (int y = 2 * levelRow - 2; y <= 2 * levelRow + 3; ++y)
+            reachedTwice = reachedTwice || twice.pixelColor(x, y) == kMeasurementColor;
+    }
+    EXPECT_TRUE(reachedTwice);
 }
 
 INSTANTIATE_TEST_SUITE_P(Traces, CarrierPixels,
@@ -248,6 +257,9 @@ TEST_F(ChartFixture, ReportsTitleAndMarkerLabelsToAccessibility)
     mark(700, QStringLiteral("170MHz : -20.50dB"));
     mark(200, QStringLiteral("120MHz : -3.25dBc"));
     store.touch();
+    // Before the frame is drawn the labels are already those of the store.
+    EXPECT_EQ(chart.markerLabels(),
+              (QStringList{QStringLiteral("120MHz : -3.25dBc"), QStringLiteral("170MHz : -20.50dB")}));
     chart.refresh();
     EXPECT_EQ(chart.title(), QStringLiteral("Center 150MHz Span 100MHz"));
     EXPECT_EQ(chart.accessibleName(), QStringLiteral("Center 150MHz Span 100MHz"));
@@ -270,8 +282,10 @@ TEST_F(ChartFixture, MarkerFollowsItsPointAsReadingsArrive)
     mark(100, QStringLiteral("130MHz : -50.00dB"));
     store.touch();
     chart.refresh();
+    QSignalSpy fullReplots(&chart, &QCustomPlot::beforeReplot);
     readings(95, {-60.0, -61.0, -62.0, -63.0, -64.0, -65.0, -66.0});
     chart.refresh();
+    EXPECT_EQ(fullReplots.count(), 0) << "markers are drawn with the traces";
     ASSERT_EQ(markerGraph()->dataCount(), 1);
     EXPECT_EQ(markerGraph()->data()->at(0)->value, -65.0);
     EXPECT_EQ(textItem(QStringLiteral("130MHz : -50.00dB"))->position->value(), -65.0);
@@ -333,7 +347,7 @@ TEST_F(ChartFixture, HoldOverlaysAreLinesOverTheLiveTraceWithALegend)
     };
     EXPECT_EQ(highest(Trace::MaxHold), -5.0);
     EXPECT_EQ(highest(Trace::MinHold), -90.0);
-    EXPECT_LE(vertices(Trace::MaxHold).size(), 4 * chart.axisRect()->width());
+    EXPECT_LE(vertices(Trace::MaxHold).size(), 2 * chart.axisRect()->width() + 2);
     EXPECT_TRUE(chart.legend->visible());
     EXPECT_EQ(chart.legend->itemCount(), 2);
     // Drawn over the live trace.
