@@ -8,6 +8,17 @@
 
 namespace QV {
 
+PeakSearchOutcome PeakSearch::CheckInputs(const PeakSearchInputs &inputs)
+{
+    if (!ParseWholeNumber(inputs.peakWidthText))
+        return PeakSearchOutcome::BadPeakWidth;
+    if (!ParseWholeNumber(inputs.peakDeltaText))
+        return PeakSearchOutcome::BadPeakDelta;
+    if (!ParseWholeNumber(inputs.markersText))
+        return PeakSearchOutcome::BadMarkerCount;
+    return PeakSearchOutcome::Complete;
+}
+
 PeakSearchResult PeakSearch::FindPeaks(TraceStore &store, const PeakSearchInputs &inputs)
 {
     PeakSearchResult result;

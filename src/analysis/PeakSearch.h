@@ -43,6 +43,8 @@ struct PeakSearchResult {
 class PeakSearch {
 public:
     PeakSearchResult FindPeaks(TraceStore &store, const PeakSearchInputs &inputs);
+    // What FindPeaks will make of the inputs' texts, without searching: Complete when all three read.
+    static PeakSearchOutcome CheckInputs(const PeakSearchInputs &inputs);
 
     // The candidates of the last scan, ascending point indices.
     const std::vector<int> &candidates() const { return candidates_; }

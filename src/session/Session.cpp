@@ -365,7 +365,7 @@ void Session::applyScanBatch(const ScanBatch &batch)
         emit traceChanged();
 }
 
-bool Session::FindPeaks()
+PeakSearchInputs Session::peakInputs() const
 {
     PeakSearchInputs inputs;
     inputs.peakWidthText = state_.peakWidthBox;
@@ -377,6 +377,12 @@ bool Session::FindPeaks()
     inputs.measurement.distortion = state_.distortionToolStripMenuItem;
     inputs.measurement.minMax = state_.minMaxToolStripMenuItem;
     inputs.spanHz = GetSpan();
+    return inputs;
+}
+
+bool Session::FindPeaks()
+{
+    const PeakSearchInputs inputs = peakInputs();
     const PeakSearchResult result = peakSearch_->FindPeaks(trace_, inputs);
     if (result.outcome == PeakSearchOutcome::Complete) {
         state_.measurementText = result.measurementText;
@@ -399,8 +405,15 @@ void Session::dataEnd()
         lastSweepSeconds_ = static_cast<double>(NowNs() - scanPostedNs_.front()) / 1e9;
         scanPostedNs_.pop_front();
     }
-    // The search runs before a chained start reads the settings; its text is then in the title.
-    applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
+    if (PeakSearch::CheckInputs(peakInputs()) == PeakSearchOutcome::Complete) {
+        // The next sweep goes out first, so the analyzer sweeps while the markers are found; the
+        // search cannot fail now, and its text reaches the title before anything is drawn.
+        applyEffects(sweep_.dataEnd(snapshot()));
+        FindPeaks();
+    } else {
+        // A search that cannot read its settings ends the run: no next sweep, no "resume".
+        applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
+    }
     fitSubtractedLevels();
     emit markersChanged();
     emit sweepEnded();

@@ -3,6 +3,7 @@
 #include "analysis/HoldOverlay.h"
 #include "analysis/ManualMarkers.h"
 #include "analysis/MarkerRows.h"
+#include "analysis/PeakSearch.h"
 #include "analysis/StoredTrace.h"
 #include "common/UserMessage.h"
 #include "device/CaptureResult.h"
@@ -25,7 +26,6 @@
 namespace QV {
 
 class DeviceLink;
-class PeakSearch;
 
 // What the chart shows besides the traces: the axes and the title line.
 struct ChartView {
@@ -187,6 +187,7 @@ private:
     void onScanFailed(ScanFailure why);
     void onReconnected();
     bool FindPeaks();
+    PeakSearchInputs peakInputs() const;
     void SetPoints();
     void updateTitle();
     void probeStoredPort(const QString &name);

@@ -278,4 +278,19 @@ TEST(PeakSearch, LabelsUseTheReferenceAndTheMeasurementIsRebuilt)
 }
 
 } // namespace
+// The check a chained start relies on says exactly what the search itself will say.
+TEST(PeakSearch, CheckInputsAgreesWithTheSearch)
+{
+    const struct {
+        const char *width, *delta, *markers;
+    } cases[] = {{"8", "5", "4"}, {"x", "5", "4"}, {"8", "", "4"}, {"8", "5", "four"}, {" -1 ", "5", "0"}};
+    for (const auto &c : cases) {
+        TraceStore store = MakeTrace(Floor(60, {{10, -40.25}, {30, -20.5}}), 90.0, 0.5);
+        const PeakSearchInputs in = Inputs(c.width, c.delta, c.markers);
+        PeakSearch search;
+        EXPECT_EQ(PeakSearch::CheckInputs(in), search.FindPeaks(store, in).outcome)
+            << c.width << " " << c.delta << " " << c.markers;
+    }
+}
+
 } // namespace QV
