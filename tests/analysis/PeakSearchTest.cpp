@@ -277,7 +277,6 @@ TEST(PeakSearch, LabelsUseTheReferenceAndTheMeasurementIsRebuilt)
     EXPECT_TRUE(search.FindPeaks(store, in).measurementText.isEmpty());
 }
 
-} // namespace
 // The check a chained start relies on says exactly what the search itself will say.
 TEST(PeakSearch, CheckInputsAgreesWithTheSearch)
 {
