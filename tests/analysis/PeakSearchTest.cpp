@@ -292,4 +292,5 @@ TEST(PeakSearch, CheckInputsAgreesWithTheSearch)
     }
 }
 
+} // namespace
 } // namespace QV
