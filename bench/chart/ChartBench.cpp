@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -54,6 +55,46 @@ BENCHMARK(BM_ChartFrame)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({300, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The full-redraw path the chart had before its column envelopes, in the same run for the ratio:
+// every point copied into a plain QCustomPlot graph and the whole plot replotted and painted.
+void BM_ChartFrameFullRedraw(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    QCustomPlot plot;
+    plot.resize(1000, 600);
+    plot.xAxis->setRange(100.0, 400.0);
+    plot.yAxis->setRange(-120.0, 0.0);
+    QCPGraph *graph = plot.addGraph();
+    graph->setAdaptiveSampling(true);
+    QVector<double> x(points);
+    QVector<double> y(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 100.0 + 300.0 * i / std::max(1, points - 1);
+    QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
+    unsigned seed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (double &level : y) {
+            seed = seed * 1103515245u + 12345u;
+            level = -60.0 - static_cast<double>((seed >> 16) % 4000) / 100.0;
+        }
+        state.ResumeTiming();
+        graph->setData(x, y, true);
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        QPainter painter(&image);
+        plot.render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(BM_ChartFrameFullRedraw)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -5,6 +5,7 @@
 #include "ProgramRun.h"
 
 #include "ui/ComboBox.h"
+#include "ui/SpectrumChart.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
         return 1;
 
     const int firstSweeps = run.session().sweepsCompleted();
+    int frames = 0;
+    QObject::connect(run.form().chart(), &QV::SpectrumChart::frameDrawn, [&frames] { ++frames; });
     const QString status = QV::bench::mainThreadStatus();
     const double wakeups0 = QV::bench::statusField(status, "voluntary_ctxt_switches:");
     const double cpu0 = QV::bench::processCpuSeconds();
@@ -49,6 +52,7 @@ int main(int argc, char **argv)
                 seconds, waterfall ? ", waterfall shown" : "", qPrintable(QGuiApplication::platformName()));
     std::printf("cpu share: %.2f %% of one core (target <= %.0f)\n", 100.0 * cpu / elapsed, target);
     std::printf("sweeps completed: %d (%.2f per second)\n", sweeps, sweeps / elapsed);
+    std::printf("chart frames: %.1f per second\n", frames / elapsed);
     std::printf("main-thread wake-ups: %.1f per second\n", wakeups / elapsed);
     std::printf("messages: %d\n", run.messages());
     return 0;
