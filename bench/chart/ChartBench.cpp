@@ -12,9 +12,11 @@
 
 namespace {
 
-// One chart frame: copy a changed 100,000-point trace into the plot, replot and paint it into an
-// offscreen raster of 1000 x 600 pixels.
-void BM_ChartFrame(benchmark::State &state)
+// One chart frame: copy a changed trace of range(0) points into the plot, replot and paint it into
+// an offscreen raster of 1000 x 600 pixels. With four peak markers on the trace (as a sweep's end
+// leaves them, markers moving with the levels) unless withMarkers is false: then only the traces'
+// layer is redrawn, as during a sweep. range(1) shows the stored trace too.
+void chartFrames(benchmark::State &state, bool withMarkers)
 {
     const int points = static_cast<int>(state.range(0));
     QV::TraceStore store;
@@ -26,7 +28,7 @@ void BM_ChartFrame(benchmark::State &state)
     chart.setXRange(100.0, 400.0, false);
     chart.setYRange(0.0, -120.0);
     chart.setTitle(QStringLiteral("Center 250MHz Span 300MHz"));
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < (withMarkers ? 4 : 0); ++k) {
         QV::TracePoint &p = store.Measurement.points[static_cast<std::size_t>(points / 5 * (k + 1))];
         p.markerStyle = QV::MarkerStyle::Cross;
         p.markerSize = 8;
@@ -50,6 +52,10 @@ void BM_ChartFrame(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetItemsProcessed(state.iterations() * points);
+}
+void BM_ChartFrame(benchmark::State &state)
+{
+    chartFrames(state, true);
 }
 BENCHMARK(BM_ChartFrame)
     ->Args({100000, 0})
@@ -93,6 +99,18 @@ void BM_ChartFrameFullRedraw(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * points);
 }
+void BM_ChartFrameTracesOnly(benchmark::State &state)
+{
+    chartFrames(state, false);
+}
+BENCHMARK(BM_ChartFrameTracesOnly)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_ChartFrameFullRedraw)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
