@@ -38,7 +38,7 @@ rows = []
 
 
 def row(what, value, unit, target=None, ok=None):
-    shown = "n/a" if value is None else (f"{value:,.3f}" if value < 100 else f"{value:,.1f}")
+    shown = "n/a" if value is None else (f"{value:,.3f}" if abs(value) < 100 else f"{value:,.1f}")
     verdict = "" if ok is None or value is None else ("met" if ok(value) else "MISSED")
     rows.append((what, f"{shown} {unit}", target or "", verdict))
 
@@ -57,24 +57,59 @@ for points, target in ((300, 1.0), (10000, None), (100000, 5.0)):
 for points in (300, 10000, 100000):
     r = find("sweep", f"BM_ContinuousRun/{points}/")
     row(f"sweeps per second, {points:,} points", r and r.get("sweeps_per_s"), "/s")
-r = find("chart", "BM_ChartFrame/100000/0", "median")
-row("chart frame, 100,000 points, 1000 x 600", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
+chart = ms(find("chart", "BM_ChartFrame/100000/0", "median"))
+row("chart frame, 100,000 points, 1000 x 600", chart, "ms", "<= 1.5 ms", lambda v: v <= 1.5)
 r = find("chart", "BM_ChartFrame/100000/1", "median")
-row("chart frame, 100,000 points, stored trace shown too", ms(r), "ms")
+row("chart frame, 100,000 points, stored trace shown too", ms(r), "ms", "<= 2 ms", lambda v: v <= 2)
+for stored, shown in ((0, ""), (1, ", stored trace shown too")):
+    r = find("chart", f"BM_ChartFrameTracesOnly/100000/{stored}", "median")
+    row(f"chart frame, 100,000 points, no markers (traces layer only){shown}", ms(r), "ms")
+full = ms(find("chart", "BM_ChartFrameFullRedraw/100000", "median"))
+row("chart frame, 100,000 points, old full redraw", full, "ms")
+row("chart frame, full redraw over envelope", full / chart if full and chart else None, "x")
+r = find("waterfall", "BM_AppendRow/100000/0", "median")
+row("waterfall row appended, 100,000 points", ms(r), "ms", "<= 1 ms", lambda v: v <= 1)
 for w in (20, 4):
     r = find("peaks", f"FindPeaks/{w}/20")
     row(f"FindPeaks, 100,000 points, W = {w}", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
 
-ui = (out / "ui.txt").read_text() if (out / "ui.txt").exists() else ""
+
+def text(name):
+    path = out / f"{name}.txt"
+    return path.read_text() if path.exists() else ""
 
 
-def grab(pattern):
-    m = re.search(pattern, ui)
+def grab(name, pattern):
+    m = re.search(pattern, text(name))
     return float(m.group(1)) if m else None
 
 
-row("event-loop latency p99, 100,000-point run", grab(r"latency p99:\s*([\d.]+)"), "ms", "<= 20 ms", lambda v: v <= 20)
-row("peak memory, 100,000-point run", grab(r"peak memory:\s*([\d.]+)"), "MB", "<= 150 MB", lambda v: v <= 150)
+for name, shown in (("idle", ""), ("idle-waterfall", ", waterfall shown")):
+    row(f"idle connected window, main-thread wake-ups{shown}", grab(name, r"wake-ups:\s*([\d.]+)"), "/s",
+        "<= 12 /s", lambda v: v <= 12)
+for name, shown, target in (("cpu", "", 5), ("cpu-waterfall", ", waterfall shown", 7)):
+    row(f"CPU share, 300-point run at 2,000 readings/s{shown}", grab(name, r"cpu share:\s*([\d.]+)"),
+        "% of a core", f"<= {target} %", lambda v, t=target: v <= t)
+for name, shown in (("ui", ""), ("ui-waterfall", ", waterfall shown")):
+    row(f"event-loop latency p99, 100,000-point run{shown}", grab(name, r"latency p99:\s*([\d.]+)"), "ms",
+        "<= 10 ms", lambda v: v <= 10)
+    row(f"peak memory, 100,000-point run{shown}", grab(name, r"peak memory:\s*([\d.]+)"), "MB",
+        "<= 150 MB", lambda v: v <= 150)
+row("peak memory, 100,000-point run, log window open", grab("ui-log", r"peak memory:\s*([\d.]+)"), "MB",
+    "< 300 MB", lambda v: v < 300)
+plain = grab("ui", r"sweeps completed: \d+ \(([\d.]+) per second")
+logged = grab("ui-log", r"sweeps completed: \d+ \(([\d.]+) per second")
+row("sweep rate, 100,000-point run, log window open", logged, "/s")
+row("  against the rate without the log window", 100.0 * logged / plain if logged and plain else None,
+    "%", ">= 80 %", lambda v: v >= 80)
+row("remote :INIT to *OPC?, 300 points, over Single", grab("remote", r"remote over Single:\s*(-?[\d.]+)"), "ms",
+    "<= 1 ms", lambda v: v <= 1)
+row("remote *IDN? round trip, real session", grab("remote", r"IDN\? round trip, median:\s*([\d.]+)"), "ms",
+    "<= 0.3 ms", lambda v: v <= 0.3)
+row("remote :TRACe? 100,000 points REAL,32, real session", grab("remote", r"REAL,32, median:\s*([\d.]+)"),
+    "ms", "<= 10 ms", lambda v: v <= 10)
+row("remote :TRACe? 100,000 points ASCII, real session", grab("remote", r"ASCII, median:\s*([\d.]+)"), "ms",
+    "<= 60 ms", lambda v: v <= 60)
 
 w = [max(len(r[i]) for r in rows + [("measure", "value", "target", "")]) for i in range(4)]
 print(f"| {'measure'.ljust(w[0])} | {'value'.ljust(w[1])} | {'target'.ljust(w[2])} | {''.ljust(w[3])} |")

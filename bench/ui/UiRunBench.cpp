@@ -1,106 +1,53 @@
-// A continuous run at 100,000 points against rodedu-sim at full speed, for --seconds N (default 60):
-// how late a 5 ms timer of the window's event loop fires, resident memory per sweep and at its
-// peak, and the sweeps completed.
+// A continuous run against rodedu-sim at full speed, for --seconds N (default 60), at --points N
+// (default 100,000): how late a 5 ms timer of the window's event loop fires, resident memory per
+// sweep, over the run and at its peak, and the sweep rate. --waterfall shows the waterfall, --log
+// opens the log window (View/"View Log...") before the run.
 
-#include "../../tests/integration/Simulator.h"
+#include "ProgramRun.h"
 
-#include "app/Program.h"
 #include "ui/ComboBox.h"
-#include "ui/Form1.h"
-#include "ui/MessagePresenter.h"
+#include "ui/Logger.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int kTickMs = 5;
-constexpr double kTargetP99Ms = 20.0;
+constexpr double kTargetP99Ms = 10.0;
 constexpr double kTargetPeakMb = 150.0;
-
-// A "VmRSS:" style line of /proc/self/status in MB.
-double statusMb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    // /proc files report a size of 0, so they are read whole rather than line by line to an end.
-    const QByteArray prefix(key);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).simplified().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0.0;
-}
-
-double percentile(std::vector<double> sorted, double p)
-{
-    if (sorted.empty())
-        return 0.0;
-    std::sort(sorted.begin(), sorted.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(index, sorted.size() - 1)];
-}
-
-int secondsFromArguments(const QStringList &args)
-{
-    const qsizetype i = args.indexOf(QStringLiteral("--seconds"));
-    bool ok = false;
-    const int seconds = i >= 0 ? args.value(i + 1).toInt(&ok) : 60;
-    return i >= 0 && (!ok || seconds <= 0) ? -1 : seconds;
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QV::bench::defaultToOffscreen();
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
-    const int seconds = secondsFromArguments(QApplication::arguments());
-    if (seconds < 0) {
-        std::fprintf(stderr, "usage: ui_run_bench [--seconds N]\n");
+    const QStringList args = QApplication::arguments();
+    const int seconds = QV::bench::intArgument(args, QStringLiteral("--seconds"), 60);
+    const int points = QV::bench::intArgument(args, QStringLiteral("--points"), 100'000);
+    const bool waterfall = args.contains(QStringLiteral("--waterfall"));
+    const bool log = args.contains(QStringLiteral("--log"));
+    if (seconds < 0 || points < 0) {
+        std::fprintf(stderr, "usage: ui_run_bench [--seconds N] [--points N] [--waterfall] [--log]\n");
         return 2;
     }
 
-    QV::test::Simulator sim({QStringLiteral("--points-per-second"), QStringLiteral("0")});
-    if (sim.path().isEmpty()) {
-        std::fprintf(stderr, "rodedu-sim did not start\n");
+    QV::bench::ProgramRun run({QStringLiteral("--points-per-second"), QStringLiteral("0")});
+    if (!run.connected())
         return 1;
-    }
-    int messages = 0;
-    QV::ProgramOptions options;
-    options.portName = sim.path();
-    QV::Program program(options);
-    QV::Form1 &form = *program.window();
-    form.messages().setSink([&messages](const QV::UserMessage &m) {
-        // The first start's missing last-settings file is expected; anything else is reported.
-        if (m.caption != QStringLiteral("Error in reading configuration")) {
-            ++messages;
-            std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
-        }
-    });
-    form.setPortDialog([](QV::Form1 &) {});
-    form.setExitHandler([](int) {});
-    program.start();
-    form.show();
+    QV::Form1 &form = run.form();
+    run.showWaterfall(waterfall);
+    if (log)
+        form.viewLogToolStripMenuItem_Click();
 
-    int sweeps = 0;
     std::vector<double> rssPerSweep;
-    QObject::connect(&form, &QV::Form1::sweepEnded, &form, [&] {
-        ++sweeps;
-        rssPerSweep.push_back(statusMb("VmRSS:"));
-    });
+    QObject::connect(&form, &QV::Form1::sweepEnded, &form,
+                     [&] { rssPerSweep.push_back(QV::bench::statusMb("VmRSS:")); });
 
     std::vector<double> lateness;
     QElapsedTimer clock;
@@ -112,37 +59,46 @@ int main(int argc, char **argv)
         lateness.push_back(std::max(0.0, static_cast<double>(now - last) / 1e6 - kTickMs));
         last = now;
     });
+    // Resident memory each tenth of the run, so a plateau (or a climb) shows.
+    std::vector<double> rssOverRun;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, &form,
+                     [&] { rssOverRun.push_back(QV::bench::statusMb("VmRSS:")); });
 
-    form.control<QV::ComboBox>(QStringLiteral("mPointsBox"))->setText(QStringLiteral("100000"));
-    form.ContinousSweep->click();
-    // The first sweep (and the rebuild to 100,000 points) is left out of the figures.
-    if (!QTest::qWaitFor([&] { return sweeps > 0; }, 60'000)) {
-        std::fprintf(stderr, "no sweep ended within 60 s\n");
+    form.control<QV::ComboBox>(QStringLiteral("mPointsBox"))->setText(QString::number(points));
+    // The first sweep (and the rebuild to the new point count) is left out of the figures.
+    if (!run.startRun())
         return 1;
-    }
-    const int firstSweeps = sweeps;
+    const int firstSweeps = run.session().sweepsCompleted();
     rssPerSweep.clear();
     clock.start();
     tick.start(kTickMs);
-    QTest::qWait(seconds * 1000);
+    sample.start(seconds * 100);
+    QV::bench::runEventLoop(seconds * 1000);
     tick.stop();
-    const int measuredSweeps = sweeps - firstSweeps;
-    form.ContinousSweep->click();
-    // Lets the sweep in flight end with its "resume" before the window goes.
-    (void)QTest::qWaitFor([&] { return form.SingleSweep->isEnabled(); }, 30'000);
+    sample.stop();
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const int measuredSweeps = run.session().sweepsCompleted() - firstSweeps;
 
-    const double p50 = percentile(lateness, 0.50), p99 = percentile(lateness, 0.99);
+    const double p50 = QV::bench::percentile(lateness, 0.50), p99 = QV::bench::percentile(lateness, 0.99);
     const double worst = lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end());
     const double rssMax =
         rssPerSweep.empty() ? 0.0 : *std::max_element(rssPerSweep.begin(), rssPerSweep.end());
-    const double peak = statusMb("VmHWM:");
-    std::printf("continuous run, %d points, %d s\n", form.trace().size(), seconds);
-    std::printf("sweeps completed: %d (%.2f per second)\n", measuredSweeps, measuredSweeps / double(seconds));
+    const double peak = QV::bench::statusMb("VmHWM:");
+    std::printf("continuous run, %d points, %d s%s%s\n", form.trace().size(), seconds,
+                waterfall ? ", waterfall shown" : "", log ? ", log window open" : "");
+    std::printf("sweeps completed: %d (%.2f per second)\n", measuredSweeps, measuredSweeps / elapsed);
     std::printf("event-loop latency p50: %.2f ms\n", p50);
     std::printf("event-loop latency p99: %.2f ms (target <= %.0f)\n", p99, kTargetP99Ms);
     std::printf("event-loop latency max: %.2f ms\n", worst);
     std::printf("resident memory per sweep, max: %.1f MB\n", rssMax);
+    std::printf("resident memory over the run:");
+    for (const double mb : rssOverRun)
+        std::printf(" %.0f", mb);
+    std::printf(" MB\n");
     std::printf("peak memory: %.1f MB (target <= %.0f)\n", peak, kTargetPeakMb);
-    std::printf("timer ticks: %zu, messages: %d\n", lateness.size(), messages);
+    if (QV::Logger *logger = form.logWindow())
+        std::printf("log lines: %d\n", logger->logBox->blockCount());
+    std::printf("timer ticks: %zu, messages: %d\n", lateness.size(), run.messages());
     return 0;
 }

@@ -1,0 +1,194 @@
+// Remote control of the real program (Program with a remote server on a free port) against
+// rodedu-sim at full speed: the time from ":INIT" to the answer of "*OPC?" for a 300-point sweep
+// beside the same sweep started by "Single" (Session::SingleSweep_Click to sweepEnded), in
+// alternating blocks; then "*IDN?" and a 100,000-point ":TRACe?" as REAL,32 and ASCII. The client
+// runs on a thread of its own with blocking reads while the window's thread serves it.
+
+#include "ProgramRun.h"
+
+#include <QApplication>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+constexpr int kTimeoutMs = 60'000;
+constexpr int kBlocks = 10;
+constexpr int kPerBlock = 20;
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+struct Client {
+    QTcpSocket socket;
+    QByteArray buffer;
+
+    bool open(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(kTimeoutMs);
+    }
+    // One answer line, or one definite-length block and its LF; empty on a timeout.
+    QByteArray answer()
+    {
+        for (;;) {
+            if (buffer.startsWith('#') && buffer.size() >= 2) {
+                const int digits = buffer[1] - '0';
+                if (buffer.size() >= 2 + digits) {
+                    const qsizetype total = 2 + digits + buffer.mid(2, digits).toLongLong() + 1;
+                    if (buffer.size() >= total) {
+                        QByteArray out = buffer.left(total);
+                        buffer.remove(0, total);
+                        return out;
+                    }
+                }
+            } else if (const qsizetype lf = buffer.indexOf('\n'); lf >= 0) {
+                QByteArray out = buffer.left(lf + 1);
+                buffer.remove(0, lf + 1);
+                return out;
+            }
+            if (!socket.waitForReadyRead(kTimeoutMs))
+                return {};
+            buffer += socket.readAll();
+        }
+    }
+    QByteArray ask(const QByteArray &query)
+    {
+        socket.write(query + '\n');
+        socket.flush();
+        return answer();
+    }
+    // Median milliseconds of n round trips of query; -1 when an answer did not come.
+    double median(const QByteArray &query, int n)
+    {
+        std::vector<double> ms;
+        for (int k = 0; k < n; ++k) {
+            const auto t0 = Clock::now();
+            if (ask(query).isEmpty())
+                return -1.0;
+            ms.push_back(msSince(t0));
+        }
+        return QV::bench::percentile(ms, 0.5);
+    }
+};
+
+// Runs job on a thread of its own while this thread's event loop serves the program.
+void onClientThread(const std::function<void()> &job)
+{
+    std::unique_ptr<QThread> thread(QThread::create(job));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QV::bench::defaultToOffscreen();
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+
+    QV::bench::ProgramRun run({QStringLiteral("--points-per-second"), QStringLiteral("0")},
+                              QStringLiteral("0"));
+    if (!run.connected())
+        return 1;
+    const quint16 port = run.program().remotePort();
+    if (port == 0) {
+        std::fprintf(stderr, "the program serves no remote port\n");
+        return 1;
+    }
+    QV::Session &session = run.session();
+
+    // The client thread owns its socket; it is made and ended there.
+    std::unique_ptr<Client> client;
+    bool failed = false;
+    onClientThread([&] {
+        client = std::make_unique<Client>();
+        failed = !client->open(port) || client->ask(":SWE:POIN 300;*OPC?").isEmpty();
+    });
+    if (failed) {
+        std::fprintf(stderr, "the remote client could not connect or set 300 points\n");
+        return 1;
+    }
+
+    std::vector<double> single;
+    std::vector<double> remote;
+    for (int block = 0; block <= kBlocks; ++block) {
+        // Block 0 warms both paths up and is left out.
+        const bool kept = block > 0;
+        for (int k = 0; k < kPerBlock; ++k) {
+            QEventLoop loop;
+            Clock::time_point t0;
+            double ms = -1.0;
+            const auto c = QObject::connect(&session, &QV::Session::sweepEnded, &loop, [&] {
+                ms = msSince(t0);
+                loop.quit();
+            });
+            QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+            t0 = Clock::now();
+            session.SingleSweep_Click();
+            loop.exec();
+            QObject::disconnect(c);
+            if (ms < 0.0) {
+                std::fprintf(stderr, "a Single sweep did not end\n");
+                return 1;
+            }
+            if (kept)
+                single.push_back(ms);
+        }
+        onClientThread([&] {
+            for (int k = 0; k < kPerBlock && !failed; ++k) {
+                const auto t0 = Clock::now();
+                failed = client->ask(":INIT;*OPC?").trimmed() != "1";
+                if (kept)
+                    remote.push_back(msSince(t0));
+            }
+        });
+        if (failed) {
+            std::fprintf(stderr, "\":INIT;*OPC?\" was not answered with 1\n");
+            return 1;
+        }
+    }
+
+    double idn = -1.0, real32 = -1.0, ascii = -1.0;
+    qsizetype real32Bytes = 0, asciiBytes = 0;
+    onClientThread([&] {
+        idn = client->median("*IDN?", 200);
+        if (client->ask(":SWE:POIN 100000;:INIT;*OPC?").trimmed() != "1")
+            return;
+        client->ask(":FORM REAL,32;*OPC?");
+        real32Bytes = client->ask(":TRAC?").size();
+        real32 = client->median(":TRAC?", 20);
+        client->ask(":FORM ASC;*OPC?");
+        asciiBytes = client->ask(":TRAC?").size();
+        ascii = client->median(":TRAC?", 10);
+        client.reset();
+    });
+
+    const double singleMedian = QV::bench::percentile(single, 0.5);
+    const double remoteMedian = QV::bench::percentile(remote, 0.5);
+    std::printf("300-point sweep at full speed, %zu of each, alternating blocks of %d\n", single.size(),
+                kPerBlock);
+    std::printf("Single to sweepEnded, median: %.3f ms\n", singleMedian);
+    std::printf(":INIT to the answer of *OPC?, median: %.3f ms\n", remoteMedian);
+    std::printf("remote over Single: %.3f ms (target <= 1)\n", remoteMedian - singleMedian);
+    std::printf("*IDN? round trip, median: %.3f ms (target <= 0.3)\n", idn);
+    std::printf(":TRACe? 100,000 points REAL,32, median: %.3f ms (%lld bytes, target <= 10)\n", real32,
+                static_cast<long long>(real32Bytes));
+    std::printf(":TRACe? 100,000 points ASCII, median: %.3f ms (%lld bytes, target <= 60)\n", ascii,
+                static_cast<long long>(asciiBytes));
+    std::printf("messages: %d\n", run.messages());
+    return 0;
+}
