@@ -257,6 +257,12 @@ void ScpiClient::onSweepOver(quint64 id, bool failed)
     if (m_answerOne)
         answer("1");
     m_wait = Wait::None;
+    // A line that ends with the wait ends now: a script waiting for *OPC? hears at once, not behind
+    // whatever the window queued at the sweep's end.
+    if (m_next >= m_commands.size() && !m_inRun && m_lineActive) {
+        finishLine();
+        return;
+    }
     resumeLater();
 }
 

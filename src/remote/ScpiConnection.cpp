@@ -28,8 +28,11 @@ ScpiConnection::ScpiConnection(QTcpSocket *socket, ScpiHub &hub, QObject *parent
         deleteLater();
     });
     connect(m_client, &ScpiClient::output, this, [this](const QByteArray &bytes) {
-        if (!m_closing)
+        if (!m_closing) {
             m_socket->write(bytes);
+            // Out now rather than on the next pass of the event loop.
+            m_socket->flush();
+        }
     });
     connect(m_client, &ScpiClient::lineFinished, this, &ScpiConnection::pumpLater);
 }
