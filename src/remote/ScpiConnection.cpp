@@ -14,6 +14,8 @@ ScpiConnection::ScpiConnection(QTcpSocket *socket, ScpiHub &hub, QObject *parent
     socket->setParent(this);
     // Qt stops reading from the kernel once this much waits, so a flood backs up to the sender.
     socket->setReadBufferSize(ScpiServer::kMaxLineBytes * 2);
+    // Query and answer, like any instrument: no waiting for more bytes to fill a segment.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &ScpiConnection::pump);
     m_client->setBacklogged([this] { return m_socket->bytesToWrite() >= ScpiServer::kMaxOutputBacklog; });
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
@@ -28,13 +30,15 @@ ScpiConnection::ScpiConnection(QTcpSocket *socket, ScpiHub &hub, QObject *parent
         deleteLater();
     });
     connect(m_client, &ScpiClient::output, this, [this](const QByteArray &bytes) {
-        if (!m_closing) {
+        if (!m_closing)
             m_socket->write(bytes);
-            // Out now rather than on the next pass of the event loop.
-            m_socket->flush();
-        }
     });
-    connect(m_client, &ScpiClient::lineFinished, this, &ScpiConnection::pumpLater);
+    connect(m_client, &ScpiClient::lineFinished, this, [this] {
+        // A finished answer leaves now, not on the next pass of the event loop.
+        if (!m_closing)
+            m_socket->flush();
+        pumpLater();
+    });
 }
 
 void ScpiConnection::pumpLater()

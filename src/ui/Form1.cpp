@@ -45,10 +45,9 @@ void Form1::connectSession()
         showButtons();
     });
     connect(&session_, &Session::viewChanged, this, &Form1::showView);
-    connect(&session_, &Session::traceChanged, this, [this] {
-        chart1->traceChanged();
-        updateAccessibility();
-    });
+    // Per batch of readings: only arm the chart's frame; the accessible texts change with the
+    // markers, at the sweep's end.
+    connect(&session_, &Session::traceChanged, chart1, &SpectrumChart::traceChanged);
     connect(&session_, &Session::sweepEnded, this, [this] {
         updateAccessibility();
         emit sweepEnded();

@@ -393,9 +393,10 @@ void SpectrumChart::scheduleFrame()
 {
     if (frameTimer_.isActive())
         return;
-    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : qint64{kRefreshIntervalMs};
-    frameTimer_.start(
-        static_cast<int>(std::clamp<qint64>(kRefreshIntervalMs - since, 0, kRefreshIntervalMs)));
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : qint64{kStreamingIntervalMs};
+    // A change after a quiet spell is drawn at the next refresh; one in a stream waits its turn.
+    const qint64 interval = since < 2 * kStreamingIntervalMs ? kStreamingIntervalMs : kRefreshIntervalMs;
+    frameTimer_.start(static_cast<int>(std::clamp<qint64>(interval - since, 0, interval)));
 }
 
 void SpectrumChart::decorationsChanged()

@@ -37,6 +37,9 @@ class SpectrumChart : public QCustomPlot {
 public:
     // Frames are at least this far apart (~60 Hz).
     static constexpr int kRefreshIntervalMs = 16;
+    // While readings keep arriving, frames come half as often: the eye cannot tell a trace that
+    // fills at 30 frames a second from one at 60, a laptop's battery can.
+    static constexpr int kStreamingIntervalMs = 33;
 
     enum class Trace { Measurement, Storage, MaxHold, MinHold };
 
