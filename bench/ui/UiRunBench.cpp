@@ -10,7 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QListView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 

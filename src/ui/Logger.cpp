@@ -6,10 +6,11 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QListView>
+#include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,16 +33,23 @@ Logger::Logger(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(907, 566);
 
     model_ = new LogLineModel(kMaxLines, this);
-    logView = new QListView(this);
+    logView = new QTableView(this);
     logView->setObjectName(QStringLiteral("logView"));
     logView->setModel(model_);
-    // Every row is one text line, so only the rows in sight are ever laid out.
-    logView->setUniformItemSizes(true);
+    // Rows of one fixed height in one column: appending or dropping rows never lays out the others.
+    logView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    logView->verticalHeader()->hide();
+    logView->horizontalHeader()->hide();
+    logView->setShowGrid(false);
+    logView->setWordWrap(false);
+    logView->setSelectionBehavior(QAbstractItemView::SelectRows);
     logView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     logView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    logView->verticalHeader()->setDefaultSectionSize(logView->fontMetrics().height() + 2);
+    logView->horizontalHeader()->resizeSection(0, 880);
 
     auto *copy = new QAction(logView);
     copy->setShortcut(QKeySequence::Copy);
@@ -104,6 +112,14 @@ void Logger::flush()
     const QPersistentModelIndex top = atBottom ? QModelIndex() : logView->indexAt(QPoint(0, 0));
     const QStringList lines = std::exchange(pending_, {});
     model_->append(lines);
+    qsizetype longest = 0;
+    for (const QString &line : lines)
+        longest = std::max(longest, line.size());
+    // The font is fixed-pitch, so the widest line is the longest one, without shaping any.
+    const int width =
+        static_cast<int>(longest) * logView->fontMetrics().horizontalAdvance(QLatin1Char('M')) + 8;
+    if (width > logView->horizontalHeader()->sectionSize(0))
+        logView->horizontalHeader()->resizeSection(0, width);
     if (atBottom)
         logView->scrollToBottom();
     else if (top.isValid())

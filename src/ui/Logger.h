@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class QListView;
+class QTableView;
 class QSizeGrip;
 
 namespace QV {
@@ -35,7 +35,7 @@ public:
     QString selectedText() const;
 
     // One row per line; the user selects rows and copies them.
-    QListView *logView = nullptr;
+    QTableView *logView = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
