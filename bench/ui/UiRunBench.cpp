@@ -8,8 +8,9 @@
 #include "ui/ComboBox.h"
 #include "ui/Logger.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -98,7 +99,7 @@ int main(int argc, char **argv)
     std::printf(" MB\n");
     std::printf("peak memory: %.1f MB (target <= %.0f)\n", peak, kTargetPeakMb);
     if (QV::Logger *logger = form.logWindow())
-        std::printf("log lines: %d\n", logger->logBox->blockCount());
+        std::printf("log lines: %d\n", logger->logView->model()->rowCount());
     std::printf("timer ticks: %zu, messages: %d\n", lateness.size(), run.messages());
     return 0;
 }

@@ -1,11 +1,21 @@
 #include "ui/Logger.h"
 
-#include <QPlainTextEdit>
+#include "ui/LogLineModel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QSizeGrip>
-#include <QTextCursor>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace QV {
 
@@ -22,18 +32,35 @@ Logger::Logger(QWidget *parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(907, 566);
 
-    logBox = new QPlainTextEdit(this);
-    logBox->setObjectName(QStringLiteral("logBox"));
-    logBox->setLineWrapMode(QPlainTextEdit::NoWrap);
-    logBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // One block per line, so the editor itself drops the oldest lines past the limit.
-    logBox->setMaximumBlockCount(kMaxLines + 1);
+    model_ = new LogLineModel(kMaxLines, this);
+    logView = new QTableView(this);
+    logView->setObjectName(QStringLiteral("logView"));
+    logView->setModel(model_);
+    // Rows of one fixed height in one column: appending or dropping rows never lays out the others.
+    logView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    logView->verticalHeader()->hide();
+    logView->horizontalHeader()->hide();
+    logView->setShowGrid(false);
+    logView->setWordWrap(false);
+    logView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    logView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    logView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    logView->verticalHeader()->setDefaultSectionSize(logView->fontMetrics().height() + 2);
+    logView->horizontalHeader()->resizeSection(0, 880);
+
+    auto *copy = new QAction(logView);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &Logger::copySelection);
+    logView->addAction(copy);
 
     // 880 x 545 at (15, 9) in a 907 x 566 client area, growing with the window.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 9, 907 - 15 - 880, 566 - 9 - 545);
-    layout->addWidget(logBox);
+    layout->addWidget(logView);
 
     grip_ = new QSizeGrip(this);
     grip_->resize(grip_->sizeHint());
@@ -60,12 +87,18 @@ void Logger::AddLogs(const QStringList &lines)
 
 QString Logger::text() const
 {
-    // The document keeps lines as blocks; CR LF is how they were appended.
-    QString shown = logBox->toPlainText();
-    shown.replace(QLatin1Char('\n'), kLineEnd);
+    qsizetype size = 0;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        size += model_->line(row).size() + kLineEnd.size();
     for (const QString &line : pending_)
-        shown += line + kLineEnd;
-    return shown;
+        size += line.size() + kLineEnd.size();
+    QString all;
+    all.reserve(size);
+    for (int row = 0; row < model_->rowCount(); ++row)
+        all += model_->line(row) + kLineEnd;
+    for (const QString &line : pending_)
+        all += line + kLineEnd;
+    return all;
 }
 
 void Logger::flush()
@@ -73,15 +106,43 @@ void Logger::flush()
     flushPosted_ = false;
     if (pending_.isEmpty())
         return;
-    QScrollBar *bar = logBox->verticalScrollBar();
+    QScrollBar *bar = logView->verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
-    // A cursor of its own leaves the user's caret and selection where they are.
-    QTextCursor cursor(logBox->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(pending_.join(kLineEnd) + kLineEnd);
-    pending_.clear();
+    // The line at the top follows its row as older rows drop out, so a reader scrolled up stays put.
+    const QPersistentModelIndex top = atBottom ? QModelIndex() : logView->indexAt(QPoint(0, 0));
+    const QStringList lines = std::exchange(pending_, {});
+    model_->append(lines);
+    qsizetype longest = 0;
+    for (const QString &line : lines)
+        longest = std::max(longest, line.size());
+    // The font is fixed-pitch, so the widest line is the longest one, without shaping any.
+    const int width =
+        static_cast<int>(longest) * logView->fontMetrics().horizontalAdvance(QLatin1Char('M')) + 8;
+    if (width > logView->horizontalHeader()->sectionSize(0))
+        logView->horizontalHeader()->resizeSection(0, width);
     if (atBottom)
-        bar->setValue(bar->maximum());
+        logView->scrollToBottom();
+    else if (top.isValid())
+        logView->scrollTo(top, QAbstractItemView::PositionAtTop);
+    else
+        logView->scrollToTop();
+}
+
+QString Logger::selectedText() const
+{
+    QModelIndexList selected = logView->selectionModel()->selectedIndexes();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList lines;
+    lines.reserve(selected.size());
+    for (const QModelIndex &index : selected)
+        lines << model_->line(index.row());
+    return lines.join(kLineEnd);
+}
+
+void Logger::copySelection() const
+{
+    QGuiApplication::clipboard()->setText(selectedText());
 }
 
 void Logger::resizeEvent(QResizeEvent *event)

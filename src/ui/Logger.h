@@ -3,10 +3,12 @@
 #include <QStringList>
 #include <QWidget>
 
-class QPlainTextEdit;
+class QTableView;
 class QSizeGrip;
 
 namespace QV {
+
+class LogLineModel;
 
 // "Logger": the traffic with the analyzer while the window is open. Lines are gathered and appended
 // once per event-loop pass, and only the newest kMaxLines are kept, so an hour of a fast run neither
@@ -20,22 +22,28 @@ public:
 
     explicit Logger(QWidget *parent = nullptr);
 
-    // Appends t followed by CR LF at the end of the text.
+    // Appends t as the last line.
     void AddLog(const QString &t);
-    // Appends every line, each followed by CR LF, as one edit.
+    // Appends every line, in order, as one edit.
     void AddLogs(const QStringList &lines);
 
-    // The whole text with CR LF line ends, as it was appended (lines still waiting included).
+    // Every kept line followed by CR LF, in the order appended (lines still waiting included).
     QString text() const;
     // Appends what is waiting now instead of at the next event-loop pass.
     void flush();
+    // The selected lines, top to bottom, joined with CR LF; what Ctrl+C copies.
+    QString selectedText() const;
 
-    QPlainTextEdit *logBox = nullptr;
+    // One row per line; the user selects rows and copies them.
+    QTableView *logView = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void copySelection() const;
+
+    LogLineModel *model_ = nullptr;
     QSizeGrip *grip_ = nullptr;
     QStringList pending_;
     bool flushPosted_ = false;

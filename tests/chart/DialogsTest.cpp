@@ -2,7 +2,10 @@
 #include "ui/Logger.h"
 
 #include "ui/NormalizeBox.h"
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,43 +72,99 @@ TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
             batch.clear();
         }
     }
-    // Nothing reached the editor yet: one edit per event-loop pass.
-    EXPECT_EQ(logger.logBox->document()->blockCount(), 1);
+    // Nothing reached the view yet: one edit per event-loop pass.
+    EXPECT_EQ(logger.logView->model()->rowCount(), 0);
     QCoreApplication::processEvents();
+    EXPECT_EQ(logger.logView->model()->rowCount(), QV::Logger::kMaxLines);
     const QStringList lines = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), QV::Logger::kMaxLines);
     EXPECT_EQ(lines.front(), QStringLiteral("<<x7"));
     EXPECT_EQ(lines.back(), QStringLiteral("<<x%1").arg(total - 1));
-    // Later lines still push the oldest out, in order.
-    logger.AddLog(QStringLiteral("<<}"));
-    logger.flush();
+    // Later lines still push the oldest out, in order, also once the ring has wrapped.
+    for (int round = 0; round < 3; ++round) {
+        logger.AddLogs({QStringLiteral("<<}%1").arg(round), QStringLiteral("<<]%1").arg(round)});
+        logger.flush();
+    }
     const QStringList after = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(after.size(), QV::Logger::kMaxLines);
-    EXPECT_EQ(after.front(), QStringLiteral("<<x8"));
-    EXPECT_EQ(after.back(), QStringLiteral("<<}"));
+    EXPECT_EQ(after.front(), QStringLiteral("<<x13"));
+    EXPECT_EQ(after[after.size() - 7], QStringLiteral("<<x%1").arg(total - 1));
+    EXPECT_EQ(after.back(), QStringLiteral("<<]2"));
+    const QAbstractItemModel *model = logger.logView->model();
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("<<x13"));
+    EXPECT_EQ(model->index(model->rowCount() - 1, 0).data().toString(), QStringLiteral("<<]2"));
 }
 
-TEST(LoggerWindow, KeepsTheUsersCaretAndDeletesItselfOnClose)
+TEST(LoggerWindow, FollowsTheEndUnlessScrolledUp)
+{
+    QV::Logger logger;
+    logger.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&logger));
+    QStringList batch;
+    for (int i = 0; i < 1000; ++i)
+        batch << QStringLiteral("<<x%1").arg(i);
+    logger.AddLogs(batch);
+    logger.flush();
+    QScrollBar *bar = logger.logView->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    logger.AddLogs(batch);
+    logger.flush();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Scrolled up in a full log, the lines in sight stay in sight while the oldest drop out.
+    QStringList fill;
+    for (int i = 0; i < QV::Logger::kMaxLines; ++i)
+        fill << QStringLiteral("<<y%1").arg(i);
+    logger.AddLogs(fill);
+    logger.flush();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QAbstractItemModel *model = logger.logView->model();
+    logger.logView->scrollTo(model->index(5000, 0), QAbstractItemView::PositionAtTop);
+    const QString topLine = logger.logView->indexAt(QPoint(0, 0)).data().toString();
+    ASSERT_FALSE(topLine.isEmpty());
+    logger.AddLogs(batch);
+    logger.flush();
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_EQ(logger.logView->indexAt(QPoint(0, 0)).data().toString(), topLine);
+}
+
+TEST(LoggerWindow, KeepsTheUsersSelectionAndCopiesItAndDeletesItselfOnClose)
 {
     QPointer<QV::Logger> logger = new QV::Logger;
+    EXPECT_EQ(logger->objectName(), QStringLiteral("Logger"));
     EXPECT_EQ(logger->windowTitle(), QStringLiteral("Logger"));
     EXPECT_EQ(logger->size(), QSize(907, 566));
     logger->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(logger));
-    EXPECT_EQ(logger->logBox->geometry(), QRect(15, 9, 880, 545));
+    EXPECT_EQ(logger->logView->geometry(), QRect(15, 9, 880, 545));
 
-    logger->AddLog(QStringLiteral("first"));
+    logger->AddLogs({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")});
     logger->flush();
-    QTextCursor caret = logger->logBox->textCursor();
-    caret.setPosition(2);
-    logger->logBox->setTextCursor(caret);
-    logger->AddLog(QStringLiteral("second"));
+    const QAbstractItemModel *model = logger->logView->model();
+    QItemSelectionModel *selection = logger->logView->selectionModel();
+    selection->select(model->index(2, 0), QItemSelectionModel::Select);
+    selection->select(model->index(0, 0), QItemSelectionModel::Select);
+    for (int i = 0; i < 50; ++i)
+        logger->AddLog(QStringLiteral("<<x%1").arg(i));
     QCoreApplication::processEvents();
-    EXPECT_EQ(logger->logBox->textCursor().position(), 2);
-    EXPECT_EQ(logger->text(), QStringLiteral("first\r\nsecond\r\n"));
+    const QModelIndexList selected = selection->selectedIndexes();
+    ASSERT_EQ(selected.size(), 2);
+    for (const QModelIndex &index : selected)
+        EXPECT_TRUE(index.row() == 0 || index.row() == 2) << index.row();
+    EXPECT_EQ(model->rowCount(), 53);
+    EXPECT_TRUE(logger->text().startsWith(QStringLiteral("first\r\nsecond\r\nthird\r\n<<x0\r\n")));
+    EXPECT_TRUE(logger->text().endsWith(QStringLiteral("\r\n<<x49\r\n")));
+
+    // Ctrl+C copies the selected lines top to bottom, whichever was picked first.
+    logger->logView->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(logger->logView, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("first\r\nthird"));
 
     logger->resize(1200, 800);
-    EXPECT_EQ(logger->logBox->geometry(), QRect(15, 9, 1200 - 27, 800 - 21));
+    EXPECT_EQ(logger->logView->geometry(), QRect(15, 9, 1200 - 27, 800 - 21));
 
     logger->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return logger.isNull(); }, 5000));
