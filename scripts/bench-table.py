@@ -48,14 +48,14 @@ row("decode throughput (100,000-point reply)", r and r["bytes_per_second"] / 1e6
 r = find("device", "BM_CommandExchange/0")
 row("command exchange, median", r and r.get("median_us", 0) / 1000.0, "ms", "<= 0.5 ms", lambda v: v <= 0.5)
 for points, target in ((300, 1.0), (10000, None), (100000, 5.0)):
-    r = find("sweep", f"BM_ContinuousRun/{points}/")
+    r = find("sweep", f"BM_ContinuousRun/points:{points}/search:1/")
     gap = r and r.get("gap_median_ms")
     if target:
         row(f"sweep-to-sweep gap, median, {points:,} points", gap, "ms", f"<= {target:g} ms", lambda v, t=target: v <= t)
     else:
         row(f"sweep-to-sweep gap, median, {points:,} points", gap, "ms")
 for points in (300, 10000, 100000):
-    r = find("sweep", f"BM_ContinuousRun/{points}/")
+    r = find("sweep", f"BM_ContinuousRun/points:{points}/search:1/")
     row(f"sweeps per second, {points:,} points", r and r.get("sweeps_per_s"), "/s")
 chart = ms(find("chart", "BM_ChartFrame/100000/0", "median"))
 row("chart frame, 100,000 points, 1000 x 600", chart, "ms", "<= 1.5 ms", lambda v: v <= 1.5)
