@@ -171,18 +171,9 @@ SweepEffects SweepController::dataEnd(const SweepSettings &settings, const std::
 {
     if (!scans_.empty())
         scans_.pop_front();
-    if (findPeaks && !findPeaks()) {
-        // The run is over; a start already queued still ends on its own and then sends "resume".
-        SweepEffects effects;
-        stopCaption_ = false;
-        continous = 0;
-        effects.runCaption = runText;
-        if (scans_.empty()) {
-            singleEnabled_ = true;
-            effects.singleEnabled = true;
-        }
-        return effects;
-    }
+    // A failed search ends the run; a start already queued still ends on its own and sends "resume".
+    if (findPeaks && !findPeaks())
+        return endRun();
     // A start already queued behind this scan carries on; its own end decides what follows.
     if (!scans_.empty())
         return {};
@@ -199,11 +190,16 @@ SweepEffects SweepController::scanFailed()
 {
     if (!scans_.empty())
         scans_.pop_front();
+    return endRun();
+}
+
+SweepEffects SweepController::endRun()
+{
     SweepEffects effects;
     stopCaption_ = false;
     continous = 0;
     effects.runCaption = runText;
-    // That sweep can never end, so nothing else would enable "Single" again.
+    // With nothing left in flight, nothing else would enable "Single" again.
     if (scans_.empty()) {
         singleEnabled_ = true;
         effects.singleEnabled = true;

@@ -171,6 +171,8 @@ private:
 
     std::optional<QString> refusal(const SweepSettings &settings) const;
     SweepEffects refuse(const QString &text);
+    // The run is over: "Run" again, and "Single" too once no scan is left in flight.
+    SweepEffects endRun();
 
     TraceStore &store_;
     std::deque<Scan> scans_;
