@@ -12,6 +12,9 @@
 #include <memory>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace QV::test {
 namespace {
 
@@ -231,6 +234,11 @@ TEST_P(AnswerWithoutPrompt, FailsKeepsABoundedLogAndTheNextCommandIsServed)
     pty.setNonBlocking();
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
+        // A trickle held back 20 ms by a loaded machine would end the answer at that silence; as root
+        // (CI) the writer runs at a real-time priority so it keeps its pace, elsewhere it tries anyway.
+        sched_param priority{};
+        priority.sched_priority = 1;
+        (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
         const QByteArray text = QByteArray("flood text without a prompt\r\n").repeated(c.linesPerWrite);
         while (flooding) {
             pty.write(text);

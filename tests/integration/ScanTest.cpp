@@ -65,13 +65,15 @@ TEST_P(FullSpeedScan, DecodesTheScenesLevelsAndLeavesTheLineIdle)
     EXPECT_EQ(rec.log.filter(QRegularExpression("^<<x\\d+ $")).size(), c.points);
     EXPECT_EQ(rec.log.at(1), QStringLiteral("<<") + scanCommand(c.start, c.stop, c.points) + "_");
 
-    // The scan's own prompt must not be taken as the next command's answer.
+    // The scan's own prompt must not be taken as the next command's answer. (It may still be on its
+    // way to the log when the sweep end arrives, so the command's lines are found by their text.)
     rec.log.clear();
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
-    ASSERT_GE(rec.log.size(), 2);
-    EXPECT_EQ(rec.log.at(0), ">>version");
-    EXPECT_TRUE(rec.log.at(1).startsWith("<<version")) << rec.log.at(1).toStdString();
-    EXPECT_TRUE(rec.log.join(QString()).contains("ch>"));
+    const qsizetype command = rec.log.indexOf(">>version");
+    ASSERT_GE(command, 0);
+    ASSERT_LT(command + 1, rec.log.size());
+    EXPECT_TRUE(rec.log.at(command + 1).startsWith("<<version")) << rec.log.at(command + 1).toStdString();
+    EXPECT_TRUE(rec.log.mid(command).join(QString()).contains("ch>"));
     EXPECT_TRUE(rec.messages.empty());
 }
 
