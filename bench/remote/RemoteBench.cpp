@@ -1,12 +1,12 @@
 // Round trips of a real TCP client against the SCPI server, the server on its own thread with its
 // own event loop, as the session's thread would run it.
 #include "FakeInstrument.h"
+#include "ScpiBenchClient.h"
 #include "remote/ScpiServer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSemaphore>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -56,45 +56,9 @@ ServerThread &server()
     return s;
 }
 
-struct Client {
-    QTcpSocket socket;
-    QByteArray buffer;
-
-    bool open()
-    {
-        socket.connectToHost(QHostAddress::LocalHost, server().port());
-        return socket.waitForConnected(kTimeoutMs);
-    }
-    // Reads one answer line, or one definite-length block and its LF.
-    QByteArray answer()
-    {
-        for (;;) {
-            if (buffer.startsWith('#') && buffer.size() >= 2) {
-                const int digits = buffer[1] - '0';
-                if (buffer.size() >= 2 + digits) {
-                    const qsizetype total = 2 + digits + buffer.mid(2, digits).toLongLong() + 1;
-                    if (buffer.size() >= total) {
-                        QByteArray out = buffer.left(total);
-                        buffer.remove(0, total);
-                        return out;
-                    }
-                }
-            } else if (const qsizetype lf = buffer.indexOf('\n'); lf >= 0) {
-                QByteArray out = buffer.left(lf + 1);
-                buffer.remove(0, lf + 1);
-                return out;
-            }
-            if (!socket.waitForReadyRead(kTimeoutMs))
-                return {};
-            buffer += socket.readAll();
-        }
-    }
-    QByteArray ask(const QByteArray &query)
-    {
-        socket.write(query + '\n');
-        socket.flush();
-        return answer();
-    }
+struct Client : QV::bench::ScpiBenchClient {
+    Client() : ScpiBenchClient(kTimeoutMs) {}
+    bool open() { return ScpiBenchClient::open(server().port()); }
 };
 
 void roundTrips(benchmark::State &state, const QByteArray &setup, const QByteArray &query)

@@ -4,10 +4,10 @@
 // alternating blocks; then "*IDN?" and a 100,000-point ":TRACe?" as REAL,32 and ASCII. The client
 // runs on a thread of its own with blocking reads while the window's thread serves it.
 
+#include "../remote/ScpiBenchClient.h"
 #include "ProgramRun.h"
 
 #include <QApplication>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -27,45 +27,8 @@ double msSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-struct Client {
-    QTcpSocket socket;
-    QByteArray buffer;
-
-    bool open(quint16 port)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(kTimeoutMs);
-    }
-    // One answer line, or one definite-length block and its LF; empty on a timeout.
-    QByteArray answer()
-    {
-        for (;;) {
-            if (buffer.startsWith('#') && buffer.size() >= 2) {
-                const int digits = buffer[1] - '0';
-                if (buffer.size() >= 2 + digits) {
-                    const qsizetype total = 2 + digits + buffer.mid(2, digits).toLongLong() + 1;
-                    if (buffer.size() >= total) {
-                        QByteArray out = buffer.left(total);
-                        buffer.remove(0, total);
-                        return out;
-                    }
-                }
-            } else if (const qsizetype lf = buffer.indexOf('\n'); lf >= 0) {
-                QByteArray out = buffer.left(lf + 1);
-                buffer.remove(0, lf + 1);
-                return out;
-            }
-            if (!socket.waitForReadyRead(kTimeoutMs))
-                return {};
-            buffer += socket.readAll();
-        }
-    }
-    QByteArray ask(const QByteArray &query)
-    {
-        socket.write(query + '\n');
-        socket.flush();
-        return answer();
-    }
+struct Client : QV::bench::ScpiBenchClient {
+    Client() : ScpiBenchClient(kTimeoutMs) {}
     // Median milliseconds of n round trips of query; -1 when an answer did not come.
     double median(const QByteArray &query, int n)
     {
