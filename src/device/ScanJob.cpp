@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <utility>
 
 namespace QV {
 
@@ -19,6 +21,18 @@ using std::chrono::milliseconds;
 // A prompt that came after the next command was written would pass for that command's answer,
 // so after "}" the wait for it is longer than a command's silence.
 constexpr int kPromptSilenceMs = 200;
+
+// A paced scan (its bytes since its first reply came slower than kPacedBytesPerSecond, over at least
+// kPacedAfterMs)
+// hands its readings to the window at most every kHandOverMs, a sweep's end or a large batch at
+// once: such an analyzer sends a small piece every few milliseconds, and waking the window for each
+// costs more than drawing them. Its thread also waits for the next hand-over after each read instead
+// of waking for every piece; at that rate the port's buffer holds far more than a wait brings. A fast
+// scan hands each read over at once, so the window keeps up with it and its end brings no backlog.
+constexpr int kPacedAfterMs = 5;
+constexpr std::int64_t kPacedBytesPerSecond = 200'000;
+constexpr int kHandOverMs = 33;
+constexpr std::size_t kLargeBatch = 4096;
 
 const QByteArray kPrompt = QByteArrayLiteral("ch>");
 
@@ -71,22 +85,54 @@ ScanJob::Outcome ScanJob::stream()
     bool ended = false;
     QByteArray tail;
     auto lastByte = Clock::now();
+    // From the first bytes of the reply on: an analyzer may take its time before it starts.
+    std::optional<Clock::time_point> replyStarted;
+    std::int64_t replyBytes = 0;
     Clock::time_point endedAt;
 
+    ScanBatch batch;
+    QStringList log;
+    Clock::time_point heldSince;
+    const auto handOver = [&] {
+        if (batch.empty() && log.isEmpty())
+            return;
+        reporter_.toWindow(
+            [link = reporter_.link(), batch = std::exchange(batch, {}), log = std::exchange(log, {})] {
+                if (!log.isEmpty())
+                    emit link->logLines(log);
+                if (!batch.empty())
+                    emit link->scanBatch(batch);
+            });
+    };
+    const auto finish = [&](Outcome outcome) {
+        handOver();
+        return outcome;
+    };
+
     for (;;) {
-        const auto quiet = std::chrono::duration_cast<milliseconds>(Clock::now() - lastByte).count();
-        const int waitMs =
-            ended ? kPromptSilenceMs : static_cast<int>(std::max<long long>(1, kSilentMs - quiet));
+        const auto now = Clock::now();
+        const auto quiet = std::chrono::duration_cast<milliseconds>(now - lastByte).count();
+        int waitMs = ended ? kPromptSilenceMs : static_cast<int>(std::max<long long>(1, kSilentMs - quiet));
+        const bool holding = !batch.empty() || !log.isEmpty();
+        if (holding) {
+            const auto due =
+                std::chrono::duration_cast<milliseconds>(heldSince + milliseconds(kHandOverMs) - now);
+            if (due.count() <= 0) {
+                handOver();
+                continue;
+            }
+            waitMs = std::min(waitMs, static_cast<int>(due.count()));
+        }
         const SerialLine::Wait wait = line_.waitForData(waitMs);
         if (wait == SerialLine::Wait::Stopped)
-            return Outcome::Stopped;
+            return finish(Outcome::Stopped);
         if (wait == SerialLine::Wait::Lost)
-            return ended ? Outcome::EndedLineLost : Outcome::Lost;
+            return finish(ended ? Outcome::EndedLineLost : Outcome::Lost);
         if (wait == SerialLine::Wait::Silence) {
             if (ended)
-                return Outcome::Ended;
+                return finish(Outcome::Ended);
             if (Clock::now() - lastByte >= milliseconds(kSilentMs))
-                return Outcome::Silent;
+                return finish(Outcome::Silent);
             continue;
         }
         lastByte = Clock::now();
@@ -108,32 +154,39 @@ ScanJob::Outcome ScanJob::stream()
             continue;
         }
 
-        ScanBatch batch;
-        QStringList log;
+        if (batch.empty() && log.isEmpty())
+            heldSince = lastByte;
+        const std::size_t before = batch.size();
         QStringList *logTo = reporter_.logging() ? &log : nullptr;
         while (line_.port().bytesAvailable() > 0) {
+            replyBytes += line_.port().bytesAvailable();
             ring_->Buffer_Fill(source);
             decoder_.decode(*ring_, batch, logTo);
         }
-        ended = std::any_of(batch.begin(), batch.end(),
+        ended = std::any_of(batch.begin() + static_cast<std::ptrdiff_t>(before), batch.end(),
                             [](const ScanEvent &e) { return e.kind == ScanEvent::Kind::SweepEnd; });
-        if (ended) {
-            shared_.workerWork = 0;
-            endedAt = Clock::now();
+        if (!ended) {
+            const auto readAt = Clock::now();
+            if (!replyStarted)
+                replyStarted = lastByte;
+            const auto runMs = std::chrono::duration_cast<milliseconds>(readAt - *replyStarted).count();
+            const bool paced = runMs >= kPacedAfterMs && replyBytes * 1000 < kPacedBytesPerSecond * runMs;
+            if (!paced || batch.size() >= kLargeBatch) {
+                handOver();
+            } else {
+                const auto due =
+                    std::chrono::duration_cast<milliseconds>(heldSince + milliseconds(kHandOverMs) - readAt);
+                if (due.count() > 0 && !line_.pause(static_cast<int>(due.count())))
+                    return finish(Outcome::Stopped);
+            }
+            continue;
         }
-        if (!batch.empty() || !log.isEmpty()) {
-            reporter_.toWindow([link = reporter_.link(), batch = std::move(batch), log = std::move(log)] {
-                if (!log.isEmpty())
-                    emit link->logLines(log);
-                if (!batch.empty())
-                    emit link->scanBatch(batch);
-            });
-        }
-        if (ended) {
-            if (decoder_.promptAfterSweepEnd())
-                return Outcome::Ended;
-            tail = decoder_.textTailAfterSweepEnd();
-        }
+        shared_.workerWork = 0;
+        endedAt = Clock::now();
+        handOver();
+        if (decoder_.promptAfterSweepEnd())
+            return Outcome::Ended;
+        tail = decoder_.textTailAfterSweepEnd();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "DeviceState.h"
 #include "Scene.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -81,6 +82,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullSpeedScan,
                          ::testing::Values(ScanCase{"points300", 0, 300'000'000, 300},
                                            ScanCase{"points100000", 100'000, 350'000'000, 100'000}),
                          [](const auto &param) { return std::string(param.param.name); });
+
+// An analyzer at its own pace sends a small piece every few milliseconds; the window gets them
+// gathered (a wake-up costs more than the readings it carries), and the sweep end at once.
+TEST(Scan, PacedReadingsReachTheWindowGathered)
+{
+    Simulator sim({"--noise", "0"}); // its default pace, 2,000 readings a second
+    DeviceLink link;
+    link.setPortName(sim.path());
+    LinkRecorder rec(link);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(scanAndWait(link, rec, 0, 300'000'000, 600));
+    const qint64 elapsedMs = clock.elapsed();
+
+    EXPECT_EQ(rec.levels(), expectedLevels(0, 300'000'000, 600));
+    EXPECT_EQ(rec.events.back().kind, ScanEvent::Kind::SweepEnd);
+    // One hand-over per piece would be about elapsedMs / 10; a slower machine only gathers more.
+    EXPECT_LE(rec.batches, elapsedMs / 30 + 3) << elapsedMs << " ms";
+}
 
 // A real analyzer at narrow RBW takes far longer than 20 ms per reading: nothing queued behind the
 // scan may cut it short, and the queued command starts only after the scan's prompt was read.
