@@ -38,7 +38,7 @@ QV::ScanBatch decode(const std::uint8_t *data, std::size_t size, std::size_t pie
     ring->reset(start, start);
     QV::ScanDecoder decoder;
     QV::ScanBatch events;
-    QStringList lines;
+    QV::LogLines lines;
     Pieces source(data, size);
     while (!source.done()) {
         source.release(piece);

@@ -13,6 +13,7 @@ namespace {
 void registerTypes()
 {
     qRegisterMetaType<QV::ScanBatch>();
+    qRegisterMetaType<QV::LogLines>();
     qRegisterMetaType<QV::ScanFailure>();
     qRegisterMetaType<QV::UserMessage>();
     qRegisterMetaType<QV::CaptureResult>();

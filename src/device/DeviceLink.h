@@ -2,6 +2,7 @@
 
 #include "common/UserMessage.h"
 #include "device/CaptureResult.h"
+#include "device/LogLines.h"
 #include "device/ScanEvent.h"
 
 #include <QObject>
@@ -93,7 +94,7 @@ signals:
     void reconnecting(const QString &portName);
     void reconnected();
     // Lines for the log window, produced only while logging is on.
-    void logLines(const QStringList &lines);
+    void logLines(const QV::LogLines &lines);
     // ">>" + command for the Settings page's command log, for every Send.
     void commandLogged(const QString &line);
     // A modal message to show.

@@ -22,7 +22,7 @@ void LinkReporter::log(QStringList lines)
 {
     if (lines.isEmpty())
         return;
-    toWindow([link = link_, lines = std::move(lines)] { emit link->logLines(lines); });
+    toWindow([link = link_, lines = LogLines(lines)] { emit link->logLines(lines); });
 }
 
 void LinkReporter::setIntent(std::uint64_t intent)

@@ -31,13 +31,13 @@ void ScanDecoder::reset()
     afterEnd_.clear();
 }
 
-void ScanDecoder::finishReading(std::uint8_t hi, ScanBatch &events, QStringList *log)
+void ScanDecoder::finishReading(std::uint8_t hi, ScanBatch &events, LogLines *log)
 {
     const unsigned raw = lo_ + 256u * hi;
     pending_ = Pending::None;
     events.push_back({ScanEvent::Kind::Level, level(raw)});
     if (log)
-        log->append(QStringLiteral("<<x%1 ").arg(raw));
+        log->appendReading(raw);
 }
 
 void ScanDecoder::noteTextAfterEnd(std::uint8_t b)
@@ -51,7 +51,7 @@ void ScanDecoder::noteTextAfterEnd(std::uint8_t b)
         afterEnd_.remove(0, afterEnd_.size() - 2);
 }
 
-void ScanDecoder::readTextLine(ScanRing &ring, std::uint8_t first, QStringList *log)
+void ScanDecoder::readTextLine(ScanRing &ring, std::uint8_t first, LogLines *log)
 {
     QByteArray line(1, shown(first));
     noteTextAfterEnd(first);
@@ -70,7 +70,7 @@ void ScanDecoder::readTextLine(ScanRing &ring, std::uint8_t first, QStringList *
         log->append(QStringLiteral("<<") + QString::fromLatin1(line));
 }
 
-void ScanDecoder::decode(ScanRing &ring, ScanBatch &events, QStringList *log)
+void ScanDecoder::decode(ScanRing &ring, ScanBatch &events, LogLines *log)
 {
     while (ring.Buffer_Filled()) {
         if (pending_ == Pending::NeedLow) {

@@ -3,8 +3,9 @@
 #include "device/ScanEvent.h"
 #include "device/ScanRing.h"
 
+#include "device/LogLines.h"
+
 #include <QByteArray>
-#include <QStringList>
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ public:
 
     // Decodes every item the ring holds. Events are appended to events; when log is not null, the
     // log-window lines are appended to it.
-    void decode(ScanRing &ring, ScanBatch &events, QStringList *log);
+    void decode(ScanRing &ring, ScanBatch &events, LogLines *log);
 
     bool hasPartialReading() const { return pending_ != Pending::None; }
     // Whether "ch>" was decoded as text since the last "}", and the last text bytes since then
@@ -35,8 +36,8 @@ public:
 private:
     enum class Pending : std::uint8_t { None, NeedLow, NeedHigh };
 
-    void finishReading(std::uint8_t hi, ScanBatch &events, QStringList *log);
-    void readTextLine(ScanRing &ring, std::uint8_t first, QStringList *log);
+    void finishReading(std::uint8_t hi, ScanBatch &events, LogLines *log);
+    void readTextLine(ScanRing &ring, std::uint8_t first, LogLines *log);
     void noteTextAfterEnd(std::uint8_t b);
 
     double perdB_ = 32.0;

@@ -91,7 +91,7 @@ ScanJob::Outcome ScanJob::stream()
     Clock::time_point endedAt;
 
     ScanBatch batch;
-    QStringList log;
+    LogLines log;
     Clock::time_point heldSince;
     const auto handOver = [&] {
         if (batch.empty() && log.isEmpty())
@@ -157,7 +157,7 @@ ScanJob::Outcome ScanJob::stream()
         if (batch.empty() && log.isEmpty())
             heldSince = lastByte;
         const std::size_t before = batch.size();
-        QStringList *logTo = reporter_.logging() ? &log : nullptr;
+        LogLines *logTo = reporter_.logging() ? &log : nullptr;
         while (line_.port().bytesAvailable() > 0) {
             replyBytes += line_.port().bytesAvailable();
             ring_->Buffer_Fill(source);

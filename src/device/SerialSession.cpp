@@ -46,7 +46,7 @@ void SerialSession::logCommand(const QString &t)
     const QString sent = QStringLiteral(">>") + t;
     toWindow([link = reporter_.link(), sent, logged = reporter_.logging()] {
         if (logged)
-            emit link->logLines({sent});
+            emit link->logLines(LogLines(QStringList{sent}));
         emit link->commandLogged(sent);
     });
 }

@@ -7,6 +7,7 @@
 #include "analysis/StoredTrace.h"
 #include "common/UserMessage.h"
 #include "device/CaptureResult.h"
+#include "device/LogLines.h"
 #include "device/ScanEvent.h"
 #include "session/SessionState.h"
 #include "sweep/SweepController.h"
@@ -172,7 +173,7 @@ signals:
     void message(const QV::UserMessage &message);
     // The stored port is missing or did not answer: a view may offer the port dialog.
     void portDialogRequested();
-    void logLines(const QStringList &lines);
+    void logLines(const QV::LogLines &lines);
     void commandLogged(const QString &line);
     void captureProgress(int bytes);
     // ok: a picture arrived (capturedImage()); else why names the failure.

@@ -90,7 +90,7 @@ public:
     // The newest log window, or null when it was closed.
     Logger *logWindow() const;
     // Log-window lines as the device link hands them over.
-    void appendLogLines(const QStringList &lines);
+    void appendLogLines(const QV::LogLines &lines);
 
     // Chart handlers, taking positions in chart coordinates.
     void chart1_MouseDown(Qt::MouseButton button, const QPoint &pos);

@@ -98,14 +98,14 @@ Logger *Form1::logWindow() const
     return LoggerBox;
 }
 
-void Form1::appendLogLines(const QStringList &lines)
+void Form1::appendLogLines(const LogLines &lines)
 {
     // A closed log window is gone (it deletes itself), so its lines are discarded.
     if (!LoggerBox)
         return;
     if (!loggerAwaitsInfo_)
         return LoggerBox->AddLogs(lines);
-    const qsizetype first = lines.indexOf(QStringLiteral(">>info"));
+    const qsizetype first = lines.indexOfText(QStringLiteral(">>info"));
     if (first < 0)
         return;
     loggerAwaitsInfo_ = false;

@@ -21,12 +21,7 @@ QVariant LogLineModel::data(const QModelIndex &index, int role) const
     return line(index.row());
 }
 
-const QString &LogLineModel::line(int row) const
-{
-    return ring_[static_cast<std::size_t>(slot(row))];
-}
-
-int LogLineModel::append(const QStringList &lines)
+int LogLineModel::append(const LogLines &lines)
 {
     // Lines that would be dropped at once are never inserted.
     const int skipped = static_cast<int>(std::max<qsizetype>(0, lines.size() - capacity_));
@@ -40,14 +35,14 @@ int LogLineModel::append(const QStringList &lines)
     if (removed > 0) {
         beginRemoveRows({}, 0, removed - 1);
         for (int row = 0; row < removed; ++row)
-            ring_[static_cast<std::size_t>(slot(row))].clear();
+            ring_[static_cast<std::size_t>(slot(row))] = LogLines::Line{};
         head_ = slot(removed);
         count_ -= removed;
         endRemoveRows();
     }
     beginInsertRows({}, count_, count_ + added - 1);
     for (int i = 0; i < added; ++i)
-        ring_[static_cast<std::size_t>(slot(count_ + i))] = lines[skipped + i];
+        ring_[static_cast<std::size_t>(slot(count_ + i))] = lines.line(skipped + i);
     count_ += added;
     endInsertRows();
     return removed;

@@ -64,57 +64,73 @@ Logger::Logger(QWidget *parent) : QWidget(parent, Qt::Window)
 
     grip_ = new QSizeGrip(this);
     grip_->resize(grip_->sizeHint());
+
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, &Logger::flush);
 }
 
 void Logger::AddLog(const QString &t)
 {
-    AddLogs({t});
+    AddLogs(QStringList{t});
 }
 
 void Logger::AddLogs(const QStringList &lines)
 {
+    AddLogs(LogLines(lines));
+}
+
+void Logger::AddLogs(const LogLines &lines)
+{
     if (lines.isEmpty())
         return;
-    pending_ += lines;
-    // Only the newest lines can ever be shown, so a flood never piles up unseen.
-    if (pending_.size() > kMaxLines)
-        pending_.remove(0, pending_.size() - kMaxLines);
-    if (!flushPosted_) {
-        flushPosted_ = true;
-        QTimer::singleShot(0, this, &Logger::flush);
+    pending_.append(lines);
+    // Only the newest lines can ever be shown, so a flood never piles up unseen; they are dropped
+    // in bulk, not per batch, so waiting lines cost the same however full the wait is.
+    if (pending_.size() > 2 * kMaxLines)
+        pending_.removeFirst(pending_.size() - kMaxLines);
+    if (!flushTimer_.isActive()) {
+        const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : qint64{kFlushIntervalMs};
+        flushTimer_.start(
+            static_cast<int>(std::clamp<qint64>(kFlushIntervalMs - since, 0, kFlushIntervalMs)));
     }
 }
 
 QString Logger::text() const
 {
+    // What the view will hold once the waiting lines are in: the newest kMaxLines of both.
+    const qsizetype waitingKept = std::min<qsizetype>(pending_.size(), kMaxLines);
+    const qsizetype firstWaiting = pending_.size() - waitingKept;
+    const qsizetype overflow = model_->rowCount() + waitingKept - kMaxLines;
+    const int firstRow = static_cast<int>(std::clamp<qsizetype>(overflow, 0, model_->rowCount()));
     qsizetype size = 0;
-    for (int row = 0; row < model_->rowCount(); ++row)
-        size += model_->line(row).size() + kLineEnd.size();
-    for (const QString &line : pending_)
-        size += line.size() + kLineEnd.size();
+    for (int row = firstRow; row < model_->rowCount(); ++row)
+        size += model_->entry(row).length() + kLineEnd.size();
+    for (qsizetype i = firstWaiting; i < pending_.size(); ++i)
+        size += pending_.line(i).length() + kLineEnd.size();
     QString all;
     all.reserve(size);
-    for (int row = 0; row < model_->rowCount(); ++row)
+    for (int row = firstRow; row < model_->rowCount(); ++row)
         all += model_->line(row) + kLineEnd;
-    for (const QString &line : pending_)
-        all += line + kLineEnd;
+    for (qsizetype i = firstWaiting; i < pending_.size(); ++i)
+        all += pending_.at(i) + kLineEnd;
     return all;
 }
 
 void Logger::flush()
 {
-    flushPosted_ = false;
+    flushTimer_.stop();
+    sinceFlush_.start();
     if (pending_.isEmpty())
         return;
     QScrollBar *bar = logView->verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
     // The line at the top follows its row as older rows drop out, so a reader scrolled up stays put.
     const QPersistentModelIndex top = atBottom ? QModelIndex() : logView->indexAt(QPoint(0, 0));
-    const QStringList lines = std::exchange(pending_, {});
+    const LogLines lines = std::exchange(pending_, {});
     model_->append(lines);
     qsizetype longest = 0;
-    for (const QString &line : lines)
-        longest = std::max(longest, line.size());
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - kMaxLines); i < lines.size(); ++i)
+        longest = std::max(longest, lines.line(i).length());
     // The font is fixed-pitch, so the widest line is the longest one, without shaping any.
     const int width =
         static_cast<int>(longest) * logView->fontMetrics().horizontalAdvance(QLatin1Char('M')) + 8;

@@ -54,16 +54,23 @@ TEST(LoggerWindow, AppendsEveryLineWithCrLfInOrder)
 {
     QV::Logger logger;
     logger.AddLog(QStringLiteral(">>info"));
-    logger.AddLogs({QStringLiteral("<<Rodedu"), QStringLiteral(""), QStringLiteral("<<x12 ")});
-    logger.AddLogs({});
+    logger.AddLogs({QStringLiteral("<<Rodedu"), QStringLiteral("")});
+    // Readings are kept as their values and spelled as the analyzer's own lines.
+    QV::LogLines readings;
+    readings.appendReading(12);
+    readings.appendReading(65535);
+    logger.AddLogs(readings);
+    logger.AddLogs(QStringList{});
     logger.AddLog(QStringLiteral("<<}"));
-    EXPECT_EQ(logger.text(), QStringLiteral(">>info\r\n<<Rodedu\r\n\r\n<<x12 \r\n<<}\r\n"));
+    EXPECT_EQ(logger.text(), QStringLiteral(">>info\r\n<<Rodedu\r\n\r\n<<x12 \r\n<<x65535 \r\n<<}\r\n"));
 }
 
 TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
 {
     QV::Logger logger;
-    const int total = QV::Logger::kMaxLines + 7;
+    // More than twice the kept lines wait before the first append, as in a flood.
+    const int total = 2 * QV::Logger::kMaxLines + 7;
+    const int oldest = total - QV::Logger::kMaxLines;
     QStringList batch;
     for (int i = 0; i < total; ++i) {
         batch << QStringLiteral("<<x%1").arg(i);
@@ -72,13 +79,16 @@ TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
             batch.clear();
         }
     }
-    // Nothing reached the view yet: one edit per event-loop pass.
+    // Nothing reached the view yet: one edit per event-loop pass. The text is what it will hold.
     EXPECT_EQ(logger.logView->model()->rowCount(), 0);
+    const QStringList waiting = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(waiting.size(), QV::Logger::kMaxLines);
+    EXPECT_EQ(waiting.front(), QStringLiteral("<<x%1").arg(oldest));
     QCoreApplication::processEvents();
     EXPECT_EQ(logger.logView->model()->rowCount(), QV::Logger::kMaxLines);
     const QStringList lines = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), QV::Logger::kMaxLines);
-    EXPECT_EQ(lines.front(), QStringLiteral("<<x7"));
+    EXPECT_EQ(lines.front(), QStringLiteral("<<x%1").arg(oldest));
     EXPECT_EQ(lines.back(), QStringLiteral("<<x%1").arg(total - 1));
     // Later lines still push the oldest out, in order, also once the ring has wrapped.
     for (int round = 0; round < 3; ++round) {
@@ -87,11 +97,11 @@ TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
     }
     const QStringList after = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(after.size(), QV::Logger::kMaxLines);
-    EXPECT_EQ(after.front(), QStringLiteral("<<x13"));
+    EXPECT_EQ(after.front(), QStringLiteral("<<x%1").arg(oldest + 6));
     EXPECT_EQ(after[after.size() - 7], QStringLiteral("<<x%1").arg(total - 1));
     EXPECT_EQ(after.back(), QStringLiteral("<<]2"));
     const QAbstractItemModel *model = logger.logView->model();
-    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("<<x13"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("<<x%1").arg(oldest + 6));
     EXPECT_EQ(model->index(model->rowCount() - 1, 0).data().toString(), QStringLiteral("<<]2"));
 }
 
@@ -128,6 +138,12 @@ TEST(LoggerWindow, FollowsTheEndUnlessScrolledUp)
     logger.flush();
     EXPECT_LT(bar->value(), bar->maximum());
     EXPECT_EQ(logger.logView->indexAt(QPoint(0, 0)).data().toString(), topLine);
+
+    // Lines right after an append wait for the next one, and do reach the view on their own.
+    logger.AddLog(QStringLiteral("<<late"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return model->index(model->rowCount() - 1, 0).data().toString() == QStringLiteral("<<late"); },
+        5000));
 }
 
 TEST(LoggerWindow, KeepsTheUsersSelectionAndCopiesItAndDeletesItselfOnClose)
@@ -148,7 +164,7 @@ TEST(LoggerWindow, KeepsTheUsersSelectionAndCopiesItAndDeletesItselfOnClose)
     selection->select(model->index(0, 0), QItemSelectionModel::Select);
     for (int i = 0; i < 50; ++i)
         logger->AddLog(QStringLiteral("<<x%1").arg(i));
-    QCoreApplication::processEvents();
+    logger->flush();
     const QModelIndexList selected = selection->selectedIndexes();
     ASSERT_EQ(selected.size(), 2);
     for (const QModelIndex &index : selected)

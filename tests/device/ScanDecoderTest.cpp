@@ -50,13 +50,15 @@ Decoded decodePieces(const std::vector<std::vector<std::uint8_t>> &pieces, ScanD
     ScanDecoder &decoder = keep ? *keep : local;
     ByteTable source;
     Decoded out;
+    LogLines log;
     for (const auto &piece : pieces) {
         source.append(piece);
         while (source.bytesAvailable() > 0) {
             ring->Buffer_Fill(source);
-            decoder.decode(*ring, out.events, &out.log);
+            decoder.decode(*ring, out.events, &log);
         }
     }
+    out.log = log.toStringList();
     return out;
 }
 

@@ -26,7 +26,8 @@ struct LinkRecorder {
         QObject::connect(&link, &DeviceLink::reconnecting, &link,
                          [this](const QString &name) { reconnectingNames.append(name); });
         QObject::connect(&link, &DeviceLink::reconnected, &link, [this] { ++reconnected; });
-        QObject::connect(&link, &DeviceLink::logLines, &link, [this](const QStringList &l) { log += l; });
+        QObject::connect(&link, &DeviceLink::logLines, &link,
+                         [this](const LogLines &l) { log += l.toStringList(); });
         QObject::connect(&link, &DeviceLink::commandLogged, &link,
                          [this](const QString &l) { commands.append(l); });
         QObject::connect(&link, &DeviceLink::message, &link,

@@ -362,16 +362,17 @@ TEST_F(Window, OnlyTheNewestLogWindowGetsLinesFromItsInfoOn)
     QPointer<Logger> second = form->logWindow();
     ASSERT_TRUE(first && second && first != second);
     // Lines of jobs posted before the "info" are not the new window's.
-    form->appendLogLines({QStringLiteral("<<x 12 "), QStringLiteral("<<}")});
-    form->appendLogLines({QStringLiteral("<<ch>"), QStringLiteral(">>info"), QStringLiteral("<<Rodedu")});
-    form->appendLogLines({QStringLiteral(">>pause")});
+    form->appendLogLines(LogLines(QStringList{QStringLiteral("<<x 12 "), QStringLiteral("<<}")}));
+    form->appendLogLines(
+        LogLines(QStringList{QStringLiteral("<<ch>"), QStringLiteral(">>info"), QStringLiteral("<<Rodedu")}));
+    form->appendLogLines(LogLines(QStringList{QStringLiteral(">>pause")}));
     EXPECT_EQ(second->text(), QStringLiteral(">>info\r\n<<Rodedu\r\n>>pause\r\n"));
     EXPECT_TRUE(first->text().isEmpty());
 
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->logWindow(), nullptr);
-    form->appendLogLines({QStringLiteral(">>resume")});
+    form->appendLogLines(LogLines(QStringList{QStringLiteral(">>resume")}));
     EXPECT_TRUE(first->text().isEmpty());
     delete first.data();
 }
