@@ -61,6 +61,7 @@ void Form1::buildViews()
     connect(&session_, &Session::traceChanged, waterfall_, &Waterfall::readingsArrived);
     // At the sweep's "}", before a chained start begins to refill the trace.
     connect(&session_, &Session::readingsComplete, waterfall_, &Waterfall::sweepEnded);
+    connect(chart1, &SpectrumChart::frameDrawn, waterfall_, &Waterfall::refreshNow);
     // Its columns line up with the chart's plot area, whatever the axis labels' width.
     connect(chart1, &QCustomPlot::afterReplot, this, [this] {
         const QRect plot = chart1->axisRect()->rect();

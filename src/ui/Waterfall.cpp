@@ -302,6 +302,14 @@ void Waterfall::arm(bool whole)
     refreshTimer_.start();
 }
 
+void Waterfall::refreshNow()
+{
+    if (!refreshTimer_.isActive())
+        return;
+    refreshTimer_.stop();
+    onRefreshTimer();
+}
+
 void Waterfall::onRefreshTimer()
 {
     if (wholeUpdate_) {

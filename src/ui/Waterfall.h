@@ -15,13 +15,14 @@ class TraceStore;
 
 // The waterfall under the spectrum: one row per completed sweep, newest on top, the live row of the
 // filling sweep above them, coloured by level on the chart's level range, with ages at the left and
-// the colour scale at the bottom. Changes arm one repaint (at most ~60 Hz); an idle waterfall has no
-// timer running.
+// the colour scale at the bottom. Changes arm one repaint, made with the chart's next frame (or after
+// kRefreshIntervalMs when none comes); an idle waterfall has no timer running.
 class Waterfall : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kRefreshIntervalMs = 16;
+    // Longer than the chart's frame interval while readings stream, so the chart's frame comes first.
+    static constexpr int kRefreshIntervalMs = 40;
     // Seconds on a steady clock; replaceable so that ages can be tested.
     using Clock = std::function<double()>;
 
@@ -35,6 +36,9 @@ public:
     void sweepEnded();
     // Readings were added to the store: the live row follows its fill index.
     void readingsArrived();
+    // Repaints what is armed now: called with the chart's frame, so both reach the screen in one
+    // pass instead of two.
+    void refreshNow();
 
     // Follows the chart's x axis, drags and zooms included.
     void setFrequencyRange(double minMHz, double maxMHz, bool logarithmic);

@@ -412,6 +412,15 @@ TEST(WaterfallRepaint, ManyBatchesArmOneFrame)
     // One frame for the 300 batches; a late frame of showing on a busy machine may add one more.
     EXPECT_LE(waterfall.frames - before, 2);
     EXPECT_TRUE(waterfall.model().hasLiveRow());
+
+    // With the chart's frame the armed repaint is made at once, and not again by its own timer.
+    const int beforeChartFrame = waterfall.frames;
+    store.AddPoint(-40.0, QV::AccumulationContext{0, 300'000'000});
+    waterfall.readingsArrived();
+    waterfall.refreshNow();
+    QTRY_VERIFY_WITH_TIMEOUT(waterfall.frames > beforeChartFrame, 30000);
+    QTest::qWait(4 * QV::Waterfall::kRefreshIntervalMs);
+    EXPECT_EQ(waterfall.frames, beforeChartFrame + 1);
 }
 
 } // namespace
