@@ -87,32 +87,33 @@ void PeakSearch::Scan(int width, double delta)
     const std::int64_t n = static_cast<std::int64_t>(levels_.size());
     const std::int64_t half = width / 2;
     const float *level = levels_.data();
+    // A short window is cheapest walked whole without a branch on the noise; a long one is left at
+    // the first neighbour that rules the point out, which for noise comes within a few steps.
+    const bool walkOut = half > kShortHalfWidth;
     std::int64_t i = half;
     while (i < n - half) {
+        const float y = level[i];
         float leftMin = 1000.0f;
         float rightMin = 1000.0f;
         float leftMax = -1000.0f;
         float rightMax = -1000.0f;
+        bool ruledOut = false;
         for (std::int64_t j = 1; j < half; ++j) {
             const float left = level[i - j];
             const float right = level[i + j];
             // A NaN fails every comparison, so it never becomes a bound.
-            if (left < leftMin) {
-                leftMin = left;
-            }
-            if (left > leftMax) {
-                leftMax = left;
-            }
-            if (right < rightMin) {
-                rightMin = right;
-            }
-            if (right > rightMax) {
-                rightMax = right;
+            leftMin = left < leftMin ? left : leftMin;
+            leftMax = left > leftMax ? left : leftMax;
+            rightMin = right < rightMin ? right : rightMin;
+            rightMax = right > rightMax ? right : rightMax;
+            if (walkOut && !(y > leftMax && y >= rightMax)) {
+                ruledOut = true;
+                break;
             }
         }
-        const float y = level[i];
         const double yd = y;
-        const bool peak = yd > leftMin + delta && yd > rightMin + delta && y >= rightMax && y > leftMax;
+        const bool peak =
+            !ruledOut && yd > leftMin + delta && yd > rightMin + delta && y >= rightMax && y > leftMax;
         if (peak) {
             candidates_.push_back(static_cast<int>(i));
             i += static_cast<std::int64_t>(width) + 1;

@@ -50,6 +50,9 @@ public:
     const std::vector<int> &candidates() const { return candidates_; }
 
 private:
+    // Half-widths up to this are walked whole.
+    static constexpr int kShortHalfWidth = 4;
+
     void Scan(int width, double delta);
     void FillSlots(TraceStore &store) const;
 

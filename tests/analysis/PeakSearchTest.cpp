@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -141,6 +142,72 @@ INSTANTIATE_TEST_SUITE_P(
         PeakCase{"NegativeWidthSearchesNothing", Floor(40, {{10, -50.0}}), "-8", "5", "4", {}, 0},
         PeakCase{"BlanksAndSignAccepted", Floor(40, {{10, -50.0}}), " +8 ", " 5", "4 ", {10}, 1}),
     [](const auto &p) { return p.param.name; });
+
+// The rule as written: a candidate is above every other level of its window (at or above those to its
+// right), and delta above the lowest on each side; after one, the scan skips the width.
+std::vector<int> ReferenceCandidates(const std::vector<double> &levels, int width, double delta)
+{
+    std::vector<float> level(levels.begin(), levels.end());
+    std::vector<int> out;
+    const auto n = static_cast<std::int64_t>(level.size());
+    const std::int64_t half = width / 2;
+    for (std::int64_t i = half; i < n - half;) {
+        float leftMin = 1000.0f, rightMin = 1000.0f, leftMax = -1000.0f, rightMax = -1000.0f;
+        for (std::int64_t j = 1; j < half; ++j) {
+            const float l = level[static_cast<std::size_t>(i - j)];
+            const float r = level[static_cast<std::size_t>(i + j)];
+            leftMin = l < leftMin ? l : leftMin;
+            leftMax = l > leftMax ? l : leftMax;
+            rightMin = r < rightMin ? r : rightMin;
+            rightMax = r > rightMax ? r : rightMax;
+        }
+        const float y = level[static_cast<std::size_t>(i)];
+        const double yd = y;
+        if (yd > leftMin + delta && yd > rightMin + delta && y >= rightMax && y > leftMax) {
+            out.push_back(static_cast<int>(i));
+            i += width + 1;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Noisy traces with ties, NaN levels and levels at and below the window's -1000 dB start.
+TEST(PeakSearch, ScanFindsExactlyTheCandidatesOfTheRule)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Edges no noise reaches: a point at the window's start level, one just above it, a NaN top.
+    std::vector<std::vector<double>> traces{{-1200, -1200, -1000, -1200, -1200, -1200, -999, -1200, -1200},
+                                            {-70, -70, nan, -70, -70, -60, -70, -70}};
+    unsigned seed = 7;
+    for (int t = 0; t < 40; ++t) {
+        std::vector<double> &levels = traces.emplace_back(500 + 37 * t);
+        for (double &l : levels) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = (seed >> 16) & 0x7fff;
+            l = -60.0 + static_cast<double>(r % 64) / 2.0; // half-dB steps: many equal neighbours
+            if (r % 97 == 0)
+                l = nan;
+            else if (r % 89 == 0)
+                l = (r & 1) ? -1000.0 : -1200.0;
+            else if (r % 83 == 0)
+                l = 10.0; // a carrier
+        }
+    }
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+        for (const char *width : {"0", "1", "2", "3", "4", "5", "20", "21"}) {
+            for (const char *delta : {"0", "3", "20", "-5"}) {
+                TraceStore store = MakeTrace(traces[t]);
+                PeakSearch search;
+                search.FindPeaks(store, Inputs(width, delta, "4"));
+                EXPECT_EQ(search.candidates(),
+                          ReferenceCandidates(traces[t], std::atoi(width), std::atof(delta)))
+                    << "trace " << t << " width " << width << " delta " << delta;
+            }
+        }
+    }
+}
 
 TEST(PeakSearch, MoreThanFiftyCandidatesKeepTheFiftyHighest)
 {
