@@ -63,6 +63,12 @@ TEST(LoggerWindow, AppendsEveryLineWithCrLfInOrder)
     logger.AddLogs(QStringList{});
     logger.AddLog(QStringLiteral("<<}"));
     EXPECT_EQ(logger.text(), QStringLiteral(">>info\r\n<<Rodedu\r\n\r\n<<x12 \r\n<<x65535 \r\n<<}\r\n"));
+    logger.flush();
+    const QAbstractItemModel *model = logger.logView->model();
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(model->index(3, 0).data().toString(), QStringLiteral("<<x12 "));
+    EXPECT_EQ(model->index(4, 0).data().toString(), QStringLiteral("<<x65535 "));
+    EXPECT_EQ(logger.text(), QStringLiteral(">>info\r\n<<Rodedu\r\n\r\n<<x12 \r\n<<x65535 \r\n<<}\r\n"));
 }
 
 TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
