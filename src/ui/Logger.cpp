@@ -23,6 +23,22 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
+// Text split at CR LF, LF or CR, a row each.
+void AppendRows(LogLines &rows, const QString &text)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        rows.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    rows.append(text.mid(start));
+}
+
 } // namespace
 
 Logger::Logger(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -83,7 +99,16 @@ void Logger::AddLogs(const LogLines &lines)
 {
     if (lines.isEmpty())
         return;
-    pending_.append(lines);
+    // An answer logged in one piece holds its own line ends; a row shows one line, so it gets a row
+    // for each, and the text reads as it came.
+    for (const LogLines::Line &line : lines) {
+        if (line.isReading())
+            pending_.appendReading(static_cast<unsigned>(line.reading));
+        else if (line.text.contains(QLatin1Char('\n')) || line.text.contains(QLatin1Char('\r')))
+            AppendRows(pending_, line.text);
+        else
+            pending_.append(line.text);
+    }
     // Only the newest lines can ever be shown, so a flood never piles up unseen; they are dropped
     // in bulk, not per batch, so waiting lines cost the same however full the wait is.
     if (pending_.size() > 2 * kMaxLines)

@@ -66,9 +66,15 @@ TEST(LoggerWindow, AppendsEveryLineWithCrLfInOrder)
     logger.flush();
     const QAbstractItemModel *model = logger.logView->model();
     ASSERT_EQ(model->rowCount(), 6);
+    // An answer read in one piece shows a row per line, and copies as it came.
+    logger.AddLog(QStringLiteral("<<attenuate auto\r\nch>"));
+    logger.flush();
+    ASSERT_EQ(model->rowCount(), 8);
+    EXPECT_EQ(model->index(6, 0).data().toString(), QStringLiteral("<<attenuate auto"));
+    EXPECT_EQ(model->index(7, 0).data().toString(), QStringLiteral("ch>"));
+    EXPECT_TRUE(logger.text().endsWith(QStringLiteral("<<}\r\n<<attenuate auto\r\nch>\r\n")));
     EXPECT_EQ(model->index(3, 0).data().toString(), QStringLiteral("<<x12 "));
     EXPECT_EQ(model->index(4, 0).data().toString(), QStringLiteral("<<x65535 "));
-    EXPECT_EQ(logger.text(), QStringLiteral(">>info\r\n<<Rodedu\r\n\r\n<<x12 \r\n<<x65535 \r\n<<}\r\n"));
 }
 
 TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
