@@ -79,6 +79,7 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
     isDirty_.assign(binCount, 0);
     dirty_.clear();
     binOf_.resize(static_cast<std::size_t>(n));
+    binned_ = 0;
     // A sweep's points come column by column: the column being filled is kept in locals and
     // written back when the next one starts, not read and written for every point.
     int open = kNoBin;
@@ -96,6 +97,7 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
         binOf_[ui] = b;
         if (b == kNoBin)
             continue;
+        ++binned_;
         if (b != open) {
             close();
             open = b;
@@ -110,6 +112,7 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
             Accumulate(column, i, level);
     }
     close();
+    noteContiguous();
 }
 
 void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y, int first, int last)
@@ -132,6 +135,7 @@ void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y
         const int b = binOfX(x[ui]);
         mark(binOf_[ui]);
         mark(b);
+        binned_ += (b != kNoBin ? 1 : 0) - (binOf_[ui] != kNoBin ? 1 : 0);
         binOf_[ui] = b;
         if (b == kNoBin)
             continue;
@@ -159,6 +163,60 @@ void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y
         isDirty_[static_cast<std::size_t>(b)] = 0;
     }
     dirty_.clear();
+    noteContiguous();
+}
+
+bool ColumnEnvelope::refreshLevels(std::span<const double> y)
+{
+    if (static_cast<int>(y.size()) != pointCount())
+        return false;
+    if (!contiguous_) {
+        std::fill(bins_.begin(), bins_.end(), Column{});
+        for (std::size_t i = 0; i < binOf_.size(); ++i) {
+            const int b = binOf_[i];
+            if (b != kNoBin && !std::isnan(y[i]))
+                Accumulate(bins_[static_cast<std::size_t>(b)], static_cast<int>(i), y[i]);
+        }
+        return true;
+    }
+    const double *level = y.data();
+    for (std::size_t b = 0; b < bins_.size(); ++b) {
+        const Span s = spans_[b];
+        Column c;
+        int i = s.begin;
+        while (i < s.end && std::isnan(level[i]))
+            ++i;
+        if (i < s.end) {
+            c.count = 1;
+            c.first = c.last = c.low = c.high = i;
+            c.lowLevel = c.highLevel = level[i];
+        }
+        for (++i; i < s.end; ++i) {
+            const double v = level[i];
+            // A NaN compares false both ways, so only the count and the last point need to ask.
+            const bool has = !std::isnan(v);
+            const bool lower = v < c.lowLevel;
+            const bool higher = v > c.highLevel;
+            c.count += has ? 1 : 0;
+            c.last = has ? i : c.last;
+            c.low = lower ? i : c.low;
+            c.lowLevel = lower ? v : c.lowLevel;
+            c.high = higher ? i : c.high;
+            c.highLevel = higher ? v : c.highLevel;
+        }
+        bins_[b] = c;
+    }
+    return true;
+}
+
+void ColumnEnvelope::noteContiguous()
+{
+    // Every point of a bin lies in its span, so the spans hold nothing else exactly when their
+    // lengths add up to the points that have a bin.
+    long long spanned = 0;
+    for (const Span &s : spans_)
+        spanned += s.end - s.begin;
+    contiguous_ = spanned == binned_;
 }
 
 void ColumnEnvelope::recompute(int bin, std::span<const double> y)

@@ -45,6 +45,9 @@ public:
     // Points first .. last - 1 have new values (x and level): only the columns they left or entered
     // are recomputed. A new point count rebuilds everything.
     void update(std::span<const double> x, std::span<const double> y, int first, int last);
+    // New levels, but every point kept its x: each point stays in its column and only the columns'
+    // extents are recomputed, with no x mapped again. A new point count is refused (false).
+    bool refreshLevels(std::span<const double> y);
 
     const ColumnMapping &mapping() const { return mapping_; }
     int pointCount() const { return static_cast<int>(binOf_.size()); }
@@ -85,6 +88,7 @@ private:
     int binOfX(double x) const;
     static int BinToColumn(int bin) { return bin == kNoBin ? ColumnMapping::kNoColumn : bin - 1; }
     void recompute(int bin, std::span<const double> y);
+    void noteContiguous();
 
     ColumnMapping mapping_;
     double scale_ = 0.0;
@@ -93,6 +97,9 @@ private:
     std::vector<Span> spans_;
     std::vector<int> dirty_;
     std::vector<char> isDirty_;
+    // Every bin's span holds only its own points (a trace in x order), so a bin is a plain run.
+    bool contiguous_ = false;
+    long long binned_ = 0; // points with a bin
 };
 
 } // namespace QV

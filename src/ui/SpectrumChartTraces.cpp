@@ -1,12 +1,12 @@
 #include "ui/SpectrumChart.h"
 
 #include "sweep/TraceStore.h"
+#include "ui/ChartLabel.h"
 #include "ui/MarkerLabelPlacement.h"
 #include "ui/TraceLine.h"
 
-#include <QFontMetrics>
-
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -14,31 +14,51 @@ namespace QV {
 
 namespace {
 
-// Copies x and level of points first .. last - 1 into the packed arrays an envelope reads, and
-// returns the range of those that differ from what the arrays held (empty when none did).
-std::pair<int, int> CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x,
-                               std::vector<double> &y, int first, int last)
+// What one pass over a trace's points found.
+struct PointScan {
+    int first = 0; // the points whose x or level differ from the copies: first .. last - 1
+    int last = 0;
+    bool xMoved = false; // any of them by its x
+};
+
+// Copies x and level of points first .. last - 1 into the packed arrays an envelope reads, noting
+// which differ from what the arrays held, and (given `marked`) the indices of the points that
+// carry a peak marker: one pass over the points for all three.
+PointScan CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
+                     int first, int last, std::vector<int> *marked = nullptr)
 {
+    PointScan scan;
     if (x.size() != points.size()) {
         x.assign(points.size(), 0.0);
         y.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
         first = 0;
         last = static_cast<int>(points.size());
+        scan.xMoved = true;
     }
     int lo = last;
     int hi = first;
+    bool xMoved = false;
+    const TracePoint *p = points.data();
+    double *px = x.data();
+    double *py = y.data();
     for (int i = first; i < last; ++i) {
-        const auto ui = static_cast<std::size_t>(i);
-        const TracePoint &p = points[ui];
-        // Compared as bits, so a NaN level that stays NaN is no change.
-        if (std::memcmp(&x[ui], &p.x, sizeof(double)) == 0 && std::memcmp(&y[ui], &p.y, sizeof(double)) == 0)
+        // Compared as bits, so a NaN that stays NaN is no change.
+        const bool xDiffers = std::bit_cast<std::uint64_t>(px[i]) != std::bit_cast<std::uint64_t>(p[i].x);
+        const bool yDiffers = std::bit_cast<std::uint64_t>(py[i]) != std::bit_cast<std::uint64_t>(p[i].y);
+        if (marked != nullptr && p[i].markerStyle == MarkerStyle::Cross)
+            marked->push_back(i);
+        if (!(xDiffers || yDiffers))
             continue;
-        x[ui] = p.x;
-        y[ui] = p.y;
+        xMoved = xMoved || xDiffers;
+        px[i] = p[i].x;
+        py[i] = p[i].y;
         lo = std::min(lo, i);
         hi = i + 1;
     }
-    return {lo, std::max(lo, hi)};
+    scan.first = lo;
+    scan.last = std::max(lo, hi);
+    scan.xMoved = scan.xMoved || xMoved;
+    return scan;
 }
 
 } // namespace
@@ -64,16 +84,21 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
     const auto &points = store_->Measurement.points;
     // Whatever the store says changed, the envelope only needs the points whose values did: a new
     // marker or label (every sweep's end) changes none.
-    std::pair<int, int> differ{0, 0};
-    if (change.kind != TraceChange::Kind::None) {
-        const bool all = change.kind == TraceChange::Kind::Everything;
-        differ = CopyPoints(points, live_.x, live_.y, all ? 0 : change.first, all ? now.size : change.last);
-    }
-    const int differing = differ.second - differ.first;
-    if (remapped || !live_.built || live_.envelope.pointCount() != now.size || differing > now.size / 2)
+    const bool everything = change.kind == TraceChange::Kind::Everything;
+    PointScan scan;
+    markedScratch_.clear();
+    if (change.kind != TraceChange::Kind::None)
+        scan = CopyPoints(points, live_.x, live_.y, everything ? 0 : change.first,
+                          everything ? now.size : change.last, everything ? &markedScratch_ : nullptr);
+    liveXMoved_ = scan.xMoved;
+    const int differing = scan.last - scan.first;
+    const bool binned = !remapped && live_.built && live_.envelope.pointCount() == now.size;
+    const bool most = differing > now.size / 2;
+    // Only new levels over most of the trace (every sweep at a high point count) keep the columns.
+    if (!binned || (most && scan.xMoved) || (most && !live_.envelope.refreshLevels(live_.y)))
         live_.envelope.rebuild(mapping_, live_.x, live_.y);
-    else if (differing > 0)
-        live_.envelope.update(live_.x, live_.y, differ.first, differ.second);
+    else if (!most && differing > 0)
+        live_.envelope.update(live_.x, live_.y, scan.first, scan.last);
     bool changed = differing > 0 || remapped || !live_.built;
     if (changed) {
         showVertices(live_, live_.x, live_.y);
@@ -83,8 +108,8 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
         live_.line->setVisible(store_->Measurement.visible);
         changed = true;
     }
-    if (change.kind == TraceChange::Kind::Everything)
-        syncMarkers();
+    if (everything)
+        syncMarkers(markedScratch_);
     else if (change.kind == TraceChange::Kind::Points)
         moveMarkers(change.first, change.last);
     return changed;
@@ -133,9 +158,12 @@ bool SpectrumChart::syncHolds(bool remapped, const TraceChange &change)
             return;
         }
         const std::span<const double> y(*levels);
-        if (holdsDirty_ || remapped || !series.built || change.kind == TraceChange::Kind::Everything)
-            series.envelope.rebuild(mapping_, live_.x, y);
-        else if (change.kind == TraceChange::Kind::Points)
+        if (holdsDirty_ || remapped || !series.built || change.kind == TraceChange::Kind::Everything) {
+            // Built for the same x, a hold keeps its points' columns.
+            const bool keepsBins = !remapped && series.built && !liveXMoved_;
+            if (!keepsBins || !series.envelope.refreshLevels(y))
+                series.envelope.rebuild(mapping_, live_.x, y);
+        } else if (change.kind == TraceChange::Kind::Points)
             series.envelope.update(live_.x, y, change.first, change.last);
         else
             return;
@@ -202,17 +230,13 @@ QStringList SpectrumChart::markerLabels() const
     return labels;
 }
 
-void SpectrumChart::syncMarkers()
+void SpectrumChart::syncMarkers(const std::vector<int> &marked)
 {
-    std::vector<int> marked;
     QStringList labels;
     int size = 8;
     const auto &points = store_->Measurement.points;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const TracePoint &p = points[i];
-        if (p.markerStyle != MarkerStyle::Cross)
-            continue;
-        marked.push_back(static_cast<int>(i));
+    for (int i : marked) {
+        const TracePoint &p = points[static_cast<std::size_t>(i)];
         labels.append(p.label);
         if (p.markerSize > 0)
             size = p.markerSize;
@@ -221,7 +245,7 @@ void SpectrumChart::syncMarkers()
         moveMarkers(0, static_cast<int>(points.size()));
         return;
     }
-    markerPoints_ = std::move(marked);
+    markerPoints_ = marked;
     markerLabels_ = labels;
     QCPScatterStyle style = markerGraph_->scatterStyle();
     style.setSize(size);
@@ -229,11 +253,14 @@ void SpectrumChart::syncMarkers()
 
     QFont labelFont = font();
     labelFont.setPointSizeF(8.25);
-    while (markerTexts_.size() < markerPoints_.size()) {
-        markerTexts_.push_back(new QCPItemText(this));
-        markerTexts_.back()->setLayer(tracesLayer_);
+    if (markerTexts_.size() < markerPoints_.size()) {
+        while (markerTexts_.size() < markerPoints_.size()) {
+            markerTexts_.push_back(new ChartLabel(this));
+            markerTexts_.back()->setLayer(dataLayer_);
+        }
+        raiseAboveMarkerLabels();
     }
-    for (QCPItemText *text : markerTexts_) {
+    for (ChartLabel *text : markerTexts_) {
         text->setClipToAxisRect(true);
         text->setFont(labelFont);
         text->setBrush(QBrush(QColor(255, 255, 255, 200)));
@@ -273,19 +300,17 @@ void SpectrumChart::moveMarkers(int first, int last)
 void SpectrumChart::placeLabels()
 {
     const QRectF plot = axisRect()->rect();
-    const auto place = [&plot](QCPItemText *text, bool below) {
+    const auto place = [&plot](ChartLabel *text, bool below) {
         if (!text->visible())
             return;
-        const QSize size = QFontMetrics(text->font())
-                               .boundingRect(QRect(), Qt::TextDontClip | Qt::AlignLeft, text->text())
-                               .size();
+        const QSize size = text->textSize();
         const Qt::Alignment alignment = PlaceMarkerLabel(text->position->pixelPosition(), size, plot, below);
         text->setPositionAlignment(alignment);
         text->setPadding(MarkerLabelPadding(alignment));
     };
-    for (QCPItemText *text : markerTexts_)
+    for (ChartLabel *text : markerTexts_)
         place(text, false);
-    for (QCPItemText *text : manualTexts_)
+    for (ChartLabel *text : manualTexts_)
         place(text, true);
 }
 
@@ -313,6 +338,24 @@ void SpectrumChart::syncLegend()
             series->line->addToLegend(legend);
     }
     legend->setVisible(legend->itemCount() > 0);
+    // New legend items start on the plot's legend layer, below the data.
+    for (int i = 0; i < legend->itemCount(); ++i)
+        legend->item(i)->setLayer(dataLayer_);
+}
+
+void SpectrumChart::raiseAboveMarkerLabels()
+{
+    std::vector<QCPLayerable *> above{manualGraph_};
+    above.insert(above.end(), manualTexts_.begin(), manualTexts_.end());
+    above.push_back(annotationItem_);
+    above.push_back(legend);
+    for (int i = 0; i < legend->itemCount(); ++i)
+        above.push_back(legend->item(i));
+    // A layer draws its children in the order they joined it.
+    for (QCPLayerable *layerable : above) {
+        layerable->setLayer(layer(QStringLiteral("main")));
+        layerable->setLayer(dataLayer_);
+    }
 }
 
 } // namespace QV
