@@ -77,6 +77,9 @@ void ChartLabel::draw(QCPPainter *painter)
     const QPointF at = position->pixelPosition() + QPointF(offset - QPoint(clipPad, clipPad));
     const QPoint corner(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
     const QRect area(corner, picture_.deviceIndependentSize().toSize());
+    // Without the half pixel the plot's painter shifts antialiased drawing by, the picture's
+    // pixels land on whole pixels.
+    painter->setAntialiasing(false);
     if (!painter->transform().mapRect(area).intersects(painter->transform().mapRect(clipRect())))
         return;
     painter->drawImage(corner, picture_);

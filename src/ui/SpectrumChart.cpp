@@ -3,6 +3,7 @@
 #include "sweep/NumberFormat.h"
 #include "sweep/TraceStore.h"
 #include "ui/AxisFormat.h"
+#include "ui/ChartBuffer.h"
 #include "ui/ChartLabel.h"
 #include "ui/TraceLine.h"
 
@@ -79,6 +80,8 @@ public:
     }
 
 protected:
+    // The layer clips each child to its clip rect moved up by a pixel; the bottom row is the plot's too.
+    QRect clipRect() const override { return mParentPlot->viewport().adjusted(0, -1, 0, 1); }
     void applyDefaultAntialiasingHint(QCPPainter *painter) const override { painter->setAntialiasing(false); }
     void draw(QCPPainter *painter) override
     {
@@ -176,6 +179,13 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     // Bottom left: below the noise floor, where no peak label stands.
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
     raiseAboveMarkerLabels();
+
+    // Raster images for both buffers; the data's holds only the plot area, where all of it lies.
+    staticBuffer_.reset(new ChartBuffer(viewport().size(), bufferDevicePixelRatio()));
+    dataBuffer_.reset(new ChartBuffer(viewport().size(), bufferDevicePixelRatio()));
+    mPaintBuffers = {staticBuffer_, dataBuffer_};
+    setupPaintBuffers();
+    connect(this, &QCustomPlot::afterLayout, this, [this] { dataBuffer_->setArea(axisRect()->rect()); });
 
     applyPlotAreaGeometry();
     applyTickCounts();
@@ -417,7 +427,8 @@ void SpectrumChart::leaveEvent(QEvent *event)
 void SpectrumChart::paintEvent(QPaintEvent *event)
 {
     // The plot's own paint adapts the buffers to a new device pixel ratio.
-    if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF()) || mPaintBuffers.size() != 2) {
+    if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF()) || mPaintBuffers.size() != 2 ||
+        mPaintBuffers.front() != staticBuffer_) {
         QCustomPlot::paintEvent(event);
         return;
     }

@@ -19,6 +19,7 @@ namespace QV {
 class TraceStore;
 class TraceLine;
 class ChartLabel;
+class ChartBuffer;
 
 // A marker the user placed: where it is and the text it shows.
 struct PlacedMarker {
@@ -169,6 +170,8 @@ private:
     bool dataDirty_ = false;    // something else on the data layer changed
 
     QCPLayer *dataLayer_ = nullptr;
+    QSharedPointer<ChartBuffer> staticBuffer_;
+    QSharedPointer<ChartBuffer> dataBuffer_;
     Series live_;
     Series storage_;
     Series maxHold_;

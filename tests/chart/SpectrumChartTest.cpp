@@ -269,6 +269,9 @@ TEST_F(ChartFixture, FrameKeepsGridUnderTracesAndLabelsOverThem)
         ASSERT_GE(chart.xAxis->tickVector().size(), 3);
         const int grid =
             static_cast<int>(std::lround(chart.xAxis->coordToPixel(chart.xAxis->tickVector()[1])));
+        // Every pixel is painted, the edges too: the bottom row lies beyond each layer's clip.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(599, 0), QPoint(0, 399), QPoint(599, 399)})
+            EXPECT_EQ(image.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
         EXPECT_EQ(image.pixelColor(grid, traceRow - 30), gray) << "the grid is drawn";
         EXPECT_EQ(image.pixelColor(grid, traceRow), kMeasurementColor) << "the trace is over the grid";
         // The peak label's box covers the trace running through it, the legend the hold beneath it.
