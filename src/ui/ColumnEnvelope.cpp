@@ -38,22 +38,6 @@ inline int ColumnAt(const ColumnMapping &m, double scale, double x)
     return static_cast<int>(t);
 }
 
-// Noisy levels make the comparisons unpredictable, so they select rather than branch.
-inline void Accumulate(ColumnEnvelope::Column &c, int i, double level)
-{
-    if (c.count++ == 0) {
-        c.first = c.low = c.high = i;
-        c.lowLevel = c.highLevel = level;
-    }
-    const bool lower = level < c.lowLevel;
-    const bool higher = level > c.highLevel;
-    c.low = lower ? i : c.low;
-    c.lowLevel = lower ? level : c.lowLevel;
-    c.high = higher ? i : c.high;
-    c.highLevel = higher ? level : c.highLevel;
-    c.last = i;
-}
-
 } // namespace
 
 int ColumnMapping::columnOf(double x) const
@@ -170,43 +154,7 @@ bool ColumnEnvelope::refreshLevels(std::span<const double> y)
 {
     if (static_cast<int>(y.size()) != pointCount())
         return false;
-    if (!contiguous_) {
-        std::fill(bins_.begin(), bins_.end(), Column{});
-        for (std::size_t i = 0; i < binOf_.size(); ++i) {
-            const int b = binOf_[i];
-            if (b != kNoBin && !std::isnan(y[i]))
-                Accumulate(bins_[static_cast<std::size_t>(b)], static_cast<int>(i), y[i]);
-        }
-        return true;
-    }
-    const double *level = y.data();
-    for (std::size_t b = 0; b < bins_.size(); ++b) {
-        const Span s = spans_[b];
-        Column c;
-        int i = s.begin;
-        while (i < s.end && std::isnan(level[i]))
-            ++i;
-        if (i < s.end) {
-            c.count = 1;
-            c.first = c.last = c.low = c.high = i;
-            c.lowLevel = c.highLevel = level[i];
-        }
-        for (++i; i < s.end; ++i) {
-            const double v = level[i];
-            // A NaN compares false both ways, so only the count and the last point need to ask.
-            const bool has = !std::isnan(v);
-            const bool lower = v < c.lowLevel;
-            const bool higher = v > c.highLevel;
-            c.count += has ? 1 : 0;
-            c.last = has ? i : c.last;
-            c.low = lower ? i : c.low;
-            c.lowLevel = lower ? v : c.lowLevel;
-            c.high = higher ? i : c.high;
-            c.highLevel = higher ? v : c.highLevel;
-        }
-        bins_[b] = c;
-    }
-    return true;
+    return refreshLevels(pointCount(), [y](int i) { return y[static_cast<std::size_t>(i)]; });
 }
 
 void ColumnEnvelope::noteContiguous()
@@ -214,9 +162,16 @@ void ColumnEnvelope::noteContiguous()
     // Every point of a bin lies in its span, so the spans hold nothing else exactly when their
     // lengths add up to the points that have a bin.
     long long spanned = 0;
-    for (const Span &s : spans_)
+    int end = 0;
+    bool ordered = true;
+    for (const Span &s : spans_) {
+        if (s.begin == s.end)
+            continue;
         spanned += s.end - s.begin;
-    contiguous_ = spanned == binned_;
+        ordered = ordered && s.begin >= end;
+        end = s.end;
+    }
+    contiguous_ = ordered && spanned == binned_;
 }
 
 void ColumnEnvelope::recompute(int bin, std::span<const double> y)

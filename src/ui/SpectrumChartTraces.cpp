@@ -14,51 +14,74 @@ namespace QV {
 
 namespace {
 
-// What one pass over a trace's points found.
+// Copies points one by one into the packed arrays an envelope reads, noting which differ from
+// what the arrays held and (given `marked`) which carry a peak marker: one pass over the points
+// for all three.
+class PointCopy {
+public:
+    PointCopy(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
+              std::vector<int> *marked)
+        : p_(points.data()), x_(x.data()), y_(y.data()), marked_(marked),
+          first_(static_cast<int>(points.size()))
+    {
+    }
+
+    // Copies point i and gives its level.
+    double operator()(int i)
+    {
+        const TracePoint &p = p_[i];
+        // Compared as bits, so a NaN that stays NaN is no change.
+        const bool xDiffers = std::bit_cast<std::uint64_t>(x_[i]) != std::bit_cast<std::uint64_t>(p.x);
+        const bool yDiffers = std::bit_cast<std::uint64_t>(y_[i]) != std::bit_cast<std::uint64_t>(p.y);
+        if (marked_ != nullptr && p.markerStyle == MarkerStyle::Cross)
+            marked_->push_back(i);
+        if (xDiffers || yDiffers) {
+            xMoved_ = xMoved_ || xDiffers;
+            x_[i] = p.x;
+            y_[i] = p.y;
+            first_ = std::min(first_, i);
+            last_ = i + 1;
+        }
+        return p.y;
+    }
+
+    // The points that differed: first .. last - 1.
+    int first() const { return std::min(first_, last_); }
+    int last() const { return last_; }
+    bool xMoved() const { return xMoved_; }
+
+private:
+    const TracePoint *p_;
+    double *x_;
+    double *y_;
+    std::vector<int> *marked_;
+    int first_;
+    int last_ = 0;
+    bool xMoved_ = false;
+};
+
+// What a pass over a trace's points found.
 struct PointScan {
     int first = 0; // the points whose x or level differ from the copies: first .. last - 1
     int last = 0;
     bool xMoved = false; // any of them by its x
 };
 
-// Copies x and level of points first .. last - 1 into the packed arrays an envelope reads, noting
-// which differ from what the arrays held, and (given `marked`) the indices of the points that
-// carry a peak marker: one pass over the points for all three.
+// Brings the packed arrays (resized to the points when they differ) up to points first .. last - 1.
 PointScan CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
                      int first, int last, std::vector<int> *marked = nullptr)
 {
-    PointScan scan;
-    if (x.size() != points.size()) {
+    const bool resized = x.size() != points.size();
+    if (resized) {
         x.assign(points.size(), 0.0);
         y.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
         first = 0;
         last = static_cast<int>(points.size());
-        scan.xMoved = true;
     }
-    int lo = last;
-    int hi = first;
-    bool xMoved = false;
-    const TracePoint *p = points.data();
-    double *px = x.data();
-    double *py = y.data();
-    for (int i = first; i < last; ++i) {
-        // Compared as bits, so a NaN that stays NaN is no change.
-        const bool xDiffers = std::bit_cast<std::uint64_t>(px[i]) != std::bit_cast<std::uint64_t>(p[i].x);
-        const bool yDiffers = std::bit_cast<std::uint64_t>(py[i]) != std::bit_cast<std::uint64_t>(p[i].y);
-        if (marked != nullptr && p[i].markerStyle == MarkerStyle::Cross)
-            marked->push_back(i);
-        if (!(xDiffers || yDiffers))
-            continue;
-        xMoved = xMoved || xDiffers;
-        px[i] = p[i].x;
-        py[i] = p[i].y;
-        lo = std::min(lo, i);
-        hi = i + 1;
-    }
-    scan.first = lo;
-    scan.last = std::max(lo, hi);
-    scan.xMoved = scan.xMoved || xMoved;
-    return scan;
+    PointCopy copy(points, x, y, marked);
+    for (int i = first; i < last; ++i)
+        copy(i);
+    return {copy.first(), copy.last(), resized || copy.xMoved()};
 }
 
 } // namespace
@@ -87,18 +110,29 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
     const bool everything = change.kind == TraceChange::Kind::Everything;
     PointScan scan;
     markedScratch_.clear();
-    if (change.kind != TraceChange::Kind::None)
-        scan = CopyPoints(points, live_.x, live_.y, everything ? 0 : change.first,
-                          everything ? now.size : change.last, everything ? &markedScratch_ : nullptr);
+    const bool binned = !remapped && live_.built && live_.envelope.pointCount() == now.size &&
+                        live_.x.size() == points.size();
+    if (everything && binned) {
+        // New levels on the same x are the common case (every sweep at a high point count): the
+        // columns are recomputed while the points are copied, and binned again only if an x moved.
+        PointCopy copy(points, live_.x, live_.y, &markedScratch_);
+        live_.envelope.refreshLevels(now.size, [&copy](int i) { return copy(i); });
+        scan = PointScan{copy.first(), copy.last(), copy.xMoved()};
+        if (scan.xMoved)
+            live_.envelope.rebuild(mapping_, live_.x, live_.y);
+    } else {
+        if (change.kind != TraceChange::Kind::None)
+            scan = CopyPoints(points, live_.x, live_.y, everything ? 0 : change.first,
+                              everything ? now.size : change.last, everything ? &markedScratch_ : nullptr);
+        const int copied = scan.last - scan.first;
+        const bool most = copied > now.size / 2;
+        if (!binned || (most && (scan.xMoved || !live_.envelope.refreshLevels(live_.y))))
+            live_.envelope.rebuild(mapping_, live_.x, live_.y);
+        else if (!most && copied > 0)
+            live_.envelope.update(live_.x, live_.y, scan.first, scan.last);
+    }
     liveXMoved_ = scan.xMoved;
     const int differing = scan.last - scan.first;
-    const bool binned = !remapped && live_.built && live_.envelope.pointCount() == now.size;
-    const bool most = differing > now.size / 2;
-    // Only new levels over most of the trace (every sweep at a high point count) keep the columns.
-    if (!binned || (most && scan.xMoved) || (most && !live_.envelope.refreshLevels(live_.y)))
-        live_.envelope.rebuild(mapping_, live_.x, live_.y);
-    else if (!most && differing > 0)
-        live_.envelope.update(live_.x, live_.y, scan.first, scan.last);
     bool changed = differing > 0 || remapped || !live_.built;
     if (changed) {
         showVertices(live_, live_.x, live_.y);

@@ -146,6 +146,7 @@ struct LevelsCase {
     bool shuffled; // x in no order, so a column's points are not one run
     bool nanX;     // some points have no x at all
     bool movedFar; // one point moved to a far column before the new levels
+    bool nanEnds;  // the first and last points have no x, the rest in order
 };
 
 class EnvelopeLevelsRefresh : public ::testing::TestWithParam<LevelsCase> {};
@@ -163,6 +164,10 @@ TEST_P(EnvelopeLevelsRefresh, NewLevelsOnTheSameXMatchBruteForce)
         for (std::size_t i = 3; i < t.x.size(); i += 17)
             t.x[i] = kNaN;
     }
+    if (c.nanEnds) {
+        for (std::size_t k = 0; k < 3; ++k)
+            t.x[k] = t.x[t.x.size() - 1 - k] = kNaN;
+    }
     const ColumnMapping mapping{c.logarithmic ? 2.0 : 110.0, c.logarithmic ? 900.0 : 390.0, c.logarithmic,
                                 c.columns};
     ColumnEnvelope envelope;
@@ -178,21 +183,34 @@ TEST_P(EnvelopeLevelsRefresh, NewLevelsOnTheSameXMatchBruteForce)
         ASSERT_TRUE(envelope.refreshLevels(t.y));
         ExpectMatchesBruteForce(envelope, t);
     }
+    // Read point by point, every level is asked for once, in index order, as a copy made in the
+    // same pass needs.
+    for (double &y : t.y)
+        y = level(rng);
+    std::vector<int> asked;
+    ASSERT_TRUE(envelope.refreshLevels(static_cast<int>(t.y.size()), [&](int i) {
+        asked.push_back(i);
+        return t.y[static_cast<std::size_t>(i)];
+    }));
+    ExpectMatchesBruteForce(envelope, t);
+    ASSERT_EQ(asked.size(), t.y.size());
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        ASSERT_EQ(asked[k], static_cast<int>(k));
     // A trace of another length is not the same x.
     t.y.push_back(-1.0);
     EXPECT_FALSE(envelope.refreshLevels(t.y));
 }
 
-INSTANTIATE_TEST_SUITE_P(Traces, EnvelopeLevelsRefresh,
-                         ::testing::Values(LevelsCase{"Dense", 100000, 1000, false, false, false, false},
-                                           LevelsCase{"Sparse", 300, 1000, false, false, false, false},
-                                           LevelsCase{"Logarithmic", 5000, 700, true, false, false, false},
-                                           LevelsCase{"Shuffled", 20000, 997, false, true, false, false},
-                                           LevelsCase{"NaNFrequencies", 5000, 100, false, false, true, false},
-                                           LevelsCase{"PointMovedFar", 5000, 100, false, false, false, true}),
-                         [](const ::testing::TestParamInfo<LevelsCase> &param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Traces, EnvelopeLevelsRefresh,
+    ::testing::Values(LevelsCase{"Dense", 100000, 1000, false, false, false, false, false},
+                      LevelsCase{"Sparse", 300, 1000, false, false, false, false, false},
+                      LevelsCase{"Logarithmic", 5000, 700, true, false, false, false, false},
+                      LevelsCase{"Shuffled", 20000, 997, false, true, false, false, false},
+                      LevelsCase{"NaNFrequencies", 5000, 100, false, false, true, false, false},
+                      LevelsCase{"NaNFrequenciesAtTheEnds", 5000, 100, false, false, false, false, true},
+                      LevelsCase{"PointMovedFar", 5000, 100, false, false, false, true, false}),
+    [](const ::testing::TestParamInfo<LevelsCase> &param) { return std::string(param.param.name); });
 
 struct EdgeCase {
     const char *name;
