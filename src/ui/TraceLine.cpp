@@ -125,7 +125,7 @@ void TraceLine::drawColumns(QCPPainter *painter)
 {
     // Qt strokes a near-vertical line pixel by pixel through its general blender; a dense trace is
     // almost nothing but such lines, and a run per pixel column written straight into an image is
-    // several times cheaper. Lines across more than two columns are left to the painter.
+    // several times cheaper. Lines that leave the plot are left to the painter.
     const QRect area = clipRect();
     const int w = area.width();
     const int h = area.height();
@@ -151,13 +151,28 @@ void TraceLine::drawColumns(QCPPainter *painter)
         const QPointF b = pixels_[k];
         const int ca = column(a.x());
         const int cb = column(b.x());
-        if (!local(ca) || !local(cb) || std::abs(ca - cb) > 1) {
+        if (!local(ca) || !local(cb)) {
             strays_.append(QLineF(a, b));
             continue;
         }
         const int ya = row(a.y());
         const int yb = row(b.y());
-        if (ca == cb) {
+        if (std::abs(ca - cb) > 1) {
+            // Across several columns (a sparse trace) the line covers in each the rows between where
+            // it enters and leaves it, neighbours sharing the row at their boundary.
+            const QPointF &l = ca < cb ? a : b;
+            const QPointF &r = ca < cb ? b : a;
+            const double slope = (r.y() - l.y()) / (r.x() - l.x());
+            const int cl = std::min(ca, cb);
+            const int cr = std::max(ca, cb);
+            int in = row(l.y());
+            for (int c = cl; c < cr; ++c) {
+                const int out = row(l.y() + slope * (area.left() + c + 1 - l.x()));
+                extend(c, in, out);
+                in = out;
+            }
+            extend(cr, in, row(r.y()));
+        } else if (ca == cb) {
             extend(ca, ya, yb);
         } else {
             // Across a column boundary each side takes half the rise, as a one-pixel-wide line does.
@@ -167,6 +182,7 @@ void TraceLine::drawColumns(QCPPainter *painter)
         }
     }
     Run rows{h, -1};
+    long long painted = 0;
     for (int c = 0; c < w; ++c) {
         const auto uc = static_cast<std::size_t>(c);
         top_[uc] = std::max(top_[uc], 0);
@@ -174,6 +190,7 @@ void TraceLine::drawColumns(QCPPainter *painter)
         if (top_[uc] <= bottom_[uc]) {
             rows.top = std::min(rows.top, top_[uc]);
             rows.bottom = std::max(rows.bottom, bottom_[uc]);
+            painted += bottom_[uc] - top_[uc] + 1;
         }
     }
     const quint32 colour = qPremultiply(mPen.color().rgba());
@@ -191,11 +208,24 @@ void TraceLine::drawColumns(QCPPainter *painter)
         const int c1 = clip.right() - area.left();
         const int rowLo = std::max(rows.top, clip.top() - area.top());
         const int rowHi = std::min(rows.bottom, clip.bottom() - area.top());
-        // Row by row, in memory order, keeping what lies outside the runs.
-        for (int y = rowLo; y <= rowHi; ++y) {
-            auto *line = reinterpret_cast<quint32 *>(target->scanLine(area.top() + shift.y() + y)) + x0;
-            for (int c = c0; c <= c1; ++c)
-                line[c - c0] = (top[c] <= y) & (y <= bottom[c]) ? colour : line[c - c0];
+        const qsizetype stride = target->bytesPerLine() / 4;
+        quint32 *origin =
+            reinterpret_cast<quint32 *>(target->bits()) + (area.top() + shift.y()) * stride + x0;
+        const long long band = static_cast<long long>(rowHi - rowLo + 1) * (c1 - c0 + 1);
+        if (painted * 4 < band) {
+            // Short runs in a tall band (a sparse trace): only the runs' pixels, column by column.
+            for (int c = c0; c <= c1; ++c) {
+                quint32 *at = origin + std::max(top[c], rowLo) * stride + (c - c0);
+                for (int y = std::max(top[c], rowLo); y <= std::min(bottom[c], rowHi); ++y, at += stride)
+                    *at = colour;
+            }
+        } else {
+            // Row by row, in memory order, keeping what lies outside the runs.
+            for (int y = rowLo; y <= rowHi; ++y) {
+                quint32 *line = origin + y * stride;
+                for (int c = c0; c <= c1; ++c)
+                    line[c - c0] = (top[c] <= y) & (y <= bottom[c]) ? colour : line[c - c0];
+            }
         }
     } else {
         drawRuns(painter, area, rows, colour);

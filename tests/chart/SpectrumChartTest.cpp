@@ -183,6 +183,41 @@ INSTANTIATE_TEST_SUITE_P(Traces, CarrierPixels,
                              return std::string(param.param.name);
                          });
 
+// Few points over many columns: each segment crosses dozens of columns and must reach all of
+// them, inside the rows between its ends, whichever way the columns' runs are written.
+TEST_F(ChartFixture, SparseTraceIsAnUnbrokenLineBetweenItsPoints)
+{
+    build(10, QSize(600, 400));
+    const std::vector<double> levels{-20, -100, -95, -30, -30, -60, -110, -10, -50, -50};
+    readings(0, levels);
+    chart.refresh();
+    const QImage image = chart.grab().toImage();
+    const QRect plot = chart.axisRect()->rect();
+    for (int k = 1; k < 10; ++k) {
+        const auto &a = store.Measurement.points[static_cast<std::size_t>(k - 1)];
+        const auto &b = store.Measurement.points[static_cast<std::size_t>(k)];
+        const int from = static_cast<int>(std::floor(chart.xAxis->coordToPixel(a.x)));
+        const int to = static_cast<int>(std::floor(chart.xAxis->coordToPixel(b.x)));
+        const double rowA = chart.yAxis->coordToPixel(a.y);
+        const double rowB = chart.yAxis->coordToPixel(b.y);
+        const int top = static_cast<int>(std::floor(std::min(rowA, rowB))) - 1;
+        const int bottom = static_cast<int>(std::floor(std::max(rowA, rowB))) + 1;
+        for (int x = std::max(from, plot.left() + 1); x <= to; ++x) {
+            int inside = 0;
+            int outside = 0;
+            for (int y = plot.top(); y < plot.bottom(); ++y) {
+                if (image.pixelColor(x, y) == kMeasurementColor)
+                    ++(y >= top && y <= bottom ? inside : outside);
+            }
+            ASSERT_GT(inside, 0) << "segment " << k << " column " << x;
+            // The end columns are shared with the neighbouring segments.
+            if (x > from && x < to) {
+                ASSERT_EQ(outside, 0) << "segment " << k << " column " << x;
+            }
+        }
+    }
+}
+
 TEST_F(ChartFixture, FramesAreArmedByAChangeNotByPolling)
 {
     build(300);
