@@ -31,10 +31,10 @@ struct PlacedMarker {
 };
 
 // The spectrum chart: a view of a TraceStore. A change arms one frame (at most one per display
-// refresh); a frame redraws only the traces' own buffered layer unless the grid, axes, labels or
-// markers changed too. Each trace is drawn through an exact min/max envelope per pixel column, so a
-// frame costs the plot's width, not the point count. Mouse input is passed on as signals; zoom, pan
-// and the point menu belong to the window.
+// refresh); a frame redraws only the data layer (traces, markers and their labels, the annotation,
+// the hold legend) unless the axes, grid or title changed too. Each trace is drawn through an exact min/max
+// envelope per pixel column, so a frame costs the plot's width, not the point count. Mouse input is passed on
+// as signals; zoom, pan and the point menu belong to the window.
 class SpectrumChart : public QCustomPlot {
     Q_OBJECT
 
