@@ -66,6 +66,52 @@ BENCHMARK(BM_ChartFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// A sweep's end as the window delivers it: the peak search relabels the markers (a store change
+// without new levels), the manual markers are given again unchanged and the annotation shows the
+// new sweep time; then the frame is painted as in chartFrames.
+void BM_ChartSweepEnd(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    QV::TraceStore store;
+    store.SetPoints(points, 100'000'000, 400'000'000, false);
+    QV::SpectrumChart chart;
+    chart.resize(1000, 600);
+    chart.setTraceStore(&store);
+    chart.setXRange(100.0, 400.0, false);
+    chart.setYRange(0.0, -120.0);
+    chart.setTitle(QStringLiteral("Center 250MHz Span 300MHz"));
+    const QV::PlacedMarker m1{250.0, -40.0, QStringLiteral("M1 250MHz -40.00dB")};
+    for (int k = 0; k < 4; ++k) {
+        QV::TracePoint &p = store.Measurement.points[static_cast<std::size_t>(points / 5 * (k + 1))];
+        p.markerStyle = QV::MarkerStyle::Cross;
+        p.markerSize = 8;
+    }
+    QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
+    int sweep = 0;
+    for (auto _ : state) {
+        ++sweep;
+        for (int k = 0; k < 4; ++k) {
+            QV::TracePoint &p = store.Measurement.points[static_cast<std::size_t>(points / 5 * (k + 1))];
+            p.label = QStringLiteral("%1MHz : -%2.00dB").arg(p.x).arg(20 + sweep % 7);
+        }
+        store.touch();
+        chart.setManualMarkers(m1, std::nullopt);
+        chart.setAnnotation(QStringLiteral("RBW auto  Att auto  %1 pts  %2 s").arg(points).arg(sweep % 90));
+        chart.refresh();
+        QPainter painter(&image);
+        chart.render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChartSweepEnd)
+    ->Arg(100000)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // The full-redraw path the chart had before its column envelopes, in the same run for the ratio:
 // every point copied into a plain QCustomPlot graph and the whole plot replotted and painted.
 void BM_ChartFrameFullRedraw(benchmark::State &state)

@@ -38,22 +38,6 @@ inline int ColumnAt(const ColumnMapping &m, double scale, double x)
     return static_cast<int>(t);
 }
 
-// Noisy levels make the comparisons unpredictable, so they select rather than branch.
-inline void Accumulate(ColumnEnvelope::Column &c, int i, double level)
-{
-    if (c.count++ == 0) {
-        c.first = c.low = c.high = i;
-        c.lowLevel = c.highLevel = level;
-    }
-    const bool lower = level < c.lowLevel;
-    const bool higher = level > c.highLevel;
-    c.low = lower ? i : c.low;
-    c.lowLevel = lower ? level : c.lowLevel;
-    c.high = higher ? i : c.high;
-    c.highLevel = higher ? level : c.highLevel;
-    c.last = i;
-}
-
 } // namespace
 
 int ColumnMapping::columnOf(double x) const
@@ -79,6 +63,7 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
     isDirty_.assign(binCount, 0);
     dirty_.clear();
     binOf_.resize(static_cast<std::size_t>(n));
+    binned_ = 0;
     // A sweep's points come column by column: the column being filled is kept in locals and
     // written back when the next one starts, not read and written for every point.
     int open = kNoBin;
@@ -96,6 +81,7 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
         binOf_[ui] = b;
         if (b == kNoBin)
             continue;
+        ++binned_;
         if (b != open) {
             close();
             open = b;
@@ -110,6 +96,7 @@ void ColumnEnvelope::rebuild(const ColumnMapping &mapping, std::span<const doubl
             Accumulate(column, i, level);
     }
     close();
+    noteContiguous();
 }
 
 void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y, int first, int last)
@@ -132,6 +119,7 @@ void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y
         const int b = binOfX(x[ui]);
         mark(binOf_[ui]);
         mark(b);
+        binned_ += (b != kNoBin ? 1 : 0) - (binOf_[ui] != kNoBin ? 1 : 0);
         binOf_[ui] = b;
         if (b == kNoBin)
             continue;
@@ -159,6 +147,31 @@ void ColumnEnvelope::update(std::span<const double> x, std::span<const double> y
         isDirty_[static_cast<std::size_t>(b)] = 0;
     }
     dirty_.clear();
+    noteContiguous();
+}
+
+bool ColumnEnvelope::refreshLevels(std::span<const double> y)
+{
+    if (static_cast<int>(y.size()) != pointCount())
+        return false;
+    return refreshLevels(pointCount(), [y](int i) { return y[static_cast<std::size_t>(i)]; });
+}
+
+void ColumnEnvelope::noteContiguous()
+{
+    // Every point of a bin lies in its span, so the spans hold nothing else exactly when their
+    // lengths add up to the points that have a bin.
+    long long spanned = 0;
+    int end = 0;
+    bool ordered = true;
+    for (const Span &s : spans_) {
+        if (s.begin == s.end)
+            continue;
+        spanned += s.end - s.begin;
+        ordered = ordered && s.begin >= end;
+        end = s.end;
+    }
+    contiguous_ = ordered && spanned == binned_;
 }
 
 void ColumnEnvelope::recompute(int bin, std::span<const double> y)

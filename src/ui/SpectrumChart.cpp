@@ -3,6 +3,8 @@
 #include "sweep/NumberFormat.h"
 #include "sweep/TraceStore.h"
 #include "ui/AxisFormat.h"
+#include "ui/ChartBuffer.h"
+#include "ui/ChartLabel.h"
 #include "ui/TraceLine.h"
 
 #include <QHelpEvent>
@@ -57,9 +59,9 @@ void StyleAxis(QCPAxis *axis, bool subTicks, const QString &unit)
     axis->setLabelPadding(2);
 }
 
-QCPItemText *LabelItem(QCustomPlot *plot, const QFont &font, const QColor &color)
+ChartLabel *LabelItem(QCustomPlot *plot, const QFont &font, const QColor &color)
 {
-    auto *text = new QCPItemText(plot);
+    auto *text = new ChartLabel(plot);
     text->setClipToAxisRect(true);
     text->setFont(font);
     text->setColor(color);
@@ -67,6 +69,29 @@ QCPItemText *LabelItem(QCustomPlot *plot, const QFont &font, const QColor &color
     text->setVisible(false);
     return text;
 }
+
+// Fills the whole plot with its background, first thing on the bottom layer, so the bottom paint
+// buffer is opaque and is copied onto the widget rather than blended over a cleared one.
+class Backdrop : public QCPLayerable {
+public:
+    Backdrop(QCustomPlot *plot, QCPLayer *bottom, const QBrush &brush) : QCPLayerable(plot), brush_(brush)
+    {
+        moveToLayer(bottom, true);
+    }
+
+protected:
+    // The layer clips each child to its clip rect moved up by a pixel; the bottom row is the plot's too.
+    QRect clipRect() const override { return mParentPlot->viewport().adjusted(0, -1, 0, 1); }
+    void applyDefaultAntialiasingHint(QCPPainter *painter) const override { painter->setAntialiasing(false); }
+    void draw(QCPPainter *painter) override
+    {
+        // A pixel beyond the edge too, which a fractional device pixel ratio may leave uncovered.
+        painter->fillRect(QRectF(mParentPlot->viewport()).adjusted(0, 0, 1, 1), brush_);
+    }
+
+private:
+    QBrush brush_;
+};
 
 } // namespace
 
@@ -85,18 +110,23 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     // The plot area keeps its place in percent of the widget; the top strip holds the title.
     plotLayout()->setAutoMargins(QCP::msNone);
 
-    // Three paint buffers: grid below, traces (with the peak markers) on their own, and everything
-    // else above them, so a trace change redraws one buffer and keeps the others.
-    addLayer(QStringLiteral("traces"), layer(QStringLiteral("grid")), QCustomPlot::limAbove);
-    tracesLayer_ = layer(QStringLiteral("traces"));
-    tracesLayer_->setMode(QCPLayer::lmBuffered);
+    // Two paint buffers. Below, opaque: background, grid, axes and title, redrawn only when they
+    // change. Above, on the data layer: everything inside the plot that follows readings, markers
+    // or the sweep (traces, markers and their labels, the annotation, the hold legend), so a frame
+    // redraws that buffer alone and nothing it shows is ever covered by the static one.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    new Backdrop(this, layer(QStringLiteral("background")), QBrush(Qt::white));
+    setBackground(Qt::NoBrush);
     layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    addLayer(QStringLiteral("data"), layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
+    dataLayer_ = layer(QStringLiteral("data"));
+    dataLayer_->setMode(QCPLayer::lmBuffered);
 
     const auto makeLine = [this](Series &series, const QString &name, const QColor &color) {
         series.line = new TraceLine(xAxis, yAxis);
         series.line->setName(name);
         series.line->setPen(QPen(color));
-        series.line->setLayer(tracesLayer_);
+        series.line->setLayer(dataLayer_);
     };
     makeLine(live_, QStringLiteral("Measurement"), kMeasurementColor);
     makeLine(storage_, QStringLiteral("Storage"), kStorageColor);
@@ -111,8 +141,7 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     markerGraph_->setLineStyle(QCPGraph::lsNone);
     markerGraph_->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssCross, QPen(kMeasurementColor, 1.5), Qt::NoBrush, 8));
-    // Peak markers move with their points' levels, so they are drawn with the traces.
-    markerGraph_->setLayer(tracesLayer_);
+    markerGraph_->setLayer(dataLayer_);
 
     manualGraph_ = addGraph();
     manualGraph_->setName(QStringLiteral("Manual markers"));
@@ -149,6 +178,14 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     legend->setBorderPen(QPen(kAxisGray));
     // Bottom left: below the noise floor, where no peak label stands.
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
+    raiseAboveMarkerLabels();
+
+    // Raster images for both buffers; the data's holds only the plot area, where all of it lies.
+    staticBuffer_.reset(new ChartBuffer(viewport().size(), bufferDevicePixelRatio()));
+    dataBuffer_.reset(new ChartBuffer(viewport().size(), bufferDevicePixelRatio()));
+    mPaintBuffers = {staticBuffer_, dataBuffer_};
+    setupPaintBuffers();
+    connect(this, &QCustomPlot::afterLayout, this, [this] { dataBuffer_->setArea(axisRect()->rect()); });
 
     applyPlotAreaGeometry();
     applyTickCounts();
@@ -189,7 +226,8 @@ void SpectrumChart::setAnnotation(const QString &text)
     annotationText_ = text;
     annotationItem_->setText(text);
     annotationItem_->setVisible(!text.isEmpty());
-    decorationsChanged();
+    dataDirty_ = true;
+    scheduleFrame();
 }
 
 void SpectrumChart::setXRange(double min, double max, bool logarithmic)
@@ -241,10 +279,14 @@ void SpectrumChart::setHoldOverlays(const std::vector<double> *maxHold, const st
 void SpectrumChart::setManualMarkers(const std::optional<PlacedMarker> &m1,
                                      const std::optional<PlacedMarker> &m2)
 {
+    // The window gives them at every sweep's end, mostly unchanged.
+    if (m1 == manual_[0] && m2 == manual_[1])
+        return;
     manual_[0] = m1;
     manual_[1] = m2;
     syncManualMarkers();
-    decorationsChanged();
+    markersMoved_ = true;
+    scheduleFrame();
 }
 
 void SpectrumChart::shiftXRange(double d)
@@ -382,6 +424,24 @@ void SpectrumChart::leaveEvent(QEvent *event)
     emit chartMouseLeft();
 }
 
+void SpectrumChart::paintEvent(QPaintEvent *event)
+{
+    // The plot's own paint adapts the buffers to a new device pixel ratio.
+    if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF()) || mPaintBuffers.size() != 2 ||
+        mPaintBuffers.front() != staticBuffer_) {
+        QCustomPlot::paintEvent(event);
+        return;
+    }
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    // The bottom buffer covers every pixel: copied, with nothing painted under it first.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    mPaintBuffers.front()->draw(&painter);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    mPaintBuffers.back()->draw(&painter);
+}
+
 void SpectrumChart::resizeEvent(QResizeEvent *)
 {
     // The plot's own resize would replot with envelopes of the old width; a frame rebins them first.
@@ -418,18 +478,20 @@ void SpectrumChart::drawFrame(RefreshPriority priority)
         mapping_ = mapping;
         decorationsDirty_ = true;
     }
-    const bool tracesChanged = syncTraces(remapped) || markersMoved_;
+    const bool dataChanged = syncTraces(remapped) || markersMoved_ || dataDirty_;
     updateAccessibility();
     if (decorationsDirty_) {
         decorationsDirty_ = false;
         markersMoved_ = false;
+        dataDirty_ = false;
         placeLabels();
         replot(priority);
-    } else if (tracesChanged) {
+    } else if (dataChanged) {
         if (markersMoved_)
             placeLabels();
         markersMoved_ = false;
-        tracesLayer_->replot();
+        dataDirty_ = false;
+        dataLayer_->replot();
         if (priority == rpImmediateRefresh)
             repaint();
     }

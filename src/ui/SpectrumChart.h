@@ -18,19 +18,23 @@ namespace QV {
 
 class TraceStore;
 class TraceLine;
+class ChartLabel;
+class ChartBuffer;
 
 // A marker the user placed: where it is and the text it shows.
 struct PlacedMarker {
     double x = 0.0;     // MHz
     double level = 0.0; // dB
     QString label;
+
+    bool operator==(const PlacedMarker &) const = default;
 };
 
 // The spectrum chart: a view of a TraceStore. A change arms one frame (at most one per display
-// refresh); a frame redraws only the traces' own buffered layer unless the grid, axes, labels or
-// markers changed too. Each trace is drawn through an exact min/max envelope per pixel column, so a
-// frame costs the plot's width, not the point count. Mouse input is passed on as signals; zoom, pan
-// and the point menu belong to the window.
+// refresh); a frame redraws only the data layer (traces, markers and their labels, the annotation,
+// the hold legend) unless the axes, grid or title changed too. Each trace is drawn through an exact min/max
+// envelope per pixel column, so a frame costs the plot's width, not the point count. Mouse input is passed on
+// as signals; zoom, pan and the point menu belong to the window.
 class SpectrumChart : public QCustomPlot {
     Q_OBJECT
 
@@ -121,6 +125,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // One drawn series: its line, its envelope and the x and level copies the envelope reads.
@@ -144,11 +149,14 @@ private:
     bool syncHolds(bool remapped, const TraceChange &change);
     bool clearTraces();
     void showVertices(Series &series, std::span<const double> x, std::span<const double> y);
-    void syncMarkers();
+    // The points that carry a peak marker, in index order.
+    void syncMarkers(const std::vector<int> &marked);
     void moveMarkers(int first, int last);
     void placeLabels();
     void syncManualMarkers();
     void syncLegend();
+    // Manual markers, the annotation and the legend are drawn after any peak label.
+    void raiseAboveMarkerLabels();
     void syncViewport();
     void applyPlotAreaGeometry();
     void applyTickCounts();
@@ -158,9 +166,12 @@ private:
     TraceMark drawnMark_;
     bool storeDrawn_ = false;
     bool decorationsDirty_ = true;
-    bool markersMoved_ = false;
+    bool markersMoved_ = false; // a marker or its label moved: labels are placed anew
+    bool dataDirty_ = false;    // something else on the data layer changed
 
-    QCPLayer *tracesLayer_ = nullptr;
+    QCPLayer *dataLayer_ = nullptr;
+    QSharedPointer<ChartBuffer> staticBuffer_;
+    QSharedPointer<ChartBuffer> dataBuffer_;
     Series live_;
     Series storage_;
     Series maxHold_;
@@ -170,13 +181,15 @@ private:
     bool holdsDirty_ = false;
     ColumnMapping mapping_;
     std::vector<int> vertexScratch_;
+    std::vector<int> markedScratch_;
+    bool liveXMoved_ = false; // this frame moved a live point's x
 
     QCPGraph *markerGraph_ = nullptr;
     QCPGraph *manualGraph_ = nullptr;
     QCPItemText *titleItem_ = nullptr;
-    QCPItemText *annotationItem_ = nullptr;
-    std::vector<QCPItemText *> markerTexts_;
-    std::vector<QCPItemText *> manualTexts_;
+    ChartLabel *annotationItem_ = nullptr;
+    std::vector<ChartLabel *> markerTexts_;
+    std::vector<ChartLabel *> manualTexts_;
     std::vector<int> markerPoints_;
     std::optional<PlacedMarker> manual_[2];
     QSharedPointer<QCPAxisTicker> linearTicker_;

@@ -1,12 +1,12 @@
 #include "ui/SpectrumChart.h"
 
 #include "sweep/TraceStore.h"
+#include "ui/ChartLabel.h"
 #include "ui/MarkerLabelPlacement.h"
 #include "ui/TraceLine.h"
 
-#include <QFontMetrics>
-
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -14,31 +14,74 @@ namespace QV {
 
 namespace {
 
-// Copies x and level of points first .. last - 1 into the packed arrays an envelope reads, and
-// returns the range of those that differ from what the arrays held (empty when none did).
-std::pair<int, int> CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x,
-                               std::vector<double> &y, int first, int last)
+// Copies points one by one into the packed arrays an envelope reads, noting which differ from
+// what the arrays held and (given `marked`) which carry a peak marker: one pass over the points
+// for all three.
+class PointCopy {
+public:
+    PointCopy(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
+              std::vector<int> *marked)
+        : p_(points.data()), x_(x.data()), y_(y.data()), marked_(marked),
+          first_(static_cast<int>(points.size()))
+    {
+    }
+
+    // Copies point i and gives its level.
+    double operator()(int i)
+    {
+        const TracePoint &p = p_[i];
+        // Compared as bits, so a NaN that stays NaN is no change.
+        const bool xDiffers = std::bit_cast<std::uint64_t>(x_[i]) != std::bit_cast<std::uint64_t>(p.x);
+        const bool yDiffers = std::bit_cast<std::uint64_t>(y_[i]) != std::bit_cast<std::uint64_t>(p.y);
+        if (marked_ != nullptr && p.markerStyle == MarkerStyle::Cross)
+            marked_->push_back(i);
+        if (xDiffers || yDiffers) {
+            xMoved_ = xMoved_ || xDiffers;
+            x_[i] = p.x;
+            y_[i] = p.y;
+            first_ = std::min(first_, i);
+            last_ = i + 1;
+        }
+        return p.y;
+    }
+
+    // The points that differed: first .. last - 1.
+    int first() const { return std::min(first_, last_); }
+    int last() const { return last_; }
+    bool xMoved() const { return xMoved_; }
+
+private:
+    const TracePoint *p_;
+    double *x_;
+    double *y_;
+    std::vector<int> *marked_;
+    int first_;
+    int last_ = 0;
+    bool xMoved_ = false;
+};
+
+// What a pass over a trace's points found.
+struct PointScan {
+    int first = 0; // the points whose x or level differ from the copies: first .. last - 1
+    int last = 0;
+    bool xMoved = false; // any of them by its x
+};
+
+// Brings the packed arrays (resized to the points when they differ) up to points first .. last - 1.
+PointScan CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
+                     int first, int last, std::vector<int> *marked = nullptr)
 {
-    if (x.size() != points.size()) {
+    const bool resized = x.size() != points.size();
+    if (resized) {
         x.assign(points.size(), 0.0);
         y.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
         first = 0;
         last = static_cast<int>(points.size());
     }
-    int lo = last;
-    int hi = first;
-    for (int i = first; i < last; ++i) {
-        const auto ui = static_cast<std::size_t>(i);
-        const TracePoint &p = points[ui];
-        // Compared as bits, so a NaN level that stays NaN is no change.
-        if (std::memcmp(&x[ui], &p.x, sizeof(double)) == 0 && std::memcmp(&y[ui], &p.y, sizeof(double)) == 0)
-            continue;
-        x[ui] = p.x;
-        y[ui] = p.y;
-        lo = std::min(lo, i);
-        hi = i + 1;
-    }
-    return {lo, std::max(lo, hi)};
+    PointCopy copy(points, x, y, marked);
+    for (int i = first; i < last; ++i)
+        copy(i);
+    return {copy.first(), copy.last(), resized || copy.xMoved()};
 }
 
 } // namespace
@@ -64,16 +107,32 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
     const auto &points = store_->Measurement.points;
     // Whatever the store says changed, the envelope only needs the points whose values did: a new
     // marker or label (every sweep's end) changes none.
-    std::pair<int, int> differ{0, 0};
-    if (change.kind != TraceChange::Kind::None) {
-        const bool all = change.kind == TraceChange::Kind::Everything;
-        differ = CopyPoints(points, live_.x, live_.y, all ? 0 : change.first, all ? now.size : change.last);
+    const bool everything = change.kind == TraceChange::Kind::Everything;
+    PointScan scan;
+    markedScratch_.clear();
+    const bool binned = !remapped && live_.built && live_.envelope.pointCount() == now.size &&
+                        live_.x.size() == points.size();
+    if (everything && binned) {
+        // New levels on the same x are the common case (every sweep at a high point count): the
+        // columns are recomputed while the points are copied, and binned again only if an x moved.
+        PointCopy copy(points, live_.x, live_.y, &markedScratch_);
+        live_.envelope.refreshLevels(now.size, [&copy](int i) { return copy(i); });
+        scan = PointScan{copy.first(), copy.last(), copy.xMoved()};
+        if (scan.xMoved)
+            live_.envelope.rebuild(mapping_, live_.x, live_.y);
+    } else {
+        if (change.kind != TraceChange::Kind::None)
+            scan = CopyPoints(points, live_.x, live_.y, everything ? 0 : change.first,
+                              everything ? now.size : change.last, everything ? &markedScratch_ : nullptr);
+        const int copied = scan.last - scan.first;
+        const bool most = copied > now.size / 2;
+        if (!binned || (most && (scan.xMoved || !live_.envelope.refreshLevels(live_.y))))
+            live_.envelope.rebuild(mapping_, live_.x, live_.y);
+        else if (!most && copied > 0)
+            live_.envelope.update(live_.x, live_.y, scan.first, scan.last);
     }
-    const int differing = differ.second - differ.first;
-    if (remapped || !live_.built || live_.envelope.pointCount() != now.size || differing > now.size / 2)
-        live_.envelope.rebuild(mapping_, live_.x, live_.y);
-    else if (differing > 0)
-        live_.envelope.update(live_.x, live_.y, differ.first, differ.second);
+    liveXMoved_ = scan.xMoved;
+    const int differing = scan.last - scan.first;
     bool changed = differing > 0 || remapped || !live_.built;
     if (changed) {
         showVertices(live_, live_.x, live_.y);
@@ -83,8 +142,8 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
         live_.line->setVisible(store_->Measurement.visible);
         changed = true;
     }
-    if (change.kind == TraceChange::Kind::Everything)
-        syncMarkers();
+    if (everything)
+        syncMarkers(markedScratch_);
     else if (change.kind == TraceChange::Kind::Points)
         moveMarkers(change.first, change.last);
     return changed;
@@ -133,9 +192,12 @@ bool SpectrumChart::syncHolds(bool remapped, const TraceChange &change)
             return;
         }
         const std::span<const double> y(*levels);
-        if (holdsDirty_ || remapped || !series.built || change.kind == TraceChange::Kind::Everything)
-            series.envelope.rebuild(mapping_, live_.x, y);
-        else if (change.kind == TraceChange::Kind::Points)
+        if (holdsDirty_ || remapped || !series.built || change.kind == TraceChange::Kind::Everything) {
+            // Built for the same x, a hold keeps its points' columns.
+            const bool keepsBins = !remapped && series.built && !liveXMoved_;
+            if (!keepsBins || !series.envelope.refreshLevels(y))
+                series.envelope.rebuild(mapping_, live_.x, y);
+        } else if (change.kind == TraceChange::Kind::Points)
             series.envelope.update(live_.x, y, change.first, change.last);
         else
             return;
@@ -202,17 +264,13 @@ QStringList SpectrumChart::markerLabels() const
     return labels;
 }
 
-void SpectrumChart::syncMarkers()
+void SpectrumChart::syncMarkers(const std::vector<int> &marked)
 {
-    std::vector<int> marked;
     QStringList labels;
     int size = 8;
     const auto &points = store_->Measurement.points;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const TracePoint &p = points[i];
-        if (p.markerStyle != MarkerStyle::Cross)
-            continue;
-        marked.push_back(static_cast<int>(i));
+    for (int i : marked) {
+        const TracePoint &p = points[static_cast<std::size_t>(i)];
         labels.append(p.label);
         if (p.markerSize > 0)
             size = p.markerSize;
@@ -221,7 +279,7 @@ void SpectrumChart::syncMarkers()
         moveMarkers(0, static_cast<int>(points.size()));
         return;
     }
-    markerPoints_ = std::move(marked);
+    markerPoints_ = marked;
     markerLabels_ = labels;
     QCPScatterStyle style = markerGraph_->scatterStyle();
     style.setSize(size);
@@ -229,11 +287,14 @@ void SpectrumChart::syncMarkers()
 
     QFont labelFont = font();
     labelFont.setPointSizeF(8.25);
-    while (markerTexts_.size() < markerPoints_.size()) {
-        markerTexts_.push_back(new QCPItemText(this));
-        markerTexts_.back()->setLayer(tracesLayer_);
+    if (markerTexts_.size() < markerPoints_.size()) {
+        while (markerTexts_.size() < markerPoints_.size()) {
+            markerTexts_.push_back(new ChartLabel(this));
+            markerTexts_.back()->setLayer(dataLayer_);
+        }
+        raiseAboveMarkerLabels();
     }
-    for (QCPItemText *text : markerTexts_) {
+    for (ChartLabel *text : markerTexts_) {
         text->setClipToAxisRect(true);
         text->setFont(labelFont);
         text->setBrush(QBrush(QColor(255, 255, 255, 200)));
@@ -273,19 +334,17 @@ void SpectrumChart::moveMarkers(int first, int last)
 void SpectrumChart::placeLabels()
 {
     const QRectF plot = axisRect()->rect();
-    const auto place = [&plot](QCPItemText *text, bool below) {
+    const auto place = [&plot](ChartLabel *text, bool below) {
         if (!text->visible())
             return;
-        const QSize size = QFontMetrics(text->font())
-                               .boundingRect(QRect(), Qt::TextDontClip | Qt::AlignLeft, text->text())
-                               .size();
+        const QSize size = text->textSize();
         const Qt::Alignment alignment = PlaceMarkerLabel(text->position->pixelPosition(), size, plot, below);
         text->setPositionAlignment(alignment);
         text->setPadding(MarkerLabelPadding(alignment));
     };
-    for (QCPItemText *text : markerTexts_)
+    for (ChartLabel *text : markerTexts_)
         place(text, false);
-    for (QCPItemText *text : manualTexts_)
+    for (ChartLabel *text : manualTexts_)
         place(text, true);
 }
 
@@ -313,6 +372,24 @@ void SpectrumChart::syncLegend()
             series->line->addToLegend(legend);
     }
     legend->setVisible(legend->itemCount() > 0);
+    // New legend items start on the plot's legend layer, below the data.
+    for (int i = 0; i < legend->itemCount(); ++i)
+        legend->item(i)->setLayer(dataLayer_);
+}
+
+void SpectrumChart::raiseAboveMarkerLabels()
+{
+    std::vector<QCPLayerable *> above{manualGraph_};
+    above.insert(above.end(), manualTexts_.begin(), manualTexts_.end());
+    above.push_back(annotationItem_);
+    above.push_back(legend);
+    for (int i = 0; i < legend->itemCount(); ++i)
+        above.push_back(legend->item(i));
+    // A layer draws its children in the order they joined it.
+    for (QCPLayerable *layerable : above) {
+        layerable->setLayer(layer(QStringLiteral("main")));
+        layerable->setLayer(dataLayer_);
+    }
 }
 
 } // namespace QV

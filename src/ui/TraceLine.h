@@ -31,6 +31,9 @@ public:
                            const QCPRange &inKeyRange = QCPRange()) const override;
 
 protected:
+    // The plot area less its first column, where the y axis' line is drawn: the axes lie below the
+    // traces' layer, and the line stays in sight.
+    QRect clipRect() const override;
     void draw(QCPPainter *painter) override;
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
@@ -42,6 +45,8 @@ private:
     };
 
     void drawColumns(QCPPainter *painter);
+    // The columns' runs through a picture of them, blended over what the painter holds.
+    void drawRuns(QCPPainter *painter, const QRect &area, Run rows, quint32 colour);
 
     // All kept between frames, so a frame allocates nothing.
     QVector<QPointF> vertices_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -136,6 +137,80 @@ INSTANTIATE_TEST_SUITE_P(Traces, EnvelopeAgainstBruteForce,
                                     std::to_string(param.param.columns) +
                                     (param.param.logarithmic ? "LogColumns" : "Columns");
                          });
+
+struct LevelsCase {
+    const char *name;
+    int points;
+    int columns;
+    bool logarithmic;
+    bool shuffled; // x in no order, so a column's points are not one run
+    bool nanX;     // some points have no x at all
+    bool movedFar; // one point moved to a far column before the new levels
+    bool nanEnds;  // the first and last points have no x, the rest in order
+};
+
+class EnvelopeLevelsRefresh : public ::testing::TestWithParam<LevelsCase> {};
+
+// Every sweep at a high point count brings new levels on the same x: the columns must come out as
+// a fresh binning would give them.
+TEST_P(EnvelopeLevelsRefresh, NewLevelsOnTheSameXMatchBruteForce)
+{
+    const LevelsCase c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.points + c.columns));
+    Trace t = RandomTrace(rng, c.points, c.logarithmic ? 1.0 : 100.0, c.logarithmic ? 1000.0 : 400.0);
+    if (c.shuffled)
+        std::shuffle(t.x.begin(), t.x.end(), rng);
+    if (c.nanX) {
+        for (std::size_t i = 3; i < t.x.size(); i += 17)
+            t.x[i] = kNaN;
+    }
+    if (c.nanEnds) {
+        for (std::size_t k = 0; k < 3; ++k)
+            t.x[k] = t.x[t.x.size() - 1 - k] = kNaN;
+    }
+    const ColumnMapping mapping{c.logarithmic ? 2.0 : 110.0, c.logarithmic ? 900.0 : 390.0, c.logarithmic,
+                                c.columns};
+    ColumnEnvelope envelope;
+    envelope.rebuild(mapping, t.x, t.y);
+    if (c.movedFar) {
+        t.x[t.x.size() / 3] = t.x.back();
+        envelope.update(t.x, t.y, static_cast<int>(t.x.size() / 3), static_cast<int>(t.x.size() / 3) + 1);
+    }
+    std::uniform_real_distribution<double> level(-130.0, 10.0);
+    for (int sweep = 0; sweep < 3; ++sweep) {
+        for (std::size_t i = 0; i < t.y.size(); ++i)
+            t.y[i] = (i + static_cast<std::size_t>(sweep)) % 23 == 0 ? kNaN : level(rng);
+        ASSERT_TRUE(envelope.refreshLevels(t.y));
+        ExpectMatchesBruteForce(envelope, t);
+    }
+    // Read point by point, every level is asked for once, in index order, as a copy made in the
+    // same pass needs.
+    for (double &y : t.y)
+        y = level(rng);
+    std::vector<int> asked;
+    ASSERT_TRUE(envelope.refreshLevels(static_cast<int>(t.y.size()), [&](int i) {
+        asked.push_back(i);
+        return t.y[static_cast<std::size_t>(i)];
+    }));
+    ExpectMatchesBruteForce(envelope, t);
+    ASSERT_EQ(asked.size(), t.y.size());
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        ASSERT_EQ(asked[k], static_cast<int>(k));
+    // A trace of another length is not the same x.
+    t.y.push_back(-1.0);
+    EXPECT_FALSE(envelope.refreshLevels(t.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, EnvelopeLevelsRefresh,
+    ::testing::Values(LevelsCase{"Dense", 100000, 1000, false, false, false, false, false},
+                      LevelsCase{"Sparse", 300, 1000, false, false, false, false, false},
+                      LevelsCase{"Logarithmic", 5000, 700, true, false, false, false, false},
+                      LevelsCase{"Shuffled", 20000, 997, false, true, false, false, false},
+                      LevelsCase{"NaNFrequencies", 5000, 100, false, false, true, false, false},
+                      LevelsCase{"NaNFrequenciesAtTheEnds", 5000, 100, false, false, false, false, true},
+                      LevelsCase{"PointMovedFar", 5000, 100, false, false, false, true, false}),
+    [](const ::testing::TestParamInfo<LevelsCase> &param) { return std::string(param.param.name); });
 
 struct EdgeCase {
     const char *name;

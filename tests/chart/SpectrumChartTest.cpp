@@ -100,6 +100,16 @@ TEST_F(ChartFixture, DrawsAHundredThousandPointsThroughAFewVerticesPerColumn)
     EXPECT_EQ(low, -96.0);
     EXPECT_EQ(high, 0.0);
 
+    // The same count over another range moves every point: beyond the axis' end only the point
+    // next to the plot is drawn.
+    store.SetPoints(100000, 150'000'000, 250'000'000, false, &FixedRandom);
+    chart.refresh();
+    const auto beyond =
+        std::count_if(vertices(Trace::Measurement).begin(), vertices(Trace::Measurement).end(),
+                      [](const QPointF &v) { return v.x() >= 200.0; });
+    EXPECT_EQ(beyond, 1);
+    EXPECT_LE(vertices(Trace::Measurement).size(), 2 * columns + 2);
+
     // A narrower plot bins again, into fewer columns.
     chart.resize(500, 600);
     chart.refresh();
@@ -173,6 +183,41 @@ INSTANTIATE_TEST_SUITE_P(Traces, CarrierPixels,
                              return std::string(param.param.name);
                          });
 
+// Few points over many columns: each segment crosses dozens of columns and must reach all of
+// them, inside the rows between its ends, whichever way the columns' runs are written.
+TEST_F(ChartFixture, SparseTraceIsAnUnbrokenLineBetweenItsPoints)
+{
+    build(10, QSize(600, 400));
+    const std::vector<double> levels{-20, -100, -95, -30, -30, -60, -110, -10, -50, -50};
+    readings(0, levels);
+    chart.refresh();
+    const QImage image = chart.grab().toImage();
+    const QRect plot = chart.axisRect()->rect();
+    for (int k = 1; k < 10; ++k) {
+        const auto &a = store.Measurement.points[static_cast<std::size_t>(k - 1)];
+        const auto &b = store.Measurement.points[static_cast<std::size_t>(k)];
+        const int from = static_cast<int>(std::floor(chart.xAxis->coordToPixel(a.x)));
+        const int to = static_cast<int>(std::floor(chart.xAxis->coordToPixel(b.x)));
+        const double rowA = chart.yAxis->coordToPixel(a.y);
+        const double rowB = chart.yAxis->coordToPixel(b.y);
+        const int top = static_cast<int>(std::floor(std::min(rowA, rowB))) - 1;
+        const int bottom = static_cast<int>(std::floor(std::max(rowA, rowB))) + 1;
+        for (int x = std::max(from, plot.left() + 1); x <= to; ++x) {
+            int inside = 0;
+            int outside = 0;
+            for (int y = plot.top(); y < plot.bottom(); ++y) {
+                if (image.pixelColor(x, y) == kMeasurementColor)
+                    ++(y >= top && y <= bottom ? inside : outside);
+            }
+            ASSERT_GT(inside, 0) << "segment " << k << " column " << x;
+            // The end columns are shared with the neighbouring segments.
+            if (x > from && x < to) {
+                ASSERT_EQ(outside, 0) << "segment " << k << " column " << x;
+            }
+        }
+    }
+}
+
 TEST_F(ChartFixture, FramesAreArmedByAChangeNotByPolling)
 {
     build(300);
@@ -220,6 +265,87 @@ TEST_F(ChartFixture, ReadingsRedrawOnlyTheTracesLayer)
     chart.setTitle(QStringLiteral("Center 150MHz"));
     chart.refresh();
     EXPECT_EQ(fullReplots.count(), 1);
+}
+
+// The frame as painted, after frames of every kind: the grid lies under the trace, a label's box
+// and the legend over it, and nothing the static layers hold is lost by a frame of data alone.
+TEST_F(ChartFixture, FrameKeepsGridUnderTracesAndLabelsOverThem)
+{
+    build(1000, QSize(600, 400));
+    const QString peak = QStringLiteral("150MHz : -60.00dB");
+    std::vector<double> levels(1000, -60.0);
+    for (QV::TracePoint &p : store.Measurement.points)
+        p.y = -60.0;
+    mark(500, peak);
+    store.touch();
+    chart.refresh();
+    // Past the marker the trace rises into its label's box.
+    QCPItemText *label = textItem(peak);
+    ASSERT_NE(label, nullptr);
+    const QRectF box(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
+    const double inBox = chart.yAxis->pixelToCoord(box.center().y());
+    for (int i = 501; i < 1000; ++i)
+        levels[static_cast<std::size_t>(i)] = inBox;
+    readings(0, levels);
+    std::vector<double> maxHold(1000, -110.0);
+    chart.setHoldOverlays(&maxHold, nullptr);
+    chart.setAnnotation(QStringLiteral("RBW auto  300 pts  0.15 s"));
+    chart.refresh();
+    QSignalSpy fullReplots(&chart, &QCustomPlot::beforeReplot);
+
+    const QColor gray(169, 169, 169);
+    const QColor maxHoldColor(200, 0, 0);
+    const int traceRow = static_cast<int>(std::floor(chart.yAxis->coordToPixel(-60.0)));
+    const int boxRow = static_cast<int>(std::floor(chart.yAxis->coordToPixel(inBox)));
+    const int holdRow = static_cast<int>(std::floor(chart.yAxis->coordToPixel(-110.0)));
+    const auto check = [&](const char *after) {
+        SCOPED_TRACE(after);
+        const QImage image = chart.grab().toImage();
+        ASSERT_GE(chart.xAxis->tickVector().size(), 3);
+        const int grid =
+            static_cast<int>(std::lround(chart.xAxis->coordToPixel(chart.xAxis->tickVector()[1])));
+        // Every pixel is painted, the edges too: the bottom row lies beyond each layer's clip.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(599, 0), QPoint(0, 399), QPoint(599, 399)})
+            EXPECT_EQ(image.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+        EXPECT_EQ(image.pixelColor(grid, traceRow - 30), gray) << "the grid is drawn";
+        EXPECT_EQ(image.pixelColor(grid, traceRow), kMeasurementColor) << "the trace is over the grid";
+        // The peak label's box covers the trace running through it, the legend the hold beneath it.
+        ASSERT_TRUE(box.contains(box.left() + 3, boxRow));
+        EXPECT_NE(image.pixelColor(static_cast<int>(box.left()) + 3, boxRow), kMeasurementColor);
+        EXPECT_EQ(image.pixelColor(static_cast<int>(box.right()) + 6, boxRow), kMeasurementColor);
+        const QRect legend = chart.legend->outerRect();
+        ASSERT_TRUE(chart.legend->visible());
+        ASSERT_TRUE(legend.contains(legend.right() - 3, holdRow)) << "the hold runs under the legend";
+        EXPECT_NE(image.pixelColor(legend.right() - 3, holdRow), maxHoldColor);
+        EXPECT_EQ(image.pixelColor(legend.right() + 6, holdRow), maxHoldColor);
+        // The annotation is written in its corner.
+        const QRect plot = chart.axisRect()->rect();
+        int dark = 0;
+        for (int x = plot.right() - 60; x < plot.right(); ++x) {
+            for (int y = plot.top(); y < plot.top() + 14; ++y)
+                dark += image.pixelColor(x, y).lightness() < 200 ? 1 : 0;
+        }
+        EXPECT_GT(dark, 5);
+    };
+    check("a full replot");
+
+    // A sweep's end: the same manual markers given again, a new sweep time in the annotation.
+    const QV::PlacedMarker m1{130.0, -60.0, QStringLiteral("M1 130MHz -60dB")};
+    chart.setManualMarkers(m1, std::nullopt);
+    chart.refresh();
+    chart.setManualMarkers(m1, std::nullopt);
+    chart.setAnnotation(QStringLiteral("RBW auto  300 pts  0.17 s"));
+    readings(0, levels);
+    chart.refresh();
+    EXPECT_EQ(fullReplots.count(), 0) << "markers, annotation and readings are drawn on the data layer";
+    EXPECT_NE(textItem(QStringLiteral("RBW auto  300 pts  0.17 s")), nullptr);
+    check("frames of data");
+
+    // Manual markers given again unchanged arm nothing; a moved one does.
+    chart.setManualMarkers(m1, std::nullopt);
+    EXPECT_FALSE(chart.framePending());
+    chart.setManualMarkers(QV::PlacedMarker{131.0, -60.0, QStringLiteral("M1 131MHz -60dB")}, std::nullopt);
+    EXPECT_TRUE(chart.framePending());
 }
 
 TEST_F(ChartFixture, StorageVisibilityFollowsTheStore)
