@@ -77,7 +77,7 @@ TEST(LoggerWindow, AppendsEveryLineWithCrLfInOrder)
     EXPECT_EQ(model->index(4, 0).data().toString(), QStringLiteral("<<x65535 "));
 }
 
-TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
+TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemInOneEdit)
 {
     QV::Logger logger;
     // More than twice the kept lines wait before the first append, as in a flood.
@@ -91,7 +91,7 @@ TEST(LoggerWindow, KeepsOnlyTheNewestLinesAndAppendsThemOncePerPass)
             batch.clear();
         }
     }
-    // Nothing reached the view yet: one edit per event-loop pass. The text is what it will hold.
+    // Nothing reached the view yet: the lines go in with one edit. The text is what it will hold.
     EXPECT_EQ(logger.logView->model()->rowCount(), 0);
     const QStringList waiting = logger.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(waiting.size(), QV::Logger::kMaxLines);
