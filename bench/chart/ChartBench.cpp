@@ -12,6 +12,16 @@
 
 namespace {
 
+// The chart of every frame bench: 1000 x 600, 100 to 400 MHz, 0 to -120 dB, with a title.
+void ShowOnChart(QV::SpectrumChart &chart, const QV::TraceStore &store)
+{
+    chart.resize(1000, 600);
+    chart.setTraceStore(&store);
+    chart.setXRange(100.0, 400.0, false);
+    chart.setYRange(0.0, -120.0);
+    chart.setTitle(QStringLiteral("Center 250MHz Span 300MHz"));
+}
+
 // One chart frame: copy a changed trace of range(0) points into the plot, replot and paint it into
 // an offscreen raster of 1000 x 600 pixels. With four peak markers on the trace (as a sweep's end
 // leaves them, markers moving with the levels) unless withMarkers is false: then only the traces'
@@ -23,11 +33,7 @@ void chartFrames(benchmark::State &state, bool withMarkers)
     store.SetPoints(points, 100'000'000, 400'000'000, false);
     store.Storage.visible = state.range(1) != 0;
     QV::SpectrumChart chart;
-    chart.resize(1000, 600);
-    chart.setTraceStore(&store);
-    chart.setXRange(100.0, 400.0, false);
-    chart.setYRange(0.0, -120.0);
-    chart.setTitle(QStringLiteral("Center 250MHz Span 300MHz"));
+    ShowOnChart(chart, store);
     for (int k = 0; k < (withMarkers ? 4 : 0); ++k) {
         QV::TracePoint &p = store.Measurement.points[static_cast<std::size_t>(points / 5 * (k + 1))];
         p.markerStyle = QV::MarkerStyle::Cross;
@@ -75,11 +81,7 @@ void BM_ChartSweepEnd(benchmark::State &state)
     QV::TraceStore store;
     store.SetPoints(points, 100'000'000, 400'000'000, false);
     QV::SpectrumChart chart;
-    chart.resize(1000, 600);
-    chart.setTraceStore(&store);
-    chart.setXRange(100.0, 400.0, false);
-    chart.setYRange(0.0, -120.0);
-    chart.setTitle(QStringLiteral("Center 250MHz Span 300MHz"));
+    ShowOnChart(chart, store);
     const QV::PlacedMarker m1{250.0, -40.0, QStringLiteral("M1 250MHz -40.00dB")};
     for (int k = 0; k < 4; ++k) {
         QV::TracePoint &p = store.Measurement.points[static_cast<std::size_t>(points / 5 * (k + 1))];
