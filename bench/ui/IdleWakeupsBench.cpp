@@ -5,7 +5,6 @@
 #include "ProgramRun.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -17,9 +16,7 @@ constexpr int kSettleMs = 3000;
 
 int main(int argc, char **argv)
 {
-    QV::bench::defaultToOffscreen();
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QV::bench::BenchEnvironment environment;
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     const int seconds = QV::bench::intArgument(args, QStringLiteral("--seconds"), 10);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +107,20 @@ inline void defaultToOffscreen()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+// What every window bench sets up before its QApplication: offscreen unless a platform was asked
+// for, and a configuration folder of its own, so the user's settings are neither read nor written.
+class BenchEnvironment {
+public:
+    BenchEnvironment()
+    {
+        defaultToOffscreen();
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    }
+
+private:
+    QTemporaryDir config_;
+};
 
 class ProgramRun {
 public:

@@ -8,7 +8,6 @@
 #include "ProgramRun.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
@@ -58,9 +57,7 @@ void onClientThread(const std::function<void()> &job)
 
 int main(int argc, char **argv)
 {
-    QV::bench::defaultToOffscreen();
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QV::bench::BenchEnvironment environment;
     QApplication app(argc, argv);
 
     QV::bench::ProgramRun run({QStringLiteral("--points-per-second"), QStringLiteral("0")},

@@ -8,13 +8,10 @@
 #include "ui/SpectrumChart.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 int main(int argc, char **argv)
 {
-    QV::bench::defaultToOffscreen();
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QV::bench::BenchEnvironment environment;
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     const int seconds = QV::bench::intArgument(args, QStringLiteral("--seconds"), 60);

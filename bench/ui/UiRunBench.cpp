@@ -11,7 +11,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -24,9 +23,7 @@ constexpr double kTargetPeakMb = 150.0;
 
 int main(int argc, char **argv)
 {
-    QV::bench::defaultToOffscreen();
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QV::bench::BenchEnvironment environment;
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     const int seconds = QV::bench::intArgument(args, QStringLiteral("--seconds"), 60);
