@@ -1,5 +1,5 @@
 #include "sweep/TraceStore.h"
-#include "ui/SpectrumChart.h"
+#include "ui/chart/SpectrumChart.h"
 
 #include <QApplication>
 #include <QImage>

@@ -7,8 +7,8 @@
 
 #include "app/Program.h"
 #include "session/Session.h"
-#include "ui/Form1.h"
-#include "ui/MessagePresenter.h"
+#include "ui/window/Form1.h"
+#include "ui/window/MessagePresenter.h"
 
 #include <QAction>
 #include <QElapsedTimer>

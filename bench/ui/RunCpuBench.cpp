@@ -4,8 +4,8 @@
 
 #include "ProgramRun.h"
 
-#include "ui/ComboBox.h"
-#include "ui/SpectrumChart.h"
+#include "ui/chart/SpectrumChart.h"
+#include "ui/controls/ComboBox.h"
 
 #include <QApplication>
 

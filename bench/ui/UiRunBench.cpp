@@ -5,8 +5,8 @@
 
 #include "ProgramRun.h"
 
-#include "ui/ComboBox.h"
-#include "ui/Logger.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/dialogs/Logger.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "sweep/TraceStore.h"
-#include "ui/Waterfall.h"
-#include "ui/WaterfallModel.h"
+#include "ui/waterfall/Waterfall.h"
+#include "ui/waterfall/WaterfallModel.h"
 
 #include <QApplication>
 #include <QEventLoop>

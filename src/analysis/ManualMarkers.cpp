@@ -1,6 +1,6 @@
 #include "analysis/ManualMarkers.h"
 
-#include "sweep/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "analysis/MarkerRows.h"
 
-#include "sweep/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 namespace QV {
 

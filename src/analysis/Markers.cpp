@@ -1,7 +1,7 @@
 #include "analysis/Markers.h"
 
+#include "core/NumberFormat.h"
 #include "sweep/FrequencyRange.h"
-#include "sweep/NumberFormat.h"
 
 namespace QV {
 

@@ -1,7 +1,7 @@
 #include "analysis/Measurements.h"
 
 #include "analysis/Markers.h"
-#include "sweep/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 namespace QV {
 

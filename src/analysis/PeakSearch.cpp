@@ -1,7 +1,7 @@
 #include "analysis/PeakSearch.h"
 
+#include "core/NumberFormat.h"
 #include "sweep/FrequencyRange.h"
-#include "sweep/NumberFormat.h"
 
 #include <algorithm>
 #include <optional>

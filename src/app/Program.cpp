@@ -5,7 +5,7 @@
 #include "remote/ScpiServer.h"
 #include "remote/SessionInstrument.h"
 #include "session/Session.h"
-#include "ui/Form1.h"
+#include "ui/window/Form1.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -4,9 +4,9 @@
 #include "app/QuitOnSignal.h"
 #include "device/DeviceLink.h"
 #include "session/Session.h"
-#include "ui/Form1.h"
-#include "ui/MessagePresenter.h"
-#include "ui/SpectrumChart.h"
+#include "ui/chart/SpectrumChart.h"
+#include "ui/window/Form1.h"
+#include "ui/window/MessagePresenter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

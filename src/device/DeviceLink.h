@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/UserMessage.h"
+#include "core/UserMessage.h"
 #include "device/CaptureResult.h"
 #include "device/LogLines.h"
 #include "device/ScanEvent.h"

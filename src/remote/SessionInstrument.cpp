@@ -1,8 +1,8 @@
 #include "remote/SessionInstrument.h"
 
 #include "RodeduVersion.h"
+#include "core/NumberFormat.h"
 #include "session/Session.h"
-#include "sweep/NumberFormat.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,11 +2,11 @@
 
 #include "analysis/PeakSearch.h"
 #include "analysis/StoredTrace.h"
+#include "core/NumberFormat.h"
 #include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
 #include "sweep/DeviceCommands.h"
 #include "sweep/FrequencyRange.h"
-#include "sweep/NumberFormat.h"
 #include "sweep/Oscillators.h"
 
 #include <QDateTime>

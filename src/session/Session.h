@@ -5,7 +5,7 @@
 #include "analysis/MarkerRows.h"
 #include "analysis/PeakSearch.h"
 #include "analysis/StoredTrace.h"
-#include "common/UserMessage.h"
+#include "core/UserMessage.h"
 #include "device/CaptureResult.h"
 #include "device/LogLines.h"
 #include "device/ScanEvent.h"

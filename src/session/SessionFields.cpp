@@ -1,9 +1,9 @@
 // The field intents: each stores its value and runs its control's change handling.
 #include "session/Session.h"
 
+#include "core/NumberFormat.h"
 #include "device/DeviceLink.h"
 #include "sweep/FrequencyRange.h"
-#include "sweep/NumberFormat.h"
 #include "sweep/Oscillators.h"
 
 namespace QV {

@@ -3,12 +3,12 @@
 #include "session/SettingsBinding.h"
 
 #include "analysis/StoredTrace.h"
+#include "core/NumberFormat.h"
 #include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
 #include "storage/PictureFile.h"
 #include "storage/SettingsCodec.h"
 #include "storage/TraceCsv.h"
-#include "sweep/NumberFormat.h"
 
 namespace QV {
 

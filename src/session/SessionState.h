@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sweep/Decimal.h"
+#include "core/Decimal.h"
 #include "sweep/SpinBoxTable.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "session/SettingsBinding.h"
 
+#include "core/NumberFormat.h"
 #include "session/Session.h"
-#include "sweep/NumberFormat.h"
 
 #include <array>
 #include <functional>

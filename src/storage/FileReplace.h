@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/UserMessage.h"
+#include "storage/StorageResult.h"
 
 #include <QByteArrayView>
 #include <QString>

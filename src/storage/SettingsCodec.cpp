@@ -1,8 +1,8 @@
 #include "storage/SettingsCodec.h"
 
+#include "core/NumberFormat.h"
 #include "storage/BinaryFields.h"
 #include "storage/FileReplace.h"
-#include "sweep/NumberFormat.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "storage/SettingsRecord.h"
-#include "storage/UserMessage.h"
+#include "storage/StorageResult.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,8 +1,8 @@
 #include "storage/TraceCsv.h"
 
+#include "core/NumberFormat.h"
 #include "storage/FileReplace.h"
 #include "storage/TextLineReader.h"
-#include "sweep/NumberFormat.h"
 
 #include <QFile>
 #include <QIODevice>

@@ -1,6 +1,6 @@
 #include "sweep/DeviceCommands.h"
 
-#include "sweep/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "sweep/FrequencyRange.h"
 
-#include "sweep/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sweep/Decimal.h"
-#include "sweep/DecimalField.h"
+#include "core/Decimal.h"
+#include "core/DecimalField.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sweep/DecimalField.h"
+#include "core/DecimalField.h"
 
 #include <span>
 

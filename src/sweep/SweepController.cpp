@@ -1,7 +1,7 @@
 #include "sweep/SweepController.h"
 
+#include "core/NumberFormat.h"
 #include "sweep/DeviceCommands.h"
-#include "sweep/NumberFormat.h"
 
 #include <cmath>
 

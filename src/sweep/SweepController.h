@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/UserMessage.h"
-#include "sweep/Decimal.h"
+#include "core/Decimal.h"
+#include "core/UserMessage.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
 #include "sweep/TraceStore.h"

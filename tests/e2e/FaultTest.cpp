@@ -2,8 +2,8 @@
 
 #include "device/DeviceLink.h"
 #include "storage/SettingsCodec.h"
-#include "ui/ComboBox.h"
-#include "ui/SpectrumChart.h"
+#include "ui/chart/SpectrumChart.h"
+#include "ui/controls/ComboBox.h"
 
 #include <QDir>
 #include <QFile>

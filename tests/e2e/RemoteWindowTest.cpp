@@ -1,6 +1,6 @@
 #include "WindowHarness.h"
 
-#include "ui/DecimalSpinBox.h"
+#include "ui/controls/DecimalSpinBox.h"
 
 #include <QPushButton>
 #include <QTcpSocket>

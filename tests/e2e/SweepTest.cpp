@@ -1,7 +1,7 @@
 #include "WindowHarness.h"
 
-#include "ui/ComboBox.h"
-#include "ui/SpectrumChart.h"
+#include "ui/chart/SpectrumChart.h"
+#include "ui/controls/ComboBox.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "WindowHarness.h"
 
 #include "Scene.h"
-#include "ui/MessagePresenter.h"
+#include "ui/window/MessagePresenter.h"
 
 #include <QDir>
 #include <QFile>

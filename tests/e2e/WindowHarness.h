@@ -3,8 +3,8 @@
 #include "../integration/Simulator.h"
 
 #include "app/Program.h"
-#include "common/UserMessage.h"
-#include "ui/Form1.h"
+#include "core/UserMessage.h"
+#include "ui/window/Form1.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "../integration/sweep_chain_harness.h"
 
-#include "common/UserMessage.h"
+#include "core/UserMessage.h"
 #include "session/Session.h"
 
 #include <QString>

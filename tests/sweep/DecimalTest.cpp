@@ -1,5 +1,5 @@
-#include "sweep/Decimal.h"
-#include "sweep/DecimalField.h"
+#include "core/Decimal.h"
+#include "core/DecimalField.h"
 #include "sweep/SpinBoxTable.h"
 
 #include <gtest/gtest.h>

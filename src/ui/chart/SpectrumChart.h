@@ -1,0 +1,205 @@
+#pragma once
+
+#include "ui/chart/ColumnEnvelope.h"
+#include "ui/chart/TraceChanges.h"
+
+#include <qcustomplot.h>
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace QV {
+
+class TraceStore;
+class TraceLine;
+class ChartLabel;
+class ChartBuffer;
+
+// A marker the user placed: where it is and the text it shows.
+struct PlacedMarker {
+    double x = 0.0;     // MHz
+    double level = 0.0; // dB
+    QString label;
+
+    bool operator==(const PlacedMarker &) const = default;
+};
+
+// The spectrum chart: a view of a TraceStore. A change arms one frame (at most one per display
+// refresh); a frame redraws only the data layer (traces, markers and their labels, the annotation,
+// the hold legend) unless the axes, grid or title changed too. Each trace is drawn through an exact min/max
+// envelope per pixel column, so a frame costs the plot's width, not the point count. Mouse input is passed on
+// as signals; zoom, pan and the point menu belong to the window.
+class SpectrumChart : public QCustomPlot {
+    Q_OBJECT
+
+public:
+    // Frames are at least this far apart (~60 Hz).
+    static constexpr int kRefreshIntervalMs = 16;
+    // While readings keep arriving, frames come half as often: the eye cannot tell a trace that
+    // fills at 30 frames a second from one at 60, a laptop's battery can.
+    static constexpr int kStreamingIntervalMs = 33;
+
+    enum class Trace { Measurement, Storage, MaxHold, MinHold };
+
+    explicit SpectrumChart(QWidget *parent = nullptr);
+    ~SpectrumChart() override;
+
+    // The store stays owned by the caller and must outlive the chart (or be replaced by nullptr).
+    void setTraceStore(const TraceStore *store);
+    const TraceStore *traceStore() const { return store_; }
+
+    void setTitle(const QString &text);
+    QString title() const { return titleText_; }
+
+    // A short line inside the plot's top-right corner, e.g. "RBW auto  Att auto  300 pts  0.15 s".
+    void setAnnotation(const QString &text);
+    QString annotation() const { return annotationText_; }
+
+    void setXRange(double min, double max, bool logarithmic);
+    void setYRange(double max, double min);
+    QCPRange xRange() const;
+    QCPRange yRange() const;
+    bool xLogarithmic() const;
+
+    // Max and min hold drawn over the live trace, levels index for index with it (its x values);
+    // null or empty hides one. The vectors stay the caller's and must stay valid while shown; they
+    // are read again where readings arrive, so call this again after changing them otherwise.
+    void setHoldOverlays(const std::vector<double> *maxHold, const std::vector<double> *minHold);
+
+    // M1 and M2, each shown when given.
+    void setManualMarkers(const std::optional<PlacedMarker> &m1, const std::optional<PlacedMarker> &m2);
+
+    // Moves both ends of the x axis by d and draws at once, as a drag needs.
+    void shiftXRange(double d);
+
+    // The x-axis value under pixel column px (widget coordinates), with the layout brought up to
+    // date first so a resize since the last frame is taken into account.
+    double pixelToX(int px);
+    // The inverse, for the same layout.
+    int xToPixel(double x);
+
+    // Draws now whatever changed, without waiting for the next frame.
+    void refresh();
+
+    // True while a change waits for its frame.
+    bool framePending() const { return frameTimer_.isActive(); }
+
+    // The point tooltip text for Measurement point (x, y): "x MHz : y dB".
+    static QString PointToolTip(double x, double y, const QLocale &locale = QLocale());
+    // The Measurement point within a few pixels of pos, as an index into the trace, or -1.
+    int measurementPointAt(const QPoint &pos) const;
+
+    // The labels of the trace's markers in index order: what the next frame draws, so a caller
+    // need not wait for it.
+    QStringList markerLabels() const;
+
+    // The line a trace is drawn with, as of the last frame.
+    const TraceLine *traceLine(Trace trace) const;
+
+public slots:
+    // The trace store changed: arms a frame.
+    void traceChanged();
+
+signals:
+    void chartMousePressed(Qt::MouseButton button, const QPoint &pos);
+    void chartMouseMoved(const QPoint &pos);
+    void chartMouseReleased(Qt::MouseButton button, const QPoint &pos);
+    void chartMouseLeft();
+    void chartWheelTurned(int angleDelta);
+    // The wheel with Ctrl held: zoom about the frequency under the pointer (widget coordinates).
+    void chartWheelZoom(int angleDelta, const QPoint &pos);
+    // A frame has been drawn into the paint buffers.
+    void frameDrawn();
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // One drawn series: its line, its envelope and the x and level copies the envelope reads.
+    struct Series {
+        TraceLine *line = nullptr;
+        ColumnEnvelope envelope;
+        std::vector<double> x;
+        std::vector<double> y;
+        std::uint64_t copiedRevision = 0;
+        bool built = false;
+    };
+
+    void drawFrame(RefreshPriority priority);
+    void scheduleFrame();
+    void decorationsChanged();
+    ColumnMapping currentMapping() const;
+    // Brings the traces up to the store; returns whether any line changed.
+    bool syncTraces(bool remapped);
+    bool syncLive(bool remapped, TraceChange &change);
+    bool syncStorage(bool remapped);
+    bool syncHolds(bool remapped, const TraceChange &change);
+    bool clearTraces();
+    void showVertices(Series &series, std::span<const double> x, std::span<const double> y);
+    // The points that carry a peak marker, in index order.
+    void syncMarkers(const std::vector<int> &marked);
+    void moveMarkers(int first, int last);
+    void placeLabels();
+    void syncManualMarkers();
+    void syncLegend();
+    // Manual markers, the annotation and the legend are drawn after any peak label.
+    void raiseAboveMarkerLabels();
+    void syncViewport();
+    void applyPlotAreaGeometry();
+    void applyTickCounts();
+    void updateAccessibility();
+
+    const TraceStore *store_ = nullptr;
+    TraceMark drawnMark_;
+    bool storeDrawn_ = false;
+    bool decorationsDirty_ = true;
+    bool markersMoved_ = false; // a marker or its label moved: labels are placed anew
+    bool dataDirty_ = false;    // something else on the data layer changed
+
+    QCPLayer *dataLayer_ = nullptr;
+    QSharedPointer<ChartBuffer> staticBuffer_;
+    QSharedPointer<ChartBuffer> dataBuffer_;
+    Series live_;
+    Series storage_;
+    Series maxHold_;
+    Series minHold_;
+    const std::vector<double> *maxHoldLevels_ = nullptr;
+    const std::vector<double> *minHoldLevels_ = nullptr;
+    bool holdsDirty_ = false;
+    ColumnMapping mapping_;
+    std::vector<int> vertexScratch_;
+    std::vector<int> markedScratch_;
+    bool liveXMoved_ = false; // this frame moved a live point's x
+
+    QCPGraph *markerGraph_ = nullptr;
+    QCPGraph *manualGraph_ = nullptr;
+    QCPItemText *titleItem_ = nullptr;
+    ChartLabel *annotationItem_ = nullptr;
+    std::vector<ChartLabel *> markerTexts_;
+    std::vector<ChartLabel *> manualTexts_;
+    std::vector<int> markerPoints_;
+    std::optional<PlacedMarker> manual_[2];
+    QSharedPointer<QCPAxisTicker> linearTicker_;
+    QSharedPointer<QCPAxisTicker> logTicker_;
+
+    QString titleText_;
+    QString annotationText_;
+    QStringList markerLabels_;
+    QTimer frameTimer_;
+    QElapsedTimer sinceFrame_;
+};
+
+} // namespace QV

@@ -1,0 +1,395 @@
+#include "ui/chart/SpectrumChart.h"
+
+#include "sweep/TraceStore.h"
+#include "ui/chart/ChartLabel.h"
+#include "ui/chart/MarkerLabelPlacement.h"
+#include "ui/chart/TraceLine.h"
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace QV {
+
+namespace {
+
+// Copies points one by one into the packed arrays an envelope reads, noting which differ from
+// what the arrays held and (given `marked`) which carry a peak marker: one pass over the points
+// for all three.
+class PointCopy {
+public:
+    PointCopy(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
+              std::vector<int> *marked)
+        : p_(points.data()), x_(x.data()), y_(y.data()), marked_(marked),
+          first_(static_cast<int>(points.size()))
+    {
+    }
+
+    // Copies point i and gives its level.
+    double operator()(int i)
+    {
+        const TracePoint &p = p_[i];
+        // Compared as bits, so a NaN that stays NaN is no change.
+        const bool xDiffers = std::bit_cast<std::uint64_t>(x_[i]) != std::bit_cast<std::uint64_t>(p.x);
+        const bool yDiffers = std::bit_cast<std::uint64_t>(y_[i]) != std::bit_cast<std::uint64_t>(p.y);
+        if (marked_ != nullptr && p.markerStyle == MarkerStyle::Cross)
+            marked_->push_back(i);
+        if (xDiffers || yDiffers) {
+            xMoved_ = xMoved_ || xDiffers;
+            x_[i] = p.x;
+            y_[i] = p.y;
+            first_ = std::min(first_, i);
+            last_ = i + 1;
+        }
+        return p.y;
+    }
+
+    // The points that differed: first .. last - 1.
+    int first() const { return std::min(first_, last_); }
+    int last() const { return last_; }
+    bool xMoved() const { return xMoved_; }
+
+private:
+    const TracePoint *p_;
+    double *x_;
+    double *y_;
+    std::vector<int> *marked_;
+    int first_;
+    int last_ = 0;
+    bool xMoved_ = false;
+};
+
+// What a pass over a trace's points found.
+struct PointScan {
+    int first = 0; // the points whose x or level differ from the copies: first .. last - 1
+    int last = 0;
+    bool xMoved = false; // any of them by its x
+};
+
+// Brings the packed arrays (resized to the points when they differ) up to points first .. last - 1.
+PointScan CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
+                     int first, int last, std::vector<int> *marked = nullptr)
+{
+    const bool resized = x.size() != points.size();
+    if (resized) {
+        x.assign(points.size(), 0.0);
+        y.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
+        first = 0;
+        last = static_cast<int>(points.size());
+    }
+    PointCopy copy(points, x, y, marked);
+    for (int i = first; i < last; ++i)
+        copy(i);
+    return {copy.first(), copy.last(), resized || copy.xMoved()};
+}
+
+} // namespace
+
+bool SpectrumChart::syncTraces(bool remapped)
+{
+    if (store_ == nullptr)
+        return clearTraces();
+    TraceChange change;
+    bool changed = syncLive(remapped, change);
+    changed = syncStorage(remapped) || changed;
+    changed = syncHolds(remapped, change) || changed;
+    return changed;
+}
+
+bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
+{
+    const TraceMark now = TraceMark::Of(*store_);
+    change = storeDrawn_ ? ChangeBetween(drawnMark_, now)
+                         : TraceChange{TraceChange::Kind::Everything, 0, now.size};
+    drawnMark_ = now;
+    storeDrawn_ = true;
+    const auto &points = store_->Measurement.points;
+    // Whatever the store says changed, the envelope only needs the points whose values did: a new
+    // marker or label (every sweep's end) changes none.
+    const bool everything = change.kind == TraceChange::Kind::Everything;
+    PointScan scan;
+    markedScratch_.clear();
+    const bool binned = !remapped && live_.built && live_.envelope.pointCount() == now.size &&
+                        live_.x.size() == points.size();
+    if (everything && binned) {
+        // New levels on the same x are the common case (every sweep at a high point count): the
+        // columns are recomputed while the points are copied, and binned again only if an x moved.
+        PointCopy copy(points, live_.x, live_.y, &markedScratch_);
+        live_.envelope.refreshLevels(now.size, [&copy](int i) { return copy(i); });
+        scan = PointScan{copy.first(), copy.last(), copy.xMoved()};
+        if (scan.xMoved)
+            live_.envelope.rebuild(mapping_, live_.x, live_.y);
+    } else {
+        if (change.kind != TraceChange::Kind::None)
+            scan = CopyPoints(points, live_.x, live_.y, everything ? 0 : change.first,
+                              everything ? now.size : change.last, everything ? &markedScratch_ : nullptr);
+        const int copied = scan.last - scan.first;
+        const bool most = copied > now.size / 2;
+        if (!binned || (most && (scan.xMoved || !live_.envelope.refreshLevels(live_.y))))
+            live_.envelope.rebuild(mapping_, live_.x, live_.y);
+        else if (!most && copied > 0)
+            live_.envelope.update(live_.x, live_.y, scan.first, scan.last);
+    }
+    liveXMoved_ = scan.xMoved;
+    const int differing = scan.last - scan.first;
+    bool changed = differing > 0 || remapped || !live_.built;
+    if (changed) {
+        showVertices(live_, live_.x, live_.y);
+        live_.built = true;
+    }
+    if (live_.line->visible() != store_->Measurement.visible) {
+        live_.line->setVisible(store_->Measurement.visible);
+        changed = true;
+    }
+    if (everything)
+        syncMarkers(markedScratch_);
+    else if (change.kind == TraceChange::Kind::Points)
+        moveMarkers(change.first, change.last);
+    return changed;
+}
+
+bool SpectrumChart::syncStorage(bool remapped)
+{
+    const bool visible = store_->Storage.visible;
+    bool changed = false;
+    if (storage_.line->visible() != visible) {
+        storage_.line->setVisible(visible);
+        changed = true;
+    }
+    if (!visible)
+        return changed;
+    // Showing, storing, loading and rebuilding all bump the stored trace's own revision.
+    const auto &points = store_->Storage.points;
+    const bool stale = !storage_.built || store_->storageRevision() != storage_.copiedRevision ||
+                       storage_.x.size() != points.size();
+    if (stale) {
+        CopyPoints(points, storage_.x, storage_.y, 0, static_cast<int>(points.size()));
+        storage_.copiedRevision = store_->storageRevision();
+    }
+    if (stale || remapped) {
+        storage_.envelope.rebuild(mapping_, storage_.x, storage_.y);
+        showVertices(storage_, storage_.x, storage_.y);
+        storage_.built = true;
+        changed = true;
+    }
+    return changed;
+}
+
+bool SpectrumChart::syncHolds(bool remapped, const TraceChange &change)
+{
+    bool changed = false;
+    bool legendChanged = false;
+    const auto sync = [&](Series &series, const std::vector<double> *levels) {
+        const bool shown = levels != nullptr && !levels->empty() && levels->size() == live_.x.size();
+        if (!shown) {
+            if (series.line->visible()) {
+                series.line->setVisible(false);
+                series.line->clearVertices();
+                series.built = false;
+                changed = legendChanged = true;
+            }
+            return;
+        }
+        const std::span<const double> y(*levels);
+        if (holdsDirty_ || remapped || !series.built || change.kind == TraceChange::Kind::Everything) {
+            // Built for the same x, a hold keeps its points' columns.
+            const bool keepsBins = !remapped && series.built && !liveXMoved_;
+            if (!keepsBins || !series.envelope.refreshLevels(y))
+                series.envelope.rebuild(mapping_, live_.x, y);
+        } else if (change.kind == TraceChange::Kind::Points)
+            series.envelope.update(live_.x, y, change.first, change.last);
+        else
+            return;
+        series.built = true;
+        showVertices(series, live_.x, y);
+        changed = true;
+        if (!series.line->visible()) {
+            series.line->setVisible(true);
+            legendChanged = true;
+        }
+    };
+    sync(maxHold_, maxHoldLevels_);
+    sync(minHold_, minHoldLevels_);
+    holdsDirty_ = false;
+    if (legendChanged) {
+        syncLegend();
+        decorationsDirty_ = true;
+    }
+    return changed;
+}
+
+bool SpectrumChart::clearTraces()
+{
+    bool had = storeDrawn_ || !markerPoints_.empty();
+    for (Series *series : {&live_, &storage_, &maxHold_, &minHold_}) {
+        had = had || !series->line->vertices().isEmpty();
+        series->line->clearVertices();
+        series->built = false;
+        series->x.clear();
+        series->y.clear();
+    }
+    if (!had)
+        return false;
+    maxHold_.line->setVisible(false);
+    minHold_.line->setVisible(false);
+    syncLegend();
+    markerGraph_->data()->clear();
+    for (QCPItemText *text : markerTexts_)
+        text->setVisible(false);
+    markerPoints_.clear();
+    markerLabels_.clear();
+    storeDrawn_ = false;
+    return true;
+}
+
+void SpectrumChart::showVertices(Series &series, std::span<const double> x, std::span<const double> y)
+{
+    vertexScratch_.clear();
+    series.envelope.appendVertices(y, vertexScratch_);
+    series.line->setVertices(vertexScratch_, x, y);
+}
+
+QStringList SpectrumChart::markerLabels() const
+{
+    if (store_ == nullptr)
+        return {};
+    if (storeDrawn_ && store_->revision() == drawnMark_.revision)
+        return markerLabels_;
+    QStringList labels;
+    for (const TracePoint &p : store_->Measurement.points) {
+        if (p.markerStyle == MarkerStyle::Cross)
+            labels.append(p.label);
+    }
+    return labels;
+}
+
+void SpectrumChart::syncMarkers(const std::vector<int> &marked)
+{
+    QStringList labels;
+    int size = 8;
+    const auto &points = store_->Measurement.points;
+    for (int i : marked) {
+        const TracePoint &p = points[static_cast<std::size_t>(i)];
+        labels.append(p.label);
+        if (p.markerSize > 0)
+            size = p.markerSize;
+    }
+    if (marked == markerPoints_ && labels == markerLabels_ && size == markerGraph_->scatterStyle().size()) {
+        moveMarkers(0, static_cast<int>(points.size()));
+        return;
+    }
+    markerPoints_ = marked;
+    markerLabels_ = labels;
+    QCPScatterStyle style = markerGraph_->scatterStyle();
+    style.setSize(size);
+    markerGraph_->setScatterStyle(style);
+
+    QFont labelFont = font();
+    labelFont.setPointSizeF(8.25);
+    if (markerTexts_.size() < markerPoints_.size()) {
+        while (markerTexts_.size() < markerPoints_.size()) {
+            markerTexts_.push_back(new ChartLabel(this));
+            markerTexts_.back()->setLayer(dataLayer_);
+        }
+        raiseAboveMarkerLabels();
+    }
+    for (ChartLabel *text : markerTexts_) {
+        text->setClipToAxisRect(true);
+        text->setFont(labelFont);
+        text->setBrush(QBrush(QColor(255, 255, 255, 200)));
+        text->setVisible(false);
+    }
+    for (std::size_t k = 0; k < markerPoints_.size(); ++k) {
+        markerTexts_[k]->setVisible(true);
+        markerTexts_[k]->setText(markerLabels_[static_cast<int>(k)]);
+    }
+    moveMarkers(0, static_cast<int>(points.size()));
+    markersMoved_ = true;
+}
+
+void SpectrumChart::moveMarkers(int first, int last)
+{
+    bool moved = false;
+    QVector<QCPGraphData> crosses;
+    crosses.reserve(static_cast<qsizetype>(markerPoints_.size()));
+    for (std::size_t k = 0; k < markerPoints_.size(); ++k) {
+        const auto i = static_cast<std::size_t>(markerPoints_[k]);
+        const QPointF at(live_.x[i], live_.y[i]);
+        crosses.append(QCPGraphData(at.x(), at.y()));
+        if (markerPoints_[k] < first || markerPoints_[k] >= last)
+            continue;
+        QCPItemPosition *position = markerTexts_[k]->position;
+        if (position->coords() != at) {
+            position->setCoords(at);
+            moved = true;
+        }
+    }
+    if (!moved && markerGraph_->dataCount() == static_cast<int>(crosses.size()))
+        return;
+    markerGraph_->data()->set(crosses, false);
+    markersMoved_ = true;
+}
+
+void SpectrumChart::placeLabels()
+{
+    const QRectF plot = axisRect()->rect();
+    const auto place = [&plot](ChartLabel *text, bool below) {
+        if (!text->visible())
+            return;
+        const QSize size = text->textSize();
+        const Qt::Alignment alignment = PlaceMarkerLabel(text->position->pixelPosition(), size, plot, below);
+        text->setPositionAlignment(alignment);
+        text->setPadding(MarkerLabelPadding(alignment));
+    };
+    for (ChartLabel *text : markerTexts_)
+        place(text, false);
+    for (ChartLabel *text : manualTexts_)
+        place(text, true);
+}
+
+void SpectrumChart::syncManualMarkers()
+{
+    QVector<QCPGraphData> diamonds;
+    for (std::size_t k = 0; k < manualTexts_.size(); ++k) {
+        QCPItemText *text = manualTexts_[k];
+        const std::optional<PlacedMarker> &m = manual_[k];
+        text->setVisible(m.has_value());
+        if (!m)
+            continue;
+        diamonds.append(QCPGraphData(m->x, m->level));
+        text->position->setCoords(m->x, m->level);
+        text->setText(m->label);
+    }
+    manualGraph_->data()->set(diamonds, false);
+}
+
+void SpectrumChart::syncLegend()
+{
+    legend->clearItems();
+    for (Series *series : {&maxHold_, &minHold_}) {
+        if (series->line->visible())
+            series->line->addToLegend(legend);
+    }
+    legend->setVisible(legend->itemCount() > 0);
+    // New legend items start on the plot's legend layer, below the data.
+    for (int i = 0; i < legend->itemCount(); ++i)
+        legend->item(i)->setLayer(dataLayer_);
+}
+
+void SpectrumChart::raiseAboveMarkerLabels()
+{
+    std::vector<QCPLayerable *> above{manualGraph_};
+    above.insert(above.end(), manualTexts_.begin(), manualTexts_.end());
+    above.push_back(annotationItem_);
+    above.push_back(legend);
+    for (int i = 0; i < legend->itemCount(); ++i)
+        above.push_back(legend->item(i));
+    // A layer draws its children in the order they joined it.
+    for (QCPLayerable *layerable : above) {
+        layerable->setLayer(layer(QStringLiteral("main")));
+        layerable->setLayer(dataLayer_);
+    }
+}
+
+} // namespace QV

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "core/UserMessage.h"
+#include "session/Session.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace QV {
+
+class DeviceLink;
+class Logger;
+class MarkerTable;
+class Waterfall;
+class MessagePresenter;
+class SpectrumChart;
+
+// The main window: a view of a Session. Its controls show the session's state and turn the user's
+// actions into the session's intents; one table ties each control to its state field, walked both
+// ways.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(Session &session, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // How the process ends after Exit or close; tests record the code instead.
+    using ExitHandler = std::function<void(int code)>;
+    void setExitHandler(ExitHandler handler) { exitHandler_ = std::move(handler); }
+
+    // How the port selection dialog is shown; tests replace it so no modal dialog can block them.
+    using PortDialog = std::function<void(Form1 &window)>;
+    void setPortDialog(PortDialog dialog) { portDialog_ = std::move(dialog); }
+    // The modal SerialPortSelector over the session's device link.
+    void showPortSelector();
+
+    // The last-settings file written by File/"Exit" and, when closeWrites, by closing the window.
+    void setLastSettings(const QString &path, bool closeWrites);
+    // The window's own preferences (geometry, page, View options, docks), never the settings file.
+    // Read now; written when the window ends.
+    void setPreferencesFile(const QString &path);
+    // Loads a dropped file as the menus would: .cfg as Load Settings, .csv as Storage/"Load...".
+    void openDroppedFile(const QString &path);
+    MarkerTable *markerTable() const { return markerTable_; }
+    Waterfall *waterfall() const { return waterfall_; }
+    // The status strip's connection label.
+    QString connectionStatus() const;
+    QString lastSettingsPath() const { return lastSettingsPath_; }
+
+    Session &session() { return session_; }
+    MessagePresenter &messages() { return *presenter_; }
+    SweepController &sweep() { return session_.sweep(); }
+    DeviceLink &device() { return session_.device(); }
+    TraceStore &trace() { return session_.trace(); }
+    SpectrumChart *chart() const { return chart1; }
+
+    // Menu and button operations, also driven by tests and the demo hook.
+    void SingleSweep_Click();
+    void ContinousSweep_Click();
+    void exitToolStripMenuItem_Click();
+    void StartSweep(int cont) { session_.StartSweep(cont); }
+    void autoAttenuate_Click();
+    void timer2_Tick() { session_.timer2_Tick(); }
+    SweepSettings snapshot() const { return session_.snapshot(); }
+
+    void ReadConfiguration(const QString &fileName) { session_.ReadConfiguration(fileName); }
+    void WriteConfiguration(const QString &fileName, const std::optional<QString> &portName = std::nullopt)
+    {
+        (void)session_.WriteConfiguration(fileName, portName);
+    }
+
+    void AddLog(const QString &t);
+    // View/"View Log...": a new log window that receives the traffic from its "info" on.
+    void viewLogToolStripMenuItem_Click();
+    // The newest log window, or null when it was closed.
+    Logger *logWindow() const;
+    // Log-window lines as the device link hands them over.
+    void appendLogLines(const QV::LogLines &lines);
+
+    // Chart handlers, taking positions in chart coordinates.
+    void chart1_MouseDown(Qt::MouseButton button, const QPoint &pos);
+    void chart1_Wheel(int delta);
+    // Ctrl+wheel: each notch halves or doubles the span about the frequency under pos.
+    void chart1_WheelAt(int delta, const QPoint &pos);
+    void chart1_MouseMove(const QPoint &pos);
+    void chart1_MouseUp();
+    void chart1_MouseLeave();
+    void pointMenuEntry(const QString &name);
+
+    std::int64_t GetSpan() const { return session_.GetSpan(); }
+    std::int64_t GetCenter() const { return session_.GetCenter(); }
+    bool SetSpan(std::int64_t f) { return session_.SetSpan(f); }
+    bool SetCenter(std::int64_t f) { return session_.SetCenter(f); }
+    bool IncSpan() { return session_.IncSpan(); }
+    bool DecSpan() { return session_.DecSpan(); }
+    double roundFreq(double f) const { return session_.roundFreq(f); }
+
+    QString chartTooltip() const { return tooltipText_; }
+
+    // Every message box goes through here: icon 0 none, 1 information, 2 error.
+    void showMessage(const QString &text, const QString &caption, int icon);
+    bool portOpen() const { return session_.portOpen(); }
+    QString currentPortName() const { return session_.portName(); }
+
+    // View-only fields of the chart interaction.
+    double dragFreq = -1.0;
+    double cursorX = 0.0;
+    double savedCursorX = 0.0;
+
+    // Controls, by the names the window's documents give them.
+    template <typename T> T *control(const QString &name) const
+    {
+        return qobject_cast<T *>(controls_.value(name));
+    }
+
+    QTabWidget *tabControl1 = nullptr;
+    SpectrumChart *chart1 = nullptr;
+    QPushButton *SingleSweep = nullptr;
+    QPushButton *ContinousSweep = nullptr;
+    QPushButton *autoAttenuate = nullptr;
+    QPushButton *captureButton = nullptr;
+    QPushButton *saveCaptureButton = nullptr;
+    QLabel *captureBox = nullptr;
+    QProgressBar *captureProgress = nullptr;
+    QPlainTextEdit *logBox = nullptr;
+    QMenu *pointMenu = nullptr;
+    QHash<QString, QAction *> actions;
+
+signals:
+    // After every sweep end has been handled (markers drawn, next sweep started or "resume" sent).
+    void sweepEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    // Construction (Form1Layout.cpp).
+    void buildControls();
+    void buildMenus();
+    void buildSpectrumPage();
+    void buildSettingsPage();
+    void buildCapturePage();
+    QWidget *buildColumn();
+    void registerControl(QWidget *widget, const QString &name, const QString &label);
+
+    // The binding of controls and state (Form1Binding.cpp).
+    void bindControls();
+    void showState();
+    void showView();
+    void showButtons();
+    void updateAccessibility();
+
+    // Lifecycle and events (Form1.cpp).
+    void connectSession();
+    void openPortDialog();
+    void finish(bool writeLastSettings);
+
+    // Menus (Form1Menus.cpp).
+    void connectMenus();
+    void connectToolStripMenuItem_Click();
+    void loadSettingsToolStripMenuItem_Click();
+    void saveSettingsToolStripMenuItem_Click();
+    void aboutToolStripMenuItem_Click();
+    void normalizeToolStripMenuItem_Click();
+    void saveTraceToCsv(bool stored);
+    void loadTraceFromCsv(bool stored);
+    void captureButton_Click();
+    void saveCaptureButton_Click();
+    void flushCommandLog();
+
+    // Chart (Form1Chart.cpp).
+    void centerFreqBox_DoubleClick();
+
+    // Docks, overlays, status and preferences (Form1Views.cpp).
+    void buildViews();
+    void showMarkers();
+    void showStatus(bool now);
+    void savePreferences();
+    void showKeyboardShortcuts();
+
+    Session &session_;
+    QHash<QString, QWidget *> controls_;
+    PortDialog portDialog_;
+    MessagePresenter *presenter_ = nullptr;
+    QTimer logFlushTimer_;
+    QStringList pendingCommandLog_;
+    QPointer<Logger> LoggerBox;
+    bool loggerAwaitsInfo_ = false;
+    QString tooltipText_;
+    ExitHandler exitHandler_;
+    bool finished_ = false;
+    QString lastSettingsPath_;
+    bool closeWritesLastSettings_ = true;
+    // Set while the state is being shown, so the controls' own change signals are not taken as the
+    // user's changes.
+    bool showingState_ = false;
+    ChartView shownView_;
+    bool viewShown_ = false;
+    QLabel *connectionLabel_ = nullptr;
+    MarkerTable *markerTable_ = nullptr;
+    Waterfall *waterfall_ = nullptr;
+    QString preferencesFile_;
+    qint64 statusShownMs_ = 0;
+    bool statusRunning_ = false;
+};
+
+} // namespace QV

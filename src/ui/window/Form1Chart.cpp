@@ -1,0 +1,122 @@
+#include "ui/window/Form1.h"
+
+#include "sweep/FrequencyRange.h"
+#include "ui/chart/ChartMath.h"
+#include "ui/chart/SpectrumChart.h"
+
+#include <QToolTip>
+
+namespace QV {
+
+void Form1::chart1_Wheel(int delta)
+{
+    int notches = WheelNotches(delta);
+    // A refused step drops the remaining notches.
+    while (notches > 0) {
+        if (!session_.IncSpan())
+            return;
+        --notches;
+    }
+    while (notches < 0) {
+        if (!session_.DecSpan())
+            return;
+        ++notches;
+    }
+}
+
+void Form1::chart1_WheelAt(int delta, const QPoint &pos)
+{
+    const int notches = WheelNotches(delta);
+    if (notches == 0)
+        return;
+    const SpinBoxSpec &span = Spec(SpinBox::spanFreqBox);
+    const PointerZoom zoom =
+        ZoomAtPointer(session_.GetCenter(), session_.GetSpan(), chart1->pixelToX(pos.x()), notches,
+                      MHzToHz(span.minimum), MHzToHz(span.maximum));
+    const bool spanChanged = zoom.spanHz != session_.GetSpan() && session_.SetSpan(zoom.spanHz);
+    const bool centerChanged = zoom.centerHz != session_.GetCenter() && session_.SetCenter(zoom.centerHz);
+    if (spanChanged || centerChanged)
+        session_.markFreshStart();
+}
+
+void Form1::chart1_MouseDown(Qt::MouseButton button, const QPoint &pos)
+{
+    if (button == Qt::NoButton)
+        return;
+    if (button == Qt::LeftButton) {
+        dragFreq = chart1->pixelToX(pos.x());
+        return;
+    }
+    if (button == Qt::RightButton)
+        savedCursorX = cursorX;
+}
+
+void Form1::chart1_MouseMove(const QPoint &pos)
+{
+    cursorX = session_.roundFreq(chart1->pixelToX(pos.x()));
+    if (dragFreq >= 0) {
+        const auto shift = DragShift(dragFreq, cursorX);
+        if (!shift)
+            return;
+        chart1->shiftXRange(*shift);
+        const QCPRange range = chart1->xRange();
+        if (session_.SetCenter(DragCenterHz(range.lower, range.upper)))
+            session_.markFreshStart();
+        return;
+    }
+    const TraceStore &trace = session_.trace();
+    const auto index =
+        ReadoutIndex(cursorX, session_.sweep().minFreq, session_.sweep().maxFreq, trace.mPoints);
+    if (!index || *index < 0 || *index >= trace.size())
+        return;
+    tooltipText_ =
+        ReadoutText(cursorX, trace.Measurement.points[static_cast<std::size_t>(*index)].y, QLocale());
+    chart1->setToolTip(tooltipText_);
+    if (QToolTip::isVisible())
+        QToolTip::showText(chart1->mapToGlobal(pos), tooltipText_, chart1);
+}
+
+void Form1::chart1_MouseUp()
+{
+    if (dragFreq >= 0)
+        dragFreq = -1;
+}
+
+void Form1::chart1_MouseLeave()
+{
+    chart1_MouseUp();
+}
+
+void Form1::pointMenuEntry(const QString &name)
+{
+    const std::int64_t span = session_.GetSpan();
+    bool done = false;
+    if (name == QStringLiteral("pointMenuLeft"))
+        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Left, savedCursorX, span));
+    else if (name == QStringLiteral("pointMenuCenter"))
+        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Center, savedCursorX, span));
+    else if (name == QStringLiteral("pointMenuRight"))
+        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Right, savedCursorX, span));
+    else if (name == QStringLiteral("pointMenuZoomIn"))
+        done = session_.DecSpan();
+    else if (name == QStringLiteral("pointMenuZoomOut"))
+        done = session_.IncSpan();
+    else if (name == QStringLiteral("pointMenuAddMarker"))
+        session_.placeManualMarker(1, savedCursorX);
+    else if (name == QStringLiteral("pointMenuAddMarker2"))
+        session_.placeManualMarker(2, savedCursorX);
+    else if (name == QStringLiteral("pointMenuDeleteMarkers"))
+        session_.removeManualMarkers();
+    else if (name == QStringLiteral("pointMenuZoomSelected"))
+        (void)session_.zoomSelected(); // a fresh start of its own when done
+    if (done)
+        session_.markFreshStart();
+}
+
+void Form1::centerFreqBox_DoubleClick()
+{
+    if (session_.SetCenter(DoubleClickCenterHz(session_.GetSpan(), session_.state().logScaleBox)))
+        session_.markFreshStart();
+}
+
+} // namespace QV

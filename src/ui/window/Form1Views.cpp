@@ -1,0 +1,213 @@
+// What the window adds around the chart: the marker table, the hold overlays, the status line, drag
+// and drop, the keyboard list and the window's own preferences.
+#include "ui/window/Form1.h"
+
+#include "ui/chart/SpectrumChart.h"
+#include "ui/controls/MarkerTable.h"
+#include "ui/waterfall/Waterfall.h"
+#include "ui/window/Shortcuts.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QTabWidget>
+
+namespace QV {
+
+namespace {
+
+// The status line is rewritten at most this often during a fast run.
+constexpr qint64 kStatusIntervalMs = 500;
+
+const char *const kViewOptions[] = {"markerTableToolStripMenuItem", "waterfallToolStripMenuItem",
+                                    "maxHoldOverlayToolStripMenuItem", "minHoldOverlayToolStripMenuItem"};
+
+} // namespace
+
+void Form1::buildViews()
+{
+    setAcceptDrops(true);
+    markerTable_ = new MarkerTable(this);
+    addDockWidget(Qt::BottomDockWidgetArea, markerTable_);
+    markerTable_->hide();
+    QAction *tableItem = actions.value(QStringLiteral("markerTableToolStripMenuItem"));
+    connect(tableItem, &QAction::toggled, markerTable_, &QWidget::setVisible);
+    // Closing the dock by its own button clears the menu's mark.
+    connect(markerTable_, &QDockWidget::visibilityChanged, this, [this, tableItem](bool visible) {
+        if (!isMinimized() && isVisible())
+            tableItem->setChecked(visible);
+    });
+    connect(markerTable_, &MarkerTable::centerRequested, this, [this](std::int64_t hz) {
+        // As the point menu's "Set Center": refused by the box, or a fresh start.
+        if (session_.SetCenter(hz))
+            session_.markFreshStart();
+    });
+    for (const char *name : {"maxHoldOverlayToolStripMenuItem", "minHoldOverlayToolStripMenuItem"})
+        connect(actions.value(QString::fromLatin1(name)), &QAction::toggled, this, &Form1::showMarkers);
+    connect(actions.value(QStringLiteral("clearHoldsToolStripMenuItem")), &QAction::triggered, this,
+            [this] { session_.clearHolds(); });
+    connect(actions.value(QStringLiteral("keyboardShortcutsToolStripMenuItem")), &QAction::triggered, this,
+            &Form1::showKeyboardShortcuts);
+    connect(&session_, &Session::markersChanged, this, &Form1::showMarkers);
+
+    connect(actions.value(QStringLiteral("waterfallToolStripMenuItem")), &QAction::toggled, waterfall_,
+            &QWidget::setVisible);
+    connect(&session_, &Session::traceChanged, waterfall_, &Waterfall::readingsArrived);
+    // At the sweep's "}", before a chained start begins to refill the trace.
+    connect(&session_, &Session::readingsComplete, waterfall_, &Waterfall::sweepEnded);
+    connect(chart1, &SpectrumChart::frameDrawn, waterfall_, &Waterfall::refreshNow);
+    // Its columns line up with the chart's plot area, whatever the axis labels' width.
+    connect(chart1, &QCustomPlot::afterReplot, this, [this] {
+        const QRect plot = chart1->axisRect()->rect();
+        waterfall_->setPlotColumns(plot.left() + chart1->x() - waterfall_->x(), plot.width());
+    });
+    // Zoom and drag move both: the waterfall follows the chart's axes.
+    connect(chart1->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &r) {
+                waterfall_->setFrequencyRange(r.lower, r.upper, chart1->xLogarithmic());
+            });
+    connect(chart1->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &r) { waterfall_->setLevelRange(r.upper, r.lower); });
+    connect(waterfall_, &Waterfall::waterfallMousePressed, this,
+            [this](Qt::MouseButton b, const QPoint &pos) {
+                chart1_MouseDown(b, chart1->mapFromGlobal(waterfall_->mapToGlobal(pos)));
+            });
+    connect(waterfall_, &Waterfall::waterfallMouseMoved, this, [this](const QPoint &pos) {
+        if (dragFreq >= 0)
+            chart1_MouseMove(chart1->mapFromGlobal(waterfall_->mapToGlobal(pos)));
+    });
+    connect(waterfall_, &Waterfall::waterfallMouseReleased, this, [this] { chart1_MouseUp(); });
+    connect(waterfall_, &Waterfall::waterfallMouseLeft, this, [this] { chart1_MouseLeave(); });
+    connect(waterfall_, &Waterfall::waterfallWheelTurned, this, &Form1::chart1_Wheel);
+    connect(&session_, &Session::sweepEnded, this, [this] { showStatus(false); });
+    connect(&session_, &Session::connectionChanged, this, [this] { showStatus(true); });
+    connect(&session_, &Session::stateChanged, this, [this] {
+        // Run and STOP show at once; a fast run's rate only every half second.
+        const bool running = session_.running();
+        showStatus(running != statusRunning_);
+        statusRunning_ = running;
+    });
+    showStatus(true);
+}
+
+void Form1::showMarkers()
+{
+    if (markerTable_->isVisible() || !markerTable_->rows().empty())
+        markerTable_->setRows(session_.markerRows());
+    const bool maxOn = actions.value(QStringLiteral("maxHoldOverlayToolStripMenuItem"))->isChecked();
+    const bool minOn = actions.value(QStringLiteral("minHoldOverlayToolStripMenuItem"))->isChecked();
+    const HoldOverlay &holds = session_.holds();
+    chart1->setHoldOverlays(maxOn ? &holds.maxLevels() : nullptr, minOn ? &holds.minLevels() : nullptr);
+    const ManualMarkers &manual = session_.manualMarkers();
+    std::array<std::optional<PlacedMarker>, 2> marks;
+    for (int n = 1; n <= ManualMarkers::count; ++n) {
+        if (const auto m = manual.marker(n)) {
+            QString label = manual.label(n, QLocale());
+            // M2 also shows its difference to M1.
+            if (n == 2 && manual.marker(1))
+                label += QLatin1Char('\n') + manual.deltaText(QLocale());
+            marks[static_cast<std::size_t>(n - 1)] = PlacedMarker{m->mhz, m->level, label};
+        }
+    }
+    chart1->setManualMarkers(marks[0], marks[1]);
+    chart1->setAnnotation(session_.annotation());
+}
+
+QString Form1::connectionStatus() const
+{
+    return connectionLabel_->text();
+}
+
+void Form1::showStatus(bool now)
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (!now && ms - statusShownMs_ < kStatusIntervalMs)
+        return;
+    statusShownMs_ = ms;
+    QString text = session_.connectionText();
+    if (const double rate = session_.sweepRate(); rate > 0)
+        text += QStringLiteral("  ") + QLocale().toString(rate, 'f', 1) + QStringLiteral(" sweeps/s");
+    if (connectionLabel_->text() != text)
+        connectionLabel_->setText(text);
+}
+
+void Form1::showKeyboardShortcuts()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Keyboard Shortcuts"), KeyboardShortcutsText(),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    openDroppedFile(urls.constFirst().toLocalFile());
+}
+
+void Form1::openDroppedFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("cfg")) {
+        // The same refusal as File/"Load Settings...".
+        if (!session_.refuseWhileSweeping())
+            session_.ReadConfiguration(path);
+        return;
+    }
+    if (suffix == QLatin1String("csv")) {
+        (void)session_.loadTrace(path, false);
+        return;
+    }
+    showMessage(QStringLiteral("Drop a settings file (.cfg) or a trace file (.csv)."),
+                QStringLiteral("Error"), 2);
+}
+
+void Form1::setPreferencesFile(const QString &path)
+{
+    preferencesFile_ = path;
+    if (path.isEmpty())
+        return;
+    QSettings prefs(path, QSettings::IniFormat);
+    if (const QByteArray geometry = prefs.value(QStringLiteral("window/geometry")).toByteArray();
+        !geometry.isEmpty())
+        restoreGeometry(geometry);
+    for (const char *name : kViewOptions) {
+        if (QAction *action = actions.value(QString::fromLatin1(name)))
+            action->setChecked(
+                prefs.value(QStringLiteral("view/") + QString::fromLatin1(name), false).toBool());
+    }
+    if (const QByteArray docks = prefs.value(QStringLiteral("window/state")).toByteArray(); !docks.isEmpty())
+        restoreState(docks);
+    tabControl1->setCurrentIndex(prefs.value(QStringLiteral("window/page"), 0).toInt());
+}
+
+void Form1::savePreferences()
+{
+    if (preferencesFile_.isEmpty())
+        return;
+    QSettings prefs(preferencesFile_, QSettings::IniFormat);
+    prefs.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    prefs.setValue(QStringLiteral("window/state"), saveState());
+    prefs.setValue(QStringLiteral("window/page"), tabControl1->currentIndex());
+    for (const char *name : kViewOptions) {
+        if (QAction *action = actions.value(QString::fromLatin1(name)))
+            prefs.setValue(QStringLiteral("view/") + QString::fromLatin1(name), action->isChecked());
+    }
+    prefs.sync();
+}
+
+} // namespace QV
