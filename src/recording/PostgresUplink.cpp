@@ -15,8 +15,10 @@ constexpr int kRetryMs = 1000;
 
 PostgresUplink::PostgresUplink(RecordingTarget target, RecordingDescription description, QSqlDatabase spool,
                                QObject *parent)
-    : QObject(parent), target_(std::move(target)), description_(std::move(description)), spool_(std::move(spool)),
-      connection_(QStringLiteral("rodedu-uplink-%1").arg(reinterpret_cast<quintptr>(this))), retry_(this), more_(this)
+    : QObject(parent), target_(std::move(target)), description_(std::move(description)),
+      spool_(std::move(spool)),
+      connection_(QStringLiteral("rodedu-uplink-%1").arg(reinterpret_cast<quintptr>(this))), retry_(this),
+      more_(this)
 {
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryMs);

@@ -16,8 +16,9 @@ namespace QV {
 struct RecordingOptions {
     RecordingTarget target;
     RecordingDescription description;
-    std::int64_t maxFileBytes = 0; // an SQLite file past this size is followed by the next, "-2" ...; 0: no limit
-    std::int64_t intervalMs = 0;   // one row per interval; 0: every sweep
+    std::int64_t maxFileBytes =
+        0; // an SQLite file past this size is followed by the next, "-2" ...; 0: no limit
+    std::int64_t intervalMs = 0; // one row per interval; 0: every sweep
     SweepReduce reduce = SweepReduce::Last;
     QString spoolPath;  // where rows for a PostgreSQL server wait while it cannot be reached
     int commitMs = 250; // how long a row may wait for the rows after it before it is committed

@@ -37,8 +37,8 @@ QString WriteFailureReason(const QString &path, const QString &driverText)
 
 RecordingWorker::RecordingWorker(RecordingOptions options, QObject *parent)
     : QObject(parent), options_(std::move(options)),
-      connection_(QStringLiteral("rodedu-recording-%1").arg(reinterpret_cast<quintptr>(this))), commitTimer_(this),
-      intervalTimer_(this)
+      connection_(QStringLiteral("rodedu-recording-%1").arg(reinterpret_cast<quintptr>(this))),
+      commitTimer_(this), intervalTimer_(this)
 {
     commitTimer_.setSingleShot(true);
     commitTimer_.setInterval(options_.commitMs);
@@ -136,8 +136,15 @@ void RecordingWorker::closeDueInterval()
 void RecordingWorker::commit()
 {
     commitTimer_.stop();
-    if (stopped_ || pending_.empty() || !db_.isValid())
+    if (stopped_ || pending_.empty())
         return;
+    // The next file of a split recording is made with its first rows, so none is left empty.
+    if (!db_.isValid()) {
+        const QString next = NumberedRecordingPath(options_.target.path, ++fileNumber_);
+        QString error;
+        if (!openFile(next, &error))
+            return fail(next, error);
+    }
     if (!db_.transaction())
         return fail(path_, db_.lastError().text());
     QSqlQuery insert(db_);
@@ -166,18 +173,17 @@ void RecordingWorker::commit()
     if (uplink_)
         uplink_->trySend();
     if (!uplink_ && options_.maxFileBytes > 0 && fileBytes() > options_.maxFileBytes) {
-        earlierFilesBytes_ += fileBytes();
         closeFile();
-        const QString next = NumberedRecordingPath(options_.target.path, ++fileNumber_);
-        QString error;
-        if (!openFile(next, &error))
-            return fail(next, error);
+        // Closing folds the journal into the file: its size is final now.
+        earlierFilesBytes_ += QFileInfo(path_).size();
     }
     reportStatus();
 }
 
 std::int64_t RecordingWorker::fileBytes() const
 {
+    if (!db_.isValid())
+        return 0;
     return QFileInfo(path_).size() + QFileInfo(path_ + QStringLiteral("-wal")).size();
 }
 
@@ -204,7 +210,8 @@ void RecordingWorker::fail(const QString &path, const QString &error)
     intervalTimer_.stop();
     uplink_.reset();
     closeFile();
-    emit failed(QStringLiteral("Recording stopped: cannot write %1: %2").arg(path, WriteFailureReason(path, error)));
+    emit failed(
+        QStringLiteral("Recording stopped: cannot write %1: %2").arg(path, WriteFailureReason(path, error)));
 }
 
 void RecordingWorker::finish()

@@ -36,8 +36,8 @@ std::optional<std::int64_t> SweepReducer::intervalEndMs() const
 std::optional<SweepRecord> SweepReducer::add(SweepRecord sweep)
 {
     std::optional<SweepRecord> closed;
-    if (open_ && (sweep.endMs >= intervalEnd_ || sweep.startHz != open_->startHz || sweep.stopHz != open_->stopHz ||
-                  sweep.levels.size() != open_->levels.size()))
+    if (open_ && (sweep.endMs >= intervalEnd_ || sweep.startHz != open_->startHz ||
+                  sweep.stopHz != open_->stopHz || sweep.levels.size() != open_->levels.size()))
         closed = flush();
     if (!open_) {
         // Intervals sit on whole multiples of their length, so rows of several stations line up.
