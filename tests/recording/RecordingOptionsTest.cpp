@@ -15,9 +15,9 @@ TEST(ParseByteSize, UnitsAndRefusals)
         std::optional<std::int64_t> bytes;
     };
     const Case cases[] = {
-        {"2G", 2LL << 30}, {"500M", 500LL << 20}, {"64k", 64LL << 10}, {"1048576", 1048576}, {" 3T ", 3LL << 40},
-        {"", std::nullopt}, {"G", std::nullopt}, {"0", std::nullopt}, {"-5M", std::nullopt}, {"1.5G", std::nullopt},
-        {"2X", std::nullopt}, {"99999999999T", std::nullopt},
+        {"2G", 2LL << 30},     {"500M", 500LL << 20},  {"64k", 64LL << 10},  {"1048576", 1048576},
+        {" 3T ", 3LL << 40},   {"", std::nullopt},     {"G", std::nullopt},  {"0", std::nullopt},
+        {"-5M", std::nullopt}, {"1.5G", std::nullopt}, {"2X", std::nullopt}, {"99999999999T", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ParseByteSize(QString::fromLatin1(c.text)), c.bytes) << c.text;
@@ -31,12 +31,15 @@ TEST(NumberedRecordingPath, NextFilesKeepFolderAndSuffix)
         const char *expected;
     };
     const Case cases[] = {
-        {"/data/rec.sqlite", 1, "/data/rec.sqlite"}, {"/data/rec.sqlite", 2, "/data/rec-2.sqlite"},
-        {"rec.sqlite", 3, "rec-3.sqlite"},           {"/data/a.b/rec", 2, "/data/a.b/rec-2"},
+        {"/data/rec.sqlite", 1, "/data/rec.sqlite"},
+        {"/data/rec.sqlite", 2, "/data/rec-2.sqlite"},
+        {"rec.sqlite", 3, "rec-3.sqlite"},
+        {"/data/a.b/rec", 2, "/data/a.b/rec-2"},
         {"/d/rec.v1.sqlite", 12, "/d/rec.v1-12.sqlite"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(NumberedRecordingPath(QString::fromLatin1(c.path), c.n), QString::fromLatin1(c.expected)) << c.path;
+        EXPECT_EQ(NumberedRecordingPath(QString::fromLatin1(c.path), c.n), QString::fromLatin1(c.expected))
+            << c.path;
 }
 
 TEST(ParseRecordingTarget, FilesAndServers)
@@ -52,10 +55,10 @@ TEST(ParseRecordingTarget, FilesAndServers)
     using B = RecordingBackend;
     const Case cases[] = {
         {"/tmp/a.sqlite", true, B::Sqlite, "", "", "", 5432, "", ""},
-        {"postgresql://rec@db.example:6543/survey?station=roof", true, B::Postgres, "rec", "", "db.example", 6543,
-         "survey", "roof"},
-        {"postgres://rec:s%40cret@localhost/survey", true, B::Postgres, "rec", "s@cret", "localhost", 5432, "survey",
-         ""},
+        {"postgresql://rec@db.example:6543/survey?station=roof", true, B::Postgres, "rec", "", "db.example",
+         6543, "survey", "roof"},
+        {"postgres://rec:s%40cret@localhost/survey", true, B::Postgres, "rec", "s@cret", "localhost", 5432,
+         "survey", ""},
         {"postgresql://rec@host/", false, B::Postgres, "", "", "", 0, "", ""},
         {"postgresql:///survey", false, B::Postgres, "", "", "", 0, "", ""},
         {"postgresql://rec@host/a/b", false, B::Postgres, "", "", "", 0, "", ""},

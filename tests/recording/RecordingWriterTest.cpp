@@ -171,7 +171,8 @@ TEST(RecordingWriter, AFileThatCannotBeOpenedStopsWithTheReason)
         writer.finish();
         ASSERT_EQ(failed.size(), 1);
         const QString reason = failed.at(0).at(0).toString();
-        EXPECT_TRUE(reason.startsWith(QStringLiteral("Recording stopped: cannot write ") + c.path)) << reason.toStdString();
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("Recording stopped: cannot write ") + c.path))
+            << reason.toStdString();
         EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
     }
 }
@@ -182,9 +183,9 @@ public:
     SmallDisk(const QString &folder, const QString &options) : folder_(folder)
     {
         mounted_ = geteuid() == 0 &&
-                   QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                               QStringLiteral("-o"), options, QStringLiteral("tmpfs"),
-                                                               folder}) == 0;
+                   QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      options, QStringLiteral("tmpfs"), folder}) == 0;
     }
     ~SmallDisk()
     {
@@ -194,7 +195,8 @@ public:
     bool mounted() const { return mounted_; }
     void remountReadOnly()
     {
-        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder_});
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder_});
     }
 
 private:
@@ -217,7 +219,8 @@ TEST(RecordingWriter, AFullDiskStopsTheRecordingOnceAndKeepsTheFileReadable)
     // 40 kB a row: the disk is full after a few dozen.
     while (failed.isEmpty() && n < 200) {
         writer.append(Row(n++, 10'000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty() || writer.status().sweeps == n; }, kDeadlineMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !failed.isEmpty() || writer.status().sweeps == n; }, kDeadlineMs));
     }
     for (int more = 0; more < 5; ++more)
         writer.append(Row(n++, 10'000));
@@ -246,7 +249,8 @@ TEST(RecordingWriter, AReadOnlyDiskStopsTheRecordingWithTheReason)
     ASSERT_TRUE(failed.wait(kDeadlineMs));
     writer.finish();
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_TRUE(failed.at(0).at(0).toString().contains(QLatin1String("read-only"))) << failed.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(failed.at(0).at(0).toString().contains(QLatin1String("read-only")))
+        << failed.at(0).at(0).toString().toStdString();
 }
 
 } // namespace
