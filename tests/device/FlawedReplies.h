@@ -22,14 +22,10 @@ struct ReplyFlaw {
 };
 
 inline const ReplyFlaw kReplyFlaws[] = {
-    {"strayOpen", "7b"},
-    {"garbage", "5b457b27570da20a787d63416330449fd6573ef75b0a417d"},
-    {"extraByte", "55"},
-    {"extraX", "78"},
-    {"missingX", "", 1},
-    {"droppedByte", "", 1, 1},
-    {"earlyEnd", "7d"},
-    {"threeTimesTooLong", "780010", 0, 0, true},
+    {"strayOpen", "7b"}, {"garbage", "5b457b27570da20a787d63416330449fd6573ef75b0a417d"},
+    {"extraByte", "55"}, {"extraX", "78"},
+    {"missingX", "", 1}, {"droppedByte", "", 1, 1},
+    {"earlyEnd", "7d"},  {"threeTimesTooLong", "780010", 0, 0, true},
 };
 
 enum class FlawPlace { Start, Middle, End };
@@ -64,13 +60,16 @@ struct FlawCase {
         if (flaw.cut > 0)
             flags << QStringLiteral("--cut") << spot + QStringLiteral(":%1").arg(flaw.cut);
         if (*flaw.hex != '\0')
-            flags << QStringLiteral("--inject") << spot + QLatin1Char(':') + QString::fromStdString(inserted(points));
+            flags << QStringLiteral("--inject")
+                  << spot + QLatin1Char(':') + QString::fromStdString(inserted(points));
         return flags;
     }
     // The flaw applied to a reply whose first reading starts at dataBegin.
-    std::vector<std::uint8_t> applyTo(std::vector<std::uint8_t> reply, std::size_t dataBegin, int points) const
+    std::vector<std::uint8_t> applyTo(std::vector<std::uint8_t> reply, std::size_t dataBegin,
+                                      int points) const
     {
-        const auto at = reply.begin() + static_cast<std::ptrdiff_t>(dataBegin + 3 * reading(points) + flaw.offset);
+        const auto at =
+            reply.begin() + static_cast<std::ptrdiff_t>(dataBegin + 3 * reading(points) + flaw.offset);
         const auto after = reply.erase(at, at + flaw.cut);
         const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(inserted(points)));
         reply.insert(after, bytes.begin(), bytes.end());
