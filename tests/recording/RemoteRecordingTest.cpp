@@ -1,5 +1,5 @@
-#include "HeadlessRecorder.h"
 #include "../integration/Simulator.h"
+#include "HeadlessRecorder.h"
 
 #include <QDir>
 #include <QTcpSocket>
@@ -51,8 +51,10 @@ TEST(RemoteRecording, ClientsNameARecordingOnlyByAPlainFileName)
 {
     QTemporaryDir dir;
     Simulator sim;
-    HeadlessRecorder app(dir.filePath(QStringLiteral("config")), sim.path(), {QStringLiteral("--remote"), "0"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.process().canReadLine(); }, kDeadlineMs)) << app.errors().toStdString();
+    HeadlessRecorder app(dir.filePath(QStringLiteral("config")), sim.path(),
+                         {QStringLiteral("--remote"), "0"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.process().canReadLine(); }, kDeadlineMs))
+        << app.errors().toStdString();
     const quint16 port = static_cast<quint16>(app.process().readLine().trimmed().toUInt());
     Client client(port);
     ASSERT_TRUE(client.connected());

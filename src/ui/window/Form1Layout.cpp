@@ -48,6 +48,8 @@ const std::vector<MenuSpec> kMenus{
       {"loadSettingsToolStripMenuItem", false, false},
       {"saveSettingsToolStripMenuItem", false, false},
       {nullptr, false, false},
+      {"recordToolStripMenuItem", false, false},
+      {nullptr, false, false},
       {"exitToolStripMenuItem", false, false}}},
     {"viewToolStripMenuItem",
      {{"deltaLevelMarkersToolStripMenuItem", true, true},
@@ -202,6 +204,10 @@ void Form1::buildControls()
     // The connection and, during a run, the sweep rate; the "Idle" label stays as it is.
     connectionLabel_ = new QLabel(status);
     connectionLabel_->setObjectName(QStringLiteral("connectionStatusLabel"));
+    recordingLabel_ = new QLabel(status);
+    recordingLabel_->setObjectName(QStringLiteral("recordingStatusLabel"));
+    recordingLabel_->hide();
+    status->addPermanentWidget(recordingLabel_);
     status->addPermanentWidget(connectionLabel_);
     setStatusBar(status);
 

@@ -26,6 +26,7 @@ const MenuTextSpec kMenuTexts[] = {
     {"fileToolStripMenuItem", "connectToolStripMenuItem", "&Connect..."},
     {"fileToolStripMenuItem", "loadSettingsToolStripMenuItem", "&Load Settings..."},
     {"fileToolStripMenuItem", "saveSettingsToolStripMenuItem", "&Save Settings..."},
+    {"fileToolStripMenuItem", "recordToolStripMenuItem", "&Record..."},
     {"fileToolStripMenuItem", "exitToolStripMenuItem", "E&xit"},
 
     {"viewToolStripMenuItem", "deltaLevelMarkersToolStripMenuItem", "Delta &level markers"},
