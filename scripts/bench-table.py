@@ -118,6 +118,14 @@ row("remote :TRACe? 100,000 points REAL,32, real session", grab("remote", r"REAL
     "ms", "<= 10 ms", lambda v: v <= 10)
 row("remote :TRACe? 100,000 points ASCII, real session", grab("remote", r"ASCII, median:\s*([\d.]+)"), "ms",
     "<= 60 ms", lambda v: v <= 60)
+for name, shown, cpu_target in (("record", "100,000-point run at full speed", 3.0),
+                                ("record-paced", "300-point run at 2,000 readings/s", 0.5)):
+    row(f"recording a {shown}: sweep rate against no recording",
+        grab(name, r"sweep rate: .*\(([\d.]+) %"), "%", ">= 95 %", lambda v: v >= 95)
+    row(f"recording a {shown}: added CPU", grab(name, r"cpu share: .*: ([+-][\d.]+) points"), "points of a core",
+        f"<= {cpu_target:g}", lambda v, t=cpu_target: v <= t)
+row("PostgreSQL: 4 recorders of 10,000-point sweeps at full speed", grab("record-postgres", r"rows sustained: ([\d.]+)"),
+    "rows/s")
 
 w = [max(len(r[i]) for r in rows + [("measure", "value", "target", "")]) for i in range(4)]
 print(f"| {'measure'.ljust(w[0])} | {'value'.ljust(w[1])} | {'target'.ljust(w[2])} | {''.ljust(w[3])} |")

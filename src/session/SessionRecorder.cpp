@@ -1,6 +1,7 @@
 #include "session/SessionRecorder.h"
 
 #include "RodeduVersion.h"
+#include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
 #include "recording/RecordingWriter.h"
 #include "session/Session.h"
@@ -52,6 +53,9 @@ bool SessionRecorder::start(RecordingOptions options, QString *error)
     }
     if (options.description.programVersion.isEmpty())
         options.description.programVersion = QString::fromLatin1(kApplicationVersion);
+    if (options.description.analyzerInfo.isEmpty())
+        options.description.analyzerInfo = session_.device().analyzerInfo();
+    analyzerDescribed_ = !options.description.analyzerInfo.isEmpty();
     if (options.description.portName.isEmpty())
         options.description.portName = StablePortPath(session_.portName());
     if (options.description.createdUtc.isEmpty())
@@ -130,6 +134,13 @@ void SessionRecorder::onReadingsComplete()
     for (const TracePoint &p : trace.Measurement.points)
         row.levels.push_back(static_cast<float>(p.y));
     writer_->append(std::move(row));
+    // The probe that identifies the analyzer may end after the recording started.
+    if (!analyzerDescribed_) {
+        if (const QString info = session_.device().analyzerInfo(); !info.isEmpty()) {
+            writer_->describeAnalyzer(info);
+            analyzerDescribed_ = true;
+        }
+    }
 }
 
 } // namespace QV

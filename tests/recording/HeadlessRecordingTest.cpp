@@ -55,6 +55,9 @@ TEST_F(HeadlessRecording, DurationEndsTheRunWithEverySweepEndRecordedOnce)
     const RecordingDescription description = RecordingSchema::readDescription(reader.db());
     EXPECT_FALSE(description.programVersion.isEmpty());
     EXPECT_EQ(description.portName, sim.path());
+    EXPECT_TRUE(description.analyzerInfo.contains(QLatin1String("Rodedu")))
+        << description.analyzerInfo.toStdString();
+    EXPECT_FALSE(description.analyzerInfo.contains(QLatin1String("ch>")));
 }
 
 TEST_F(HeadlessRecording, KillNineLosesAtMostTheLastSecond)
