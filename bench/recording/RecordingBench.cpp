@@ -72,13 +72,14 @@ int Overhead(int seconds, int points, bool paced)
     const double rateOn = on.sweeps / on.seconds;
     const double cpuOff = 100.0 * off.cpu / off.seconds;
     const double cpuOn = 100.0 * on.cpu / on.seconds;
-    std::printf("recording overhead, %d points %s, %d s in alternating quarters (%s)\n", run.form().trace().size(),
-                paced ? "at the simulator's pace" : "at full speed", seconds,
+    std::printf("recording overhead, %d points %s, %d s in alternating quarters (%s)\n",
+                run.form().trace().size(), paced ? "at the simulator's pace" : "at full speed", seconds,
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("sweep rate: %.2f per second without recording, %.2f with (%.1f %%, target >= 95)\n", rateOff, rateOn,
-                rateOff > 0 ? 100.0 * rateOn / rateOff : 0.0);
-    std::printf("cpu share: %.2f %% of one core without recording, %.2f %% with: %+.2f points (target <= %.1f)\n",
-                cpuOff, cpuOn, cpuOn - cpuOff, paced ? 0.5 : 3.0);
+    std::printf("sweep rate: %.2f per second without recording, %.2f with (%.1f %%, target >= 95)\n", rateOff,
+                rateOn, rateOff > 0 ? 100.0 * rateOn / rateOff : 0.0);
+    std::printf(
+        "cpu share: %.2f %% of one core without recording, %.2f %% with: %+.2f points (target <= %.1f)\n",
+        cpuOff, cpuOn, cpuOn - cpuOff, paced ? 0.5 : 3.0);
     std::printf("messages: %d\n", run.messages());
     return 0;
 }
@@ -108,7 +109,10 @@ int Postgres(const QString &url, int stations, int points, int seconds)
         all.push_back(std::move(s));
     }
     if (!QTest::qWaitFor(
-            [&] { return std::all_of(all.begin(), all.end(), [](const Station &s) { return s.session->portOpen(); }); },
+            [&] {
+                return std::all_of(all.begin(), all.end(),
+                                   [](const Station &s) { return s.session->portOpen(); });
+            },
             30'000)) {
         std::fprintf(stderr, "the sessions did not connect to rodedu-sim\n");
         return 1;
@@ -131,7 +135,8 @@ int Postgres(const QString &url, int stations, int points, int seconds)
         {
             auto db = QV::OpenRecordingDatabase(*target, QStringLiteral("bench-count"), &error);
             QSqlQuery q(db ? *db : QSqlDatabase());
-            if (db && q.exec(QStringLiteral("SELECT count(*) FROM sweeps WHERE station LIKE 'bench%'")) && q.next())
+            if (db && q.exec(QStringLiteral("SELECT count(*) FROM sweeps WHERE station LIKE 'bench%'")) &&
+                q.next())
                 rows = q.value(0).toLongLong();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-count"));
@@ -143,21 +148,33 @@ int Postgres(const QString &url, int stations, int points, int seconds)
         return 1;
     }
     const qint64 rows0 = serverRows();
+    const auto sweepsMade = [&] {
+        int sweeps = 0;
+        for (const Station &s : all)
+            sweeps += s.session->sweepsCompleted();
+        return sweeps;
+    };
+    const int sweeps0 = sweepsMade();
     QElapsedTimer clock;
     clock.start();
     runEventLoop(seconds * 1000);
     const qint64 rows = serverRows() - rows0;
+    const int sweeps = sweepsMade() - sweeps0;
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     for (Station &s : all)
         s.session->ContinousSweep_Click();
     (void)QTest::qWaitFor(
-        [&] { return std::none_of(all.begin(), all.end(), [](const Station &s) { return s.session->sweeping(); }); },
+        [&] {
+            return std::none_of(all.begin(), all.end(),
+                                [](const Station &s) { return s.session->sweeping(); });
+        },
         30'000);
     for (Station &s : all)
         s.session->recorder().stop();
     std::printf("postgresql: %d stations of %d points at full speed, %d s\n", stations, points, seconds);
     std::printf("rows sustained: %.1f per second on the server (%.2f MB/s of levels)\n", rows / elapsed,
                 rows * points * 4.0 / elapsed / 1e6);
+    std::printf("sweeps made: %.1f per second by the %d stations\n", sweeps / elapsed, stations);
     return 0;
 }
 
@@ -175,8 +192,9 @@ int main(int argc, char **argv)
     const int points =
         QV::bench::intArgument(args, QStringLiteral("--points"), pg >= 0 ? 10'000 : (paced ? 300 : 100'000));
     if (seconds < 0 || points < 0 || stations < 0 || (pg >= 0 && pg + 1 >= args.size())) {
-        std::fprintf(stderr, "usage: recording_bench [--seconds N] [--points N] [--paced]\n"
-                             "       recording_bench --postgres URL [--stations N] [--points N] [--seconds N]\n");
+        std::fprintf(stderr,
+                     "usage: recording_bench [--seconds N] [--points N] [--paced]\n"
+                     "       recording_bench --postgres URL [--stations N] [--points N] [--seconds N]\n");
         return 2;
     }
     if (pg >= 0)

@@ -165,6 +165,9 @@ bool RecordingSchema::prepareForWriting(QSqlDatabase &db, RecordingBackend backe
     const bool sqlite = backend == RecordingBackend::Sqlite;
     if (sqlite && !applyWritePragmas(db, error))
         return false;
+    // The server's notices ("relation ... already exists, skipping") are no news to a station.
+    if (!sqlite && !Exec(db, QStringLiteral("SET client_min_messages = warning"), error))
+        return false;
     const int version = storedVersion(db, backend);
     if (version != 0 && !CheckVersion(db, backend, version, error))
         return false;
