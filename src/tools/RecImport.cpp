@@ -1,0 +1,73 @@
+#include "recording/RecordingImport.h"
+#include "tools/ProgressLine.h"
+#include "tools/RecCommands.h"
+#include "tools/SurveyFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace QV {
+
+namespace {
+// A line of 100,000 levels is under 1.2 MB; anything longer is no survey line.
+constexpr qint64 maxLineBytes = 4 << 20;
+} // namespace
+
+int RunImport(const ToolOptions &options, QString &why)
+{
+    if (options.output.isEmpty()) {
+        why = QStringLiteral("import needs -o REC");
+        return ExitBadArguments;
+    }
+    QFile in(options.input);
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("%1: %2").arg(options.input, in.errorString());
+        return ExitBadInput;
+    }
+    RecordingImport target;
+    if (!target.open(options.output, QFileInfo(options.input).fileName(), why))
+        return ExitBadInput;
+    // The file's size stands in for a sweep count: the progress is in bytes.
+    ProgressLine progress(QStringLiteral("import"), in.size() / 1024);
+    SurveyJoiner joiner;
+    qint64 lineNumber = 0;
+    qint64 reported = 0;
+    std::int64_t sweeps = 0;
+    const auto store = [&](std::optional<SweepRecord> sweep) {
+        if (!sweep)
+            return true;
+        ++sweeps;
+        return target.add(std::move(*sweep), why);
+    };
+    QByteArray line;
+    while (!in.atEnd()) {
+        line = in.readLine(maxLineBytes);
+        ++lineNumber;
+        if (line.size() >= maxLineBytes - 1 && !line.endsWith('\n')) {
+            why = QStringLiteral("%1:%2: line too long").arg(options.input).arg(lineNumber);
+            return ExitBadInput;
+        }
+        QString lineWhy;
+        auto hop = ParseSurveyLine(line, lineWhy);
+        if (!hop) {
+            if (lineWhy.isEmpty())
+                continue;
+            why = QStringLiteral("%1:%2: %3").arg(options.input).arg(lineNumber).arg(lineWhy);
+            return ExitBadInput;
+        }
+        if (!store(joiner.add(std::move(*hop))))
+            return ExitBadInput;
+        const qint64 kb = in.pos() / 1024;
+        progress.step(kb - reported);
+        reported = kb;
+    }
+    if (!store(joiner.finish()) || !target.finish(why))
+        return ExitBadInput;
+    if (sweeps == 0) {
+        why = QStringLiteral("%1: no survey lines").arg(options.input);
+        return ExitBadInput;
+    }
+    return ExitOk;
+}
+
+} // namespace QV
