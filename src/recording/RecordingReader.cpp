@@ -15,7 +15,6 @@ namespace QV {
 
 namespace {
 
-
 QString NextConnectionName()
 {
     static QAtomicInt counter;
@@ -167,9 +166,11 @@ std::optional<RecordingSummary> RecordingReader::summary(const RecordingFilter &
         return std::nullopt;
     }
     while (q.next())
-        s.grids.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt(),
-                           q.value(3).toLongLong()});
-    if (!Run(q, QStringLiteral("SELECT DISTINCT station FROM sweeps") + where + QStringLiteral(" ORDER BY station"),
+        s.grids.push_back(
+            {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt(), q.value(3).toLongLong()});
+    if (!Run(q,
+             QStringLiteral("SELECT DISTINCT station FROM sweeps") + where +
+                 QStringLiteral(" ORDER BY station"),
              values)) {
         fail(q.lastError().text());
         return std::nullopt;
@@ -195,8 +196,9 @@ bool RecordingReader::begin(const RecordingFilter &filter)
     pass_ = std::make_unique<QSqlQuery>(db_);
     // Forward only: the driver then hands over one row at a time instead of caching them all.
     pass_->setForwardOnly(true);
-    if (!Run(*pass_, QStringLiteral("SELECT ") + RecordingSchema::sweepColumns() + QStringLiteral(" FROM sweeps") + where +
-                         QStringLiteral(" ORDER BY start_ms, id"),
+    if (!Run(*pass_,
+             QStringLiteral("SELECT ") + RecordingSchema::sweepColumns() + QStringLiteral(" FROM sweeps") +
+                 where + QStringLiteral(" ORDER BY start_ms, id"),
              values)) {
         const QString why = pass_->lastError().text();
         pass_.reset();
@@ -237,8 +239,10 @@ std::optional<SweepRecord> RecordingReader::single(const QString &where, const Q
     }
     QSqlQuery q(db_);
     q.setForwardOnly(true);
-    if (!Run(q, QStringLiteral("SELECT ") + RecordingSchema::sweepColumns() + QStringLiteral(" FROM sweeps WHERE ") + clause +
-                    QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT 1"),
+    if (!Run(q,
+             QStringLiteral("SELECT ") + RecordingSchema::sweepColumns() +
+                 QStringLiteral(" FROM sweeps WHERE ") + clause + QStringLiteral(" ORDER BY ") + order +
+                 QStringLiteral(" LIMIT 1"),
              bound)) {
         fail(q.lastError().text());
         return std::nullopt;
@@ -260,7 +264,8 @@ std::optional<SweepRecord> RecordingReader::seek(std::int64_t ms, const QString 
 
 std::optional<SweepRecord> RecordingReader::after(const SweepRecord &record, const QString &station)
 {
-    return single(QStringLiteral("(start_ms > ? OR (start_ms = ? AND id > ?))"), QStringLiteral("start_ms, id"),
+    return single(QStringLiteral("(start_ms > ? OR (start_ms = ? AND id > ?))"),
+                  QStringLiteral("start_ms, id"),
                   {QVariant::fromValue<qint64>(record.startMs), QVariant::fromValue<qint64>(record.startMs),
                    QVariant::fromValue<qint64>(record.id)},
                   station);
@@ -278,8 +283,8 @@ std::optional<SweepRecord> RecordingReader::before(const SweepRecord &record, co
 std::vector<SweepRecord> RecordingReader::upTo(const SweepRecord &record, int count, const QString &station)
 {
     std::vector<SweepRecord> rows;
-    QVariantList values{QVariant::fromValue<qint64>(record.startMs), QVariant::fromValue<qint64>(record.startMs),
-                        QVariant::fromValue<qint64>(record.id)};
+    QVariantList values{QVariant::fromValue<qint64>(record.startMs),
+                        QVariant::fromValue<qint64>(record.startMs), QVariant::fromValue<qint64>(record.id)};
     QString where = QStringLiteral("(start_ms < ? OR (start_ms = ? AND id <= ?))");
     if (!station.isEmpty()) {
         where += QStringLiteral(" AND station = ?");
@@ -288,8 +293,10 @@ std::vector<SweepRecord> RecordingReader::upTo(const SweepRecord &record, int co
     values << count;
     QSqlQuery q(db_);
     q.setForwardOnly(true);
-    if (!Run(q, QStringLiteral("SELECT ") + RecordingSchema::sweepColumns() + QStringLiteral(" FROM sweeps WHERE ") + where +
-                    QStringLiteral(" ORDER BY start_ms DESC, id DESC LIMIT ?"),
+    if (!Run(q,
+             QStringLiteral("SELECT ") + RecordingSchema::sweepColumns() +
+                 QStringLiteral(" FROM sweeps WHERE ") + where +
+                 QStringLiteral(" ORDER BY start_ms DESC, id DESC LIMIT ?"),
              values)) {
         fail(q.lastError().text());
         return rows;

@@ -43,7 +43,8 @@ void HeatmapBins::mapGrid(const SweepRecord &record)
     for (std::size_t i = 0; i < n; ++i) {
         const int first = column(RecordPointHz(record, static_cast<int>(i)));
         // A point reaches up to the next one's column, so a sweep of few points leaves no gaps.
-        const double nextHz = i + 1 < n ? RecordPointHz(record, static_cast<int>(i + 1)) : static_cast<double>(record.stopHz);
+        const double nextHz =
+            i + 1 < n ? RecordPointHz(record, static_cast<int>(i + 1)) : static_cast<double>(record.stopHz);
         const int end = std::max(first + 1, column(nextHz));
         firstColumn_[i] = first;
         endColumn_[i] = std::min(end, columns_);
@@ -58,8 +59,8 @@ void HeatmapBins::add(const SweepRecord &record)
         rowMs_[static_cast<std::size_t>(row)] = record.startMs;
     } else {
         const double span = static_cast<double>(lastMs_ - firstMs_ + 1);
-        row = static_cast<int>(std::clamp<double>(std::floor((record.startMs - firstMs_) * rows_ / span), 0,
-                                                  rows_ - 1));
+        row = static_cast<int>(
+            std::clamp<double>(std::floor((record.startMs - firstMs_) * rows_ / span), 0, rows_ - 1));
     }
     ++added_;
     if (record.startHz != gridStart_ || record.stopHz != gridStop_ || record.points != gridPoints_)

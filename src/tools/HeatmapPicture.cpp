@@ -41,9 +41,9 @@ QRgb Palette(double t)
 // Time steps that read as clock times.
 std::int64_t TimeStep(std::int64_t spanMs, int count)
 {
-    static constexpr std::int64_t steps[] = {1'000,     2'000,     5'000,      10'000,     15'000,
-                                             30'000,    60'000,    120'000,    300'000,    600'000,
-                                             900'000,   1'800'000, 3'600'000,  7'200'000,  10'800'000,
+    static constexpr std::int64_t steps[] = {1'000,      2'000,      5'000,      10'000,      15'000,
+                                             30'000,     60'000,     120'000,    300'000,     600'000,
+                                             900'000,    1'800'000,  3'600'000,  7'200'000,   10'800'000,
                                              21'600'000, 43'200'000, 86'400'000, 172'800'000, 604'800'000};
     for (const std::int64_t s : steps) {
         if (spanMs / s <= count)
@@ -71,8 +71,8 @@ QImage RenderHeatmap(const HeatmapBins &bins)
 {
     const int w = bins.columns();
     const int h = bins.rows();
-    QImage image(w + HeatmapLayout::left + HeatmapLayout::right, h + HeatmapLayout::top + HeatmapLayout::bottom,
-                 QImage::Format_RGB32);
+    QImage image(w + HeatmapLayout::left + HeatmapLayout::right,
+                 h + HeatmapLayout::top + HeatmapLayout::bottom, QImage::Format_RGB32);
     image.fill(QColor(24, 24, 24));
     float lo = bins.lowest();
     float hi = bins.highest();
@@ -111,7 +111,11 @@ QImage RenderHeatmap(const HeatmapBins &bins)
     for (double f = std::ceil(lowHz / fStep) * fStep; f <= lowHz + spanHz; f += fStep) {
         const int x = plot.left() + static_cast<int>(std::lround((f - lowHz) / spanHz * w));
         p.drawLine(x, plot.bottom() + 1, x, plot.bottom() + 5);
-        const QString label = QString::number(f / 1e6, 'f', fStep >= 1e6 ? 0 : fStep >= 1e5 ? 1 : fStep >= 1e4 ? 2 : 3);
+        const QString label = QString::number(f / 1e6, 'f',
+                                              fStep >= 1e6   ? 0
+                                              : fStep >= 1e5 ? 1
+                                              : fStep >= 1e4 ? 2
+                                                             : 3);
         p.drawText(QRect(x - 50, plot.bottom() + 6, 100, 16), Qt::AlignHCenter | Qt::AlignTop, label);
     }
     p.drawText(QRect(plot.left(), plot.bottom() + 24, w, 20), Qt::AlignHCenter | Qt::AlignTop,

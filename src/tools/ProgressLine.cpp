@@ -34,10 +34,11 @@ void ProgressLine::step(std::int64_t done)
     lastMs_ = now;
     const QLocale c = QLocale(QLocale::English);
     const int percent = total_ > 0 ? static_cast<int>(done_ * 100 / total_) : 0;
-    const QString line = QStringLiteral("\r%1: %2% (%3 of %4 sweeps)\x1b[K")
-                             .arg(job_)
-                             .arg(percent)
-                             .arg(c.toString(static_cast<qlonglong>(done_)), c.toString(static_cast<qlonglong>(total_)));
+    const QString line =
+        QStringLiteral("\r%1: %2% (%3 of %4 sweeps)\x1b[K")
+            .arg(job_)
+            .arg(percent)
+            .arg(c.toString(static_cast<qlonglong>(done_)), c.toString(static_cast<qlonglong>(total_)));
     std::fputs(line.toLocal8Bit().constData(), stream_);
     std::fflush(stream_);
     shown_ = true;

@@ -15,7 +15,8 @@ namespace {
 
 double PowerMean(double powerSum, std::int64_t n)
 {
-    return n > 0 ? 10.0 * std::log10(powerSum / static_cast<double>(n)) : std::numeric_limits<double>::quiet_NaN();
+    return n > 0 ? 10.0 * std::log10(powerSum / static_cast<double>(n))
+                 : std::numeric_limits<double>::quiet_NaN();
 }
 
 double Power(float db)
@@ -57,13 +58,16 @@ int RunStats(RecordingReader &reader, const ToolOptions &options, QString &why)
     }
     const RecordingGrid grid = s->grids.front();
     if (grid.points > kMaxPoints) {
-        why = QStringLiteral("%1: %2 points, a trace holds at most %3").arg(options.input).arg(grid.points).arg(kMaxPoints);
+        why = QStringLiteral("%1: %2 points, a trace holds at most %3")
+                  .arg(options.input)
+                  .arg(grid.points)
+                  .arg(kMaxPoints);
         return ExitBadInput;
     }
     const auto n = static_cast<std::size_t>(grid.points);
-    std::vector<double> acc(n, options.stat == StatKind::Max ? -std::numeric_limits<double>::infinity()
-                                : options.stat == StatKind::Min ? std::numeric_limits<double>::infinity()
-                                                                : 0.0);
+    std::vector<double> acc(n, options.stat == StatKind::Max   ? -std::numeric_limits<double>::infinity()
+                               : options.stat == StatKind::Min ? std::numeric_limits<double>::infinity()
+                                                               : 0.0);
     if (!reader.begin(options.filter)) {
         why = reader.errorString();
         return ExitBadInput;

@@ -1,5 +1,5 @@
-#include "tools/RecCommands.h"
 #include "tools/ProgressLine.h"
+#include "tools/RecCommands.h"
 #include "tools/SurveyFormat.h"
 #include "tools/ToolOutput.h"
 

@@ -31,7 +31,8 @@ const Command commands[] = {
     {QLatin1StringView("stats"), true, &RunStats,
      "stats REC --max|--min|--mean -o TRACE.csv: point-wise statistic as a trace file"},
     {QLatin1StringView("occupancy"), true, &RunOccupancy,
-     "occupancy REC --threshold DB [--channel HZ] [-o FILE.csv]: share of sweeps above the threshold per channel"},
+     "occupancy REC --threshold DB [--channel HZ] [-o FILE.csv]: share of sweeps above the threshold per "
+     "channel"},
 };
 
 void Complain(const QString &text)
@@ -57,32 +58,39 @@ int RunRecTool(const QStringList &arguments)
                                          "postgresql://USER@HOST[:PORT]/DB.\n\nCommands:");
     for (const Command &c : commands)
         description += QStringLiteral("\n  ") + QString::fromLatin1(c.summary);
-    description += QStringLiteral("\n\nTimes are UTC in ISO 8601 (2026-12-21T06:00:00Z). Exit code 0 on success, 1 "
-                                  "for a bad input file, 2 for bad arguments.");
+    description +=
+        QStringLiteral("\n\nTimes are UTC in ISO 8601 (2026-12-21T06:00:00Z). Exit code 0 on success, 1 "
+                       "for a bad input file, 2 for bad arguments.");
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("info, export, import, heatmap, stats or "
-                                                                           "occupancy"));
-    parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("The recording (import: the survey file)"));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Output file (export and occupancy: standard output without)"),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Only sweeps starting at or after T"),
-                                  QStringLiteral("T"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("info, export, import, heatmap, stats or "
+                                                "occupancy"));
+    parser.addPositionalArgument(QStringLiteral("input"),
+                                 QStringLiteral("The recording (import: the survey file)"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Output file (export and occupancy: standard output without)"),
+        QStringLiteral("FILE"));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("Only sweeps starting at or after T"), QStringLiteral("T"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Only sweeps starting before T"),
                                 QStringLiteral("T"));
-    const QCommandLineOption station(QStringLiteral("station"), QStringLiteral("Only the sweeps of station NAME"),
-                                     QStringLiteral("NAME"));
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("export: rtl_power (default) or csv"),
+    const QCommandLineOption station(
+        QStringLiteral("station"), QStringLiteral("Only the sweeps of station NAME"), QStringLiteral("NAME"));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("export: rtl_power (default) or csv"),
                                     QStringLiteral("FORMAT"), QStringLiteral("rtl_power"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("heatmap: picture width in pixels"),
-                                   QStringLiteral("PX"), QStringLiteral("1200"));
+    const QCommandLineOption width(QStringLiteral("width"),
+                                   QStringLiteral("heatmap: picture width in pixels"), QStringLiteral("PX"),
+                                   QStringLiteral("1200"));
     const QCommandLineOption max(QStringLiteral("max"), QStringLiteral("stats: point-wise maximum"));
     const QCommandLineOption min(QStringLiteral("min"), QStringLiteral("stats: point-wise minimum"));
     const QCommandLineOption mean(QStringLiteral("mean"), QStringLiteral("stats: point-wise power mean"));
     const QCommandLineOption threshold(QStringLiteral("threshold"),
-                                       QStringLiteral("occupancy: a channel is busy above DB"), QStringLiteral("DB"));
+                                       QStringLiteral("occupancy: a channel is busy above DB"),
+                                       QStringLiteral("DB"));
     const QCommandLineOption channel(QStringLiteral("channel"),
                                      QStringLiteral("occupancy: channel width (default: the point spacing)"),
                                      QStringLiteral("HZ"));
@@ -120,13 +128,14 @@ int RunRecTool(const QStringList &arguments)
         const QCommandLineOption &option;
         std::optional<std::int64_t> RecordingFilter::*field;
     };
-    for (const TimeOption &t : {TimeOption{from, &RecordingFilter::fromMs}, TimeOption{to, &RecordingFilter::toMs}}) {
+    for (const TimeOption &t :
+         {TimeOption{from, &RecordingFilter::fromMs}, TimeOption{to, &RecordingFilter::toMs}}) {
         if (!parser.isSet(t.option))
             continue;
         const auto ms = ParseUtc(parser.value(t.option));
         if (!ms) {
-            Complain(QStringLiteral("--%1: not an ISO 8601 time: %2").arg(t.option.names().front(),
-                                                                        parser.value(t.option)));
+            Complain(QStringLiteral("--%1: not an ISO 8601 time: %2")
+                         .arg(t.option.names().front(), parser.value(t.option)));
             return ExitBadArguments;
         }
         options.filter.*t.field = *ms;

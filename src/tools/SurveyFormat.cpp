@@ -100,7 +100,8 @@ QByteArrayView Trimmed(QByteArrayView field)
 {
     while (!field.isEmpty() && (field.front() == ' ' || field.front() == '\t'))
         field = field.sliced(1);
-    while (!field.isEmpty() && (field.back() == ' ' || field.back() == '\t' || field.back() == '\r' || field.back() == '\n'))
+    while (!field.isEmpty() &&
+           (field.back() == ' ' || field.back() == '\t' || field.back() == '\r' || field.back() == '\n'))
         field.chop(1);
     return field;
 }
@@ -208,10 +209,12 @@ std::optional<SurveyHop> ParseSurveyLine(QByteArrayView line, QString &why)
         start = comma + 1;
     }
     if (fields.size() < 7) {
-        why = QStringLiteral("%1 fields, a survey line has the time, four numbers and levels").arg(fields.size());
+        why = QStringLiteral("%1 fields, a survey line has the time, four numbers and levels")
+                  .arg(fields.size());
         return std::nullopt;
     }
-    const QString stamp = QString::fromUtf8(Trimmed(fields[0])) + u'T' + QString::fromUtf8(Trimmed(fields[1]));
+    const QString stamp =
+        QString::fromUtf8(Trimmed(fields[0])) + u'T' + QString::fromUtf8(Trimmed(fields[1]));
     const auto ms = ParseUtc(stamp);
     if (!ms) {
         why = QStringLiteral("no date and time: %1").arg(stamp);

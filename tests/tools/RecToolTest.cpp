@@ -100,8 +100,8 @@ TEST_F(ToolTest, ExitCodesSayWhoseFaultItIs)
         {{QStringLiteral("export"), rec_, QStringLiteral("--from"), QStringLiteral("soon")}, 2},
         {{QStringLiteral("export"), rec_, QStringLiteral("--format"), QStringLiteral("xml")}, 2},
         {{QStringLiteral("stats"), rec_, QStringLiteral("-o"), file(QStringLiteral("t.csv"))}, 2},
-        {{QStringLiteral("stats"), rec_, QStringLiteral("--max"), QStringLiteral("--min"), QStringLiteral("-o"),
-          file(QStringLiteral("t.csv"))},
+        {{QStringLiteral("stats"), rec_, QStringLiteral("--max"), QStringLiteral("--min"),
+          QStringLiteral("-o"), file(QStringLiteral("t.csv"))},
          2},
         {{QStringLiteral("occupancy"), rec_}, 2},
         {{QStringLiteral("heatmap"), rec_}, 2},
@@ -116,7 +116,8 @@ TEST_F(ToolTest, ExitCodesSayWhoseFaultItIs)
         {{QStringLiteral("import"), file(QStringLiteral("bad.csv")), QStringLiteral("-o"),
           file(QStringLiteral("i.sqlite"))},
          1},
-        {{QStringLiteral("export"), rec_, QStringLiteral("-o"), file(QStringLiteral("no/such/folder.csv"))}, 1},
+        {{QStringLiteral("export"), rec_, QStringLiteral("-o"), file(QStringLiteral("no/such/folder.csv"))},
+         1},
         {{QStringLiteral("--help")}, 0},
         {{QStringLiteral("info"), rec_}, 0},
     };
@@ -124,7 +125,8 @@ TEST_F(ToolTest, ExitCodesSayWhoseFaultItIs)
         const ToolRun r = RecTool(c.arguments);
         EXPECT_EQ(r.code, c.code) << c.arguments.join(u' ').toStdString() << "\n" << r.err.toStdString();
         if (c.code != 0) {
-            EXPECT_FALSE(r.err.trimmed().isEmpty()) << "a failure must say why: " << c.arguments.join(u' ').toStdString();
+            EXPECT_FALSE(r.err.trimmed().isEmpty())
+                << "a failure must say why: " << c.arguments.join(u' ').toStdString();
         }
     }
     EXPECT_FALSE(QFile::exists(missing));
@@ -142,8 +144,8 @@ TEST_F(ToolTest, InfoCountsSweepsAndFailedLimits)
     EXPECT_TRUE(r.out.contains(QStringLiteral("range: 100000000 - 300000000 Hz, 200 points, 40 sweeps")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("stations: north")));
     const ToolRun part = RecTool({QStringLiteral("info"), rec_, QStringLiteral("--from"),
-                              QStringLiteral("2025-12-21T06:15:00Z"), QStringLiteral("--to"),
-                              QStringLiteral("2025-12-21T06:15:10Z")});
+                                  QStringLiteral("2025-12-21T06:15:00Z"), QStringLiteral("--to"),
+                                  QStringLiteral("2025-12-21T06:15:10Z")});
     EXPECT_TRUE(part.out.startsWith(QStringLiteral("10 sweeps\n"))) << part.out.toStdString();
 }
 
@@ -169,9 +171,10 @@ TEST_F(ToolTest, ExportedSurveyImportsAgainWithTheSameLevels)
 
 TEST_F(ToolTest, ExportKeepsToTheTimeRangeAndCsvNamesTheFrequencies)
 {
-    const ToolRun r = RecTool({QStringLiteral("export"), rec_, QStringLiteral("--format"), QStringLiteral("csv"),
-                           QStringLiteral("--from"), QStringLiteral("2025-12-21T06:14:55Z"), QStringLiteral("--to"),
-                           QStringLiteral("2025-12-21T06:14:58Z")});
+    const ToolRun r =
+        RecTool({QStringLiteral("export"), rec_, QStringLiteral("--format"), QStringLiteral("csv"),
+                 QStringLiteral("--from"), QStringLiteral("2025-12-21T06:14:55Z"), QStringLiteral("--to"),
+                 QStringLiteral("2025-12-21T06:14:58Z")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4); // the header and three sweeps
@@ -228,8 +231,9 @@ TEST_F(ToolTest, StatsWriteATraceFileThatLoadsAsTheStoredTrace)
 TEST_F(ToolTest, OccupancyCountsTheShareOfSweepsAboveTheThreshold)
 {
     const QString out = file(QStringLiteral("occ.csv"));
-    const ToolRun r = RecTool({QStringLiteral("occupancy"), rec_, QStringLiteral("--threshold"), QStringLiteral("-60"),
-                           QStringLiteral("--channel"), QStringLiteral("10000000"), QStringLiteral("-o"), out});
+    const ToolRun r =
+        RecTool({QStringLiteral("occupancy"), rec_, QStringLiteral("--threshold"), QStringLiteral("-60"),
+                 QStringLiteral("--channel"), QStringLiteral("10000000"), QStringLiteral("-o"), out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -237,16 +241,18 @@ TEST_F(ToolTest, OccupancyCountsTheShareOfSweepsAboveTheThreshold)
     ASSERT_EQ(lines.size(), 21); // header and 20 channels of 10 MHz
     EXPECT_EQ(lines[0], QStringLiteral("channel start Hz, channel stop Hz, occupancy %, max dB, mean dB"));
     // Point 120 is at 220 MHz: the channel 220-230 MHz, busy in every fourth sweep.
-    EXPECT_TRUE(lines[13].startsWith(QStringLiteral("220000000, 230000000, 25.00, -30.00, "))) << lines[13].toStdString();
-    EXPECT_TRUE(lines[12].startsWith(QStringLiteral("210000000, 220000000, 0.00, "))) << lines[12].toStdString();
+    EXPECT_TRUE(lines[13].startsWith(QStringLiteral("220000000, 230000000, 25.00, -30.00, ")))
+        << lines[13].toStdString();
+    EXPECT_TRUE(lines[12].startsWith(QStringLiteral("210000000, 220000000, 0.00, ")))
+        << lines[12].toStdString();
 }
 
 TEST_F(ToolTest, HeatmapKeepsANarrowCarrierThroughTheScaling)
 {
     const QString out = file(QStringLiteral("h.png"));
     // 200 points into far fewer columns: the carrier point shares its column with others.
-    const ToolRun r = RecTool({QStringLiteral("heatmap"), rec_, QStringLiteral("-o"), out, QStringLiteral("--width"),
-                           QStringLiteral("300")});
+    const ToolRun r = RecTool({QStringLiteral("heatmap"), rec_, QStringLiteral("-o"), out,
+                               QStringLiteral("--width"), QStringLiteral("300")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QImage image;
     ASSERT_TRUE(image.load(out));

@@ -14,8 +14,8 @@ namespace QV {
 
 // A sweep of `points` levels, level(i) for point i.
 template <typename Level>
-SweepRecord MakeSweep(std::int64_t startMs, std::int64_t startHz, std::int64_t stopHz, int points, Level level,
-                      const QString &station = QStringLiteral("north"))
+SweepRecord MakeSweep(std::int64_t startMs, std::int64_t startHz, std::int64_t stopHz, int points,
+                      Level level, const QString &station = QStringLiteral("north"))
 {
     SweepRecord r;
     r.station = station;

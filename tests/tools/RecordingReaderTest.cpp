@@ -93,7 +93,8 @@ TEST_F(ReaderTest, SeekAndStepsFollowTimeThenArrival)
         std::int64_t expectedMs;
     };
     // At or after the time, else the last one before it.
-    for (const Case c : {Case{0, 1000}, Case{1000, 1000}, Case{1001, 2000}, Case{4000, 5000}, Case{9000, 5000}}) {
+    for (const Case c :
+         {Case{0, 1000}, Case{1000, 1000}, Case{1001, 2000}, Case{4000, 5000}, Case{9000, 5000}}) {
         const auto r = reader_.seek(c.ms);
         ASSERT_TRUE(r) << c.ms;
         EXPECT_EQ(r->startMs, c.expectedMs) << c.ms;

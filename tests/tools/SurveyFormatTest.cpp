@@ -26,15 +26,16 @@ TEST(SurveyLine, EveryLevelSitsAtItsPointFrequencyWithinOneHertz)
         int points;
     };
     const Case cases[] = {
-        {0, 350'000'000, 290},        {100'000, 6'000'000'000, 100'000}, {433'050'000, 434'790'000, 7},
-        {1'000'000, 1'000'003, 3},    {88'000'000, 108'000'000, 1},     {2'400'000'000, 2'483'500'000, 10'001},
+        {0, 350'000'000, 290},     {100'000, 6'000'000'000, 100'000}, {433'050'000, 434'790'000, 7},
+        {1'000'000, 1'000'003, 3}, {88'000'000, 108'000'000, 1},      {2'400'000'000, 2'483'500'000, 10'001},
     };
     for (const Case &c : cases) {
         const SweepRecord r = Grid(c.start, c.stop, c.points);
         std::string line;
         AppendSurveyLine(r, line);
         QString why;
-        const auto hop = ParseSurveyLine(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())), why);
+        const auto hop =
+            ParseSurveyLine(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())), why);
         ASSERT_TRUE(hop) << why.toStdString();
         EXPECT_EQ(hop->lowHz, c.start);
         EXPECT_EQ(hop->highHz, c.stop);
@@ -68,7 +69,8 @@ TEST(SurveyLine, ParsesLinesOfBothToolsAndRefusesOthers)
         std::size_t levels;
     };
     const Case cases[] = {
-        {"2025-12-21, 06:14:52, 100000000, 101000000, 1000000.00, 10, -70.1, -71.2", true, 1'766'297'692'000, 2},
+        {"2025-12-21, 06:14:52, 100000000, 101000000, 1000000.00, 10, -70.1, -71.2", true, 1'766'297'692'000,
+         2},
         // hackrf_sweep: fractional seconds, integer hops.
         {"2025-12-21, 06:14:52.500123, 2400000000, 2405000000, 1000000.00, 20, -60, -61, -62, -63, -64", true,
          1'766'297'692'500, 5},
@@ -97,7 +99,8 @@ TEST(SurveyLine, ParsesLinesOfBothToolsAndRefusesOthers)
 
 SurveyHop Hop(std::int64_t ms, std::int64_t low, std::int64_t high, std::vector<float> levels)
 {
-    return {ms, low, high, static_cast<double>(high - low) / static_cast<double>(levels.size()), std::move(levels)};
+    return {ms, low, high, static_cast<double>(high - low) / static_cast<double>(levels.size()),
+            std::move(levels)};
 }
 
 TEST(SurveyJoin, HopsOfOneTimeStampAreOneSweepInFrequencyOrder)
