@@ -25,7 +25,8 @@ constexpr std::int64_t t0 = 1'766'297'692'000;
 // Makes `sweeps` rows unless the file is already there from an earlier run with the same count.
 QString Recording(const QString &name, std::int64_t sweeps)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("rodedu-bench-%1-%2.sqlite").arg(name).arg(sweeps));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("rodedu-bench-%1-%2.sqlite").arg(name).arg(sweeps));
     {
         QV::RecordingReader reader;
         if (reader.open(path) && reader.count() == sweeps)
@@ -56,7 +57,8 @@ QString Recording(const QString &name, std::int64_t sweeps)
         db->transaction();
         for (std::int64_t s = 0; s < sweeps; ++s) {
             for (int i = 0; i < points; ++i)
-                r.levels[static_cast<std::size_t>(i)] = (i % 97 == 0) ? -40.0f + 0.1f * (s % 50) : noise(random);
+                r.levels[static_cast<std::size_t>(i)] =
+                    (i % 97 == 0) ? -40.0f + 0.1f * (s % 50) : noise(random);
             r.startMs = t0 + s * 100;
             r.endMs = r.startMs + 90;
             QV::RecordingSchema::bindSweep(insert, r);
@@ -75,8 +77,9 @@ QString Recording(const QString &name, std::int64_t sweeps)
 
 std::int64_t LargeSweeps()
 {
-    const qint64 mb = qEnvironmentVariableIsSet("RODEDU_BENCH_REC_MB") ? qEnvironmentVariableIntValue("RODEDU_BENCH_REC_MB")
-                                                                       : 1024;
+    const qint64 mb = qEnvironmentVariableIsSet("RODEDU_BENCH_REC_MB")
+                          ? qEnvironmentVariableIntValue("RODEDU_BENCH_REC_MB")
+                          : 1024;
     // Each row holds its levels and about 60 bytes besides.
     return mb * 1'000'000 / (points * 4 + 60);
 }
