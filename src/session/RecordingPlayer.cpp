@@ -15,8 +15,8 @@ constexpr std::int64_t historyReadings = 1'000'000;
 
 const UserMessage OpenFailed(const QString &why)
 {
-    return {QStringLiteral("Open Recording"), QStringLiteral("The recording could not be opened: %1").arg(why),
-            MessageIcon::Error};
+    return {QStringLiteral("Open Recording"),
+            QStringLiteral("The recording could not be opened: %1").arg(why), MessageIcon::Error};
 }
 
 } // namespace

@@ -49,7 +49,8 @@ void Session::showReplayedSweep(const SweepRecord &record, bool fresh, bool sear
         SetPoints();
         const bool zeroSpan = record.startHz == record.stopHz;
         view_.xLogarithmic = state_.logScaleBox && !zeroSpan;
-        view_.xMinimum = zeroSpan ? 0.0 : Guard(static_cast<double>(record.startHz) / 1e6, state_.logScaleBox);
+        view_.xMinimum =
+            zeroSpan ? 0.0 : Guard(static_cast<double>(record.startHz) / 1e6, state_.logScaleBox);
         view_.xMaximum = zeroSpan ? points : static_cast<double>(record.stopHz) / 1e6;
         if (record.maxLevel > record.minLevel) {
             view_.yMaximum = record.maxLevel;

@@ -80,11 +80,19 @@ void AppendHz(std::string &out, double hz)
 
 void AppendLevels(const SweepRecord &record, std::string &out)
 {
+    // The line is written in place: ", " and at most 16 characters of a float per level.
+    constexpr std::size_t widest = 2 + 16;
+    const std::size_t at = out.size();
+    out.resize(at + record.levels.size() * widest + 1);
+    char *p = out.data() + at;
+    char *const end = out.data() + out.size();
     for (const float level : record.levels) {
-        out += ", ";
-        AppendNumber(out, level);
+        *p++ = ',';
+        *p++ = ' ';
+        p = std::to_chars(p, end, level).ptr;
     }
-    out += '\n';
+    *p++ = '\n';
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 // The spacing of the record's points, taken from the trace's own point frequencies.

@@ -29,7 +29,8 @@ protected:
         path_ = tempPath(QStringLiteral("r.sqlite"));
         std::vector<SweepRecord> rows;
         for (int s = 0; s < 6; ++s) {
-            rows.push_back(MakeSweep(kT0 + s * 500, 400'000'000, 500'000'000, kPoints, [s](int i) { return Level(s, i); }));
+            rows.push_back(MakeSweep(kT0 + s * 500, 400'000'000, 500'000'000, kPoints,
+                                     [s](int i) { return Level(s, i); }));
             rows.back().maxLevel = -20;
             rows.back().minLevel = -100;
         }
@@ -48,7 +49,10 @@ protected:
 
     Session &session() { return session_->session; }
     // The sweep number on show, read from the carrier's level.
-    int shownSweep() { return static_cast<int>(std::lround(-40.0 - session().trace().Measurement.points[120].y)); }
+    int shownSweep()
+    {
+        return static_cast<int>(std::lround(-40.0 - session().trace().Measurement.points[120].y));
+    }
     bool traceIsSweep(int s)
     {
         const auto &pts = session().trace().Measurement.points;
@@ -76,7 +80,8 @@ TEST_F(Replay, TheRecordedSweepGoesThroughTraceMarkersAndTitleAsALiveOne)
     EXPECT_DOUBLE_EQ(session().view().xMinimum, 400.0);
     EXPECT_DOUBLE_EQ(session().view().xMaximum, 500.0);
     EXPECT_DOUBLE_EQ(session().view().yMaximum, -20.0);
-    EXPECT_TRUE(session().view().title.startsWith(QStringLiteral("Replay r.sqlite"))) << session().view().title.toStdString();
+    EXPECT_TRUE(session().view().title.startsWith(QStringLiteral("Replay r.sqlite")))
+        << session().view().title.toStdString();
     EXPECT_EQ(session().connectionText(), QStringLiteral("Replay: r.sqlite"));
     // The carrier is the first peak marker, as a live sweep's search finds it.
     EXPECT_EQ(session().trace().ps[0], 120);
@@ -163,7 +168,8 @@ TEST_F(Replay, PlayingAsFastAsItGoesReachesTheEndAndStops)
     EXPECT_TRUE(player_->playing());
     ASSERT_TRUE(stopped.wait(kSweepTimeoutMs) || stopped.count() >= 2);
     ASSERT_TRUE(sweeptest::WaitForSignal(
-        player_.get(), &RecordingPlayer::playingChanged, [&] { return !player_->playing(); }, kSweepTimeoutMs));
+        player_.get(), &RecordingPlayer::playingChanged, [&] { return !player_->playing(); },
+        kSweepTimeoutMs));
     EXPECT_TRUE(traceIsSweep(5));
 }
 
@@ -188,7 +194,8 @@ TEST_F(Replay, AFileThatIsNoRecordingIsRefusedWithAMessage)
         EXPECT_FALSE(player_->open(path));
         EXPECT_FALSE(session().replaying());
         ASSERT_EQ(session_->messages.size(), 1U) << path.toStdString();
-        EXPECT_TRUE(session_->messages[0].text.startsWith(QStringLiteral("The recording could not be opened")));
+        EXPECT_TRUE(
+            session_->messages[0].text.startsWith(QStringLiteral("The recording could not be opened")));
     }
 }
 
