@@ -48,6 +48,9 @@ const std::vector<MenuSpec> kMenus{
       {"loadSettingsToolStripMenuItem", false, false},
       {"saveSettingsToolStripMenuItem", false, false},
       {nullptr, false, false},
+      {"openRecordingToolStripMenuItem", false, false},
+      {"closeRecordingToolStripMenuItem", false, false},
+      {nullptr, false, false},
       {"exitToolStripMenuItem", false, false}}},
     {"viewToolStripMenuItem",
      {{"deltaLevelMarkersToolStripMenuItem", true, true},
@@ -288,6 +291,7 @@ void Form1::buildSpectrumPage()
     chart1->setObjectName(QStringLiteral("chart1"));
     chart1->setTraceStore(&session_.trace());
     layout->addWidget(chart1, 3);
+    buildReplay(page, layout);
     // Under the spectrum, on the same frequency axis; off until View/"Waterfall" shows it.
     waterfall_ = new Waterfall(page);
     waterfall_->setTraceStore(&session_.trace());
