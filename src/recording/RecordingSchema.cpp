@@ -36,8 +36,9 @@ const char *const kSweepsPostgres = R"(CREATE TABLE IF NOT EXISTS sweeps (
   limit_failed BIGINT NOT NULL DEFAULT 0,
   levels BYTEA NOT NULL))";
 
-const char *const kColumns = "station, start_ms, end_ms, start_hz, stop_hz, points, rbw, attenuation, averaging, "
-                             "spur, max_level, min_level, chain, limit_failed, levels";
+const char *const kColumns =
+    "station, start_ms, end_ms, start_hz, stop_hz, points, rbw, attenuation, averaging, "
+    "spur, max_level, min_level, chain, limit_failed, levels";
 
 // Steps that bring a recording of version N - 1 to N, indexed by N. Version 1 is the first.
 using MigrationStep = bool (*)(QSqlDatabase &, RecordingBackend, QString *);
@@ -75,8 +76,9 @@ bool Migrate(QSqlDatabase &db, RecordingBackend backend, int from, QString *erro
         QSqlQuery query(db);
         query.prepare(QStringLiteral("UPDATE recording SET value = ? WHERE key = 'schema_version'"));
         query.addBindValue(QString::number(version));
-        const bool ok = query.exec() && (backend == RecordingBackend::Postgres ||
-                                         Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version), error));
+        const bool ok =
+            query.exec() && (backend == RecordingBackend::Postgres ||
+                             Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version), error));
         if (!ok || !db.commit()) {
             if (error != nullptr && error->isEmpty())
                 *error = db.lastError().text();
@@ -96,9 +98,10 @@ bool CheckVersion(QSqlDatabase &db, RecordingBackend backend, int version, QStri
     }
     if (version > RecordingSchema::kVersion) {
         if (error != nullptr)
-            *error = QStringLiteral("recorded by a newer program (schema version %1, this program reads up to %2)")
-                         .arg(version)
-                         .arg(RecordingSchema::kVersion);
+            *error =
+                QStringLiteral("recorded by a newer program (schema version %1, this program reads up to %2)")
+                    .arg(version)
+                    .arg(RecordingSchema::kVersion);
         return false;
     }
     return version == RecordingSchema::kVersion || Migrate(db, backend, version, error);
@@ -116,7 +119,8 @@ QStringList RecordingSchema::createStatements(RecordingBackend backend)
     };
     // Rows sent again after a lost connection must land once: the station's start time names a row.
     if (pg)
-        statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS sweeps_station_start ON sweeps(station, start_ms)");
+        statements << QStringLiteral(
+            "CREATE UNIQUE INDEX IF NOT EXISTS sweeps_station_start ON sweeps(station, start_ms)");
     return statements;
 }
 
@@ -134,13 +138,15 @@ int RecordingSchema::storedVersion(QSqlDatabase &db, RecordingBackend backend)
             return -1;
         return query.value(0).toInt() == 0 ? 0 : -1;
     }
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = 'recording' "
-                                   "AND table_schema = current_schema()")) ||
+    if (!query.exec(
+            QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = 'recording' "
+                           "AND table_schema = current_schema()")) ||
         !query.next())
         return -1;
     if (query.value(0).toInt() == 0)
         return 0;
-    if (!query.exec(QStringLiteral("SELECT value FROM recording WHERE key = 'schema_version'")) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT value FROM recording WHERE key = 'schema_version'")) ||
+        !query.next())
         return -1;
     bool ok = false;
     const int version = query.value(0).toString().toInt(&ok);
@@ -181,7 +187,8 @@ bool RecordingSchema::prepareForWriting(QSqlDatabase &db, RecordingBackend backe
         if (!ok)
             break;
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO recording (key, value) VALUES (?, ?) ON CONFLICT (key) DO NOTHING"));
+        query.prepare(
+            QStringLiteral("INSERT INTO recording (key, value) VALUES (?, ?) ON CONFLICT (key) DO NOTHING"));
         query.addBindValue(QString::fromLatin1(key));
         query.addBindValue(NotNull(value));
         ok = query.exec();
@@ -211,8 +218,9 @@ bool RecordingSchema::prepareForReading(QSqlDatabase &db, RecordingBackend backe
 
 QString RecordingSchema::insertSweepStatement(RecordingBackend backend)
 {
-    QString statement = QStringLiteral("INSERT INTO sweeps (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                            .arg(QString::fromLatin1(kColumns));
+    QString statement =
+        QStringLiteral("INSERT INTO sweeps (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(QString::fromLatin1(kColumns));
     if (backend == RecordingBackend::Postgres)
         statement += QStringLiteral(" ON CONFLICT (station, start_ms) DO NOTHING");
     return statement;

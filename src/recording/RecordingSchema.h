@@ -34,8 +34,8 @@ public:
 
     // Makes a new or empty database a recording (pragmas, tables, version, description keys not
     // yet present), or migrates an older one. False with error for a newer version or a failure.
-    static bool prepareForWriting(QSqlDatabase &db, RecordingBackend backend, const RecordingDescription &description,
-                                  QString *error);
+    static bool prepareForWriting(QSqlDatabase &db, RecordingBackend backend,
+                                  const RecordingDescription &description, QString *error);
     // Checks that db is a recording this program reads and migrates an older one.
     static bool prepareForReading(QSqlDatabase &db, RecordingBackend backend, QString *error);
 

@@ -1,7 +1,7 @@
 #include "recording/RecordingTarget.h"
 
-#include <QSysInfo>
 #include <QSqlError>
+#include <QSysInfo>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -61,8 +61,8 @@ std::optional<QSqlDatabase> OpenRecordingDatabase(const RecordingTarget &target,
 {
     const bool sqlite = target.backend == RecordingBackend::Sqlite;
     {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), connection);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), connection);
         if (sqlite) {
             db.setDatabaseName(target.path);
         } else {
@@ -77,8 +77,9 @@ std::optional<QSqlDatabase> OpenRecordingDatabase(const RecordingTarget &target,
         if (db.isValid() && db.open())
             return db;
         if (error != nullptr) {
-            *error = db.isValid() ? db.lastError().text()
-                                  : QStringLiteral("the Qt SQL driver %1 is not installed").arg(db.driverName());
+            *error = db.isValid()
+                         ? db.lastError().text()
+                         : QStringLiteral("the Qt SQL driver %1 is not installed").arg(db.driverName());
             // libpq's messages never carry the password, but a stray URL might.
             if (!target.password.isEmpty())
                 error->replace(target.password, QStringLiteral("***"));

@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
+#include "session/SessionRecorder.h"
 #include "sweep/DeviceCommands.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
@@ -36,6 +37,7 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
     : QObject(parent), peakSearch_(std::make_unique<PeakSearch>()), device_(std::move(device))
 {
     device_->setParent(nullptr);
+    recorder_ = new SessionRecorder(*this);
     device_->setScale(state_.perdB, state_.zerodB);
     // Only a deferred restart needs the timer, so an idle session does not wake up for it.
     timer2_.setInterval(100);
@@ -70,8 +72,17 @@ Session::~Session()
     shutDown();
 }
 
+qint64 Session::sweepPostedUtcMs(qint64 nowMs) const
+{
+    if (scanPostedNs_.empty())
+        return nowMs;
+    return nowMs - (NowNs() - scanPostedNs_.front()) / 1'000'000;
+}
+
 void Session::shutDown()
 {
+    // The recording's last rows are committed before anything else stops.
+    recorder_->stop();
     shutDown_ = true;
     timer2_.stop();
     // The serial thread stops here, so the process never waits on a sweep in flight.

@@ -28,6 +28,7 @@
 namespace QV {
 
 class DeviceLink;
+class SessionRecorder;
 
 // What the chart shows besides the traces: the axes and the title line.
 struct ChartView {
@@ -105,6 +106,10 @@ public:
     // Completed sweeps since start, and the last one's duration in seconds (0 before the first).
     int sweepsCompleted() const { return sweepsCompleted_; }
     double lastSweepSeconds() const { return lastSweepSeconds_; }
+    // When the scan now ending was posted, in UTC ms; nowMs when none is in flight.
+    qint64 sweepPostedUtcMs(qint64 nowMs) const;
+    // The recording of this session's sweeps.
+    SessionRecorder &recorder() { return *recorder_; }
     // What a sweep start reads, as the state stands now.
     SweepSettings snapshot() const;
 
@@ -257,6 +262,7 @@ private:
         int points = 0;
     };
     std::optional<Replay> replay_;
+    SessionRecorder *recorder_ = nullptr; // a child: it goes with the session
 };
 
 } // namespace QV

@@ -1,8 +1,10 @@
-#include "recording/RecordingImport.h"
+#include "recording/RecordingWriter.h"
 #include "tools/ProgressLine.h"
 #include "tools/RecCommands.h"
 #include "tools/SurveyFormat.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,9 +26,20 @@ int RunImport(const ToolOptions &options, QString &why)
         why = QStringLiteral("%1: %2").arg(options.input, in.errorString());
         return ExitBadInput;
     }
-    RecordingImport target;
-    if (!target.open(options.output, QFileInfo(options.input).fileName(), why))
-        return ExitBadInput;
+    RecordingOptions recording;
+    const auto target = ParseRecordingTarget(options.output, &why);
+    if (!target)
+        return ExitBadArguments;
+    recording.target = *target;
+    recording.description.programVersion = QCoreApplication::applicationVersion();
+    recording.description.analyzerInfo =
+        QStringLiteral("imported from %1").arg(QFileInfo(options.input).fileName());
+    recording.description.createdUtc = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    const QString station = target->station.isEmpty() ? DefaultStation() : target->station;
+    RecordingWriter writer(recording);
+    QString failure;
+    QObject::connect(&writer, &RecordingWriter::failedWith,
+                     [&failure](const QString &reason) { failure = reason; });
     // The file's size stands in for a sweep count: the progress is in bytes.
     ProgressLine progress(QStringLiteral("import"), in.size() / 1024);
     SurveyJoiner joiner;
@@ -37,7 +50,16 @@ int RunImport(const ToolOptions &options, QString &why)
         if (!sweep)
             return true;
         ++sweeps;
-        return target.add(std::move(*sweep), why);
+        sweep->station = station;
+        writer.append(std::move(*sweep));
+        // The writer's thread reports a failure as a queued signal; a full disk ends the import early.
+        if ((sweeps & 255) == 0)
+            QCoreApplication::sendPostedEvents(&writer);
+        if (!failure.isEmpty()) {
+            why = failure;
+            return false;
+        }
+        return true;
     };
     QByteArray line;
     while (!in.atEnd()) {
@@ -61,8 +83,13 @@ int RunImport(const ToolOptions &options, QString &why)
         progress.step(kb - reported);
         reported = kb;
     }
-    if (!store(joiner.finish()) || !target.finish(why))
+    if (!store(joiner.finish()))
         return ExitBadInput;
+    writer.finish();
+    if (writer.failed() || !failure.isEmpty()) {
+        why = failure.isEmpty() ? QStringLiteral("%1: the recording failed").arg(options.output) : failure;
+        return ExitBadInput;
+    }
     if (sweeps == 0) {
         why = QStringLiteral("%1: no survey lines").arg(options.input);
         return ExitBadInput;

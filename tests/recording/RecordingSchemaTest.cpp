@@ -90,7 +90,8 @@ TEST_F(RecordingFile, NewFileGetsTablesVersionAndDescription)
     EXPECT_EQ(scalar(QStringLiteral("SELECT value FROM recording WHERE key = 'schema_version'")).toString(),
               QStringLiteral("1"));
     EXPECT_EQ(RecordingSchema::readDescription(db_), description);
-    EXPECT_TRUE(RecordingSchema::prepareForReading(db_, RecordingBackend::Sqlite, &error)) << error.toStdString();
+    EXPECT_TRUE(RecordingSchema::prepareForReading(db_, RecordingBackend::Sqlite, &error))
+        << error.toStdString();
 }
 
 TEST_F(RecordingFile, ReopeningKeepsTheFirstDescription)
@@ -100,7 +101,8 @@ TEST_F(RecordingFile, ReopeningKeepsTheFirstDescription)
     first.analyzerInfo = QStringLiteral("first");
     RecordingDescription second;
     second.analyzerInfo = QStringLiteral("second");
-    ASSERT_TRUE(RecordingSchema::prepareForWriting(db_, RecordingBackend::Sqlite, first, &error)) << error.toStdString();
+    ASSERT_TRUE(RecordingSchema::prepareForWriting(db_, RecordingBackend::Sqlite, first, &error))
+        << error.toStdString();
     ASSERT_TRUE(RecordingSchema::prepareForWriting(db_, RecordingBackend::Sqlite, second, &error))
         << error.toStdString();
     EXPECT_EQ(RecordingSchema::readDescription(db_).analyzerInfo, QStringLiteral("first"));
@@ -136,8 +138,10 @@ TEST_F(RecordingFile, ReaderRefusesWhatItCannotRead)
     const Case cases[] = {
         {"empty file", {}, "not a recording", true},
         {"other tables", {"CREATE TABLE t (x)"}, "not a recording", false},
-        {"newer version", {"CREATE TABLE recording (key TEXT PRIMARY KEY, value TEXT)", "PRAGMA user_version = 2"},
-         "newer", false},
+        {"newer version",
+         {"CREATE TABLE recording (key TEXT PRIMARY KEY, value TEXT)", "PRAGMA user_version = 2"},
+         "newer",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +173,8 @@ TEST(RecordPointHz, MatchesTheTrace)
         std::int64_t lo, hi;
         int points;
     };
-    for (const Case c : {Case{0, 350'000'000, 300}, Case{88'000'000, 108'000'000, 7}, Case{1, 6'000'000'000, 100'000}}) {
+    for (const Case c :
+         {Case{0, 350'000'000, 300}, Case{88'000'000, 108'000'000, 7}, Case{1, 6'000'000'000, 100'000}}) {
         TraceStore trace;
         trace.SetPoints(c.points, c.lo, c.hi, false);
         SweepRecord record;
@@ -177,7 +182,8 @@ TEST(RecordPointHz, MatchesTheTrace)
         record.stopHz = c.hi;
         record.points = c.points;
         for (int i = 0; i < c.points; i += std::max(1, c.points / 97))
-            ASSERT_EQ(RecordPointHz(record, i) / 1e6, trace.Measurement.points[static_cast<std::size_t>(i)].x) << i;
+            ASSERT_EQ(RecordPointHz(record, i) / 1e6, trace.Measurement.points[static_cast<std::size_t>(i)].x)
+                << i;
     }
 }
 

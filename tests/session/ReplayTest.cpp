@@ -2,6 +2,7 @@
 
 #include "../tools/RecordingFixture.h"
 #include "session/RecordingPlayer.h"
+#include "session/SessionRecorder.h"
 
 #include <QSignalSpy>
 
@@ -197,6 +198,22 @@ TEST_F(Replay, AFileThatIsNoRecordingIsRefusedWithAMessage)
         EXPECT_TRUE(
             session_->messages[0].text.startsWith(QStringLiteral("The recording could not be opened")));
     }
+}
+
+TEST_F(Replay, ARecordingGoingOnTakesNoReplayedSweep)
+{
+    RecordingOptions options;
+    options.target.path = tempPath(QStringLiteral("live.sqlite"));
+    QString error;
+    ASSERT_TRUE(session().recorder().start(options, &error)) << error.toStdString();
+    ASSERT_TRUE(player_->open(path_));
+    player_->stepForward();
+    player_->seek(kT0 + 2000);
+    player_->close();
+    session().recorder().stop();
+    RecordingReader reader;
+    ASSERT_TRUE(reader.open(options.target.path)) << reader.errorString().toStdString();
+    EXPECT_EQ(reader.count(), 0);
 }
 
 } // namespace

@@ -33,7 +33,8 @@ int SliderStep(std::int64_t ms, std::int64_t firstMs, std::int64_t lastMs, int s
 {
     if (lastMs <= firstMs)
         return 0;
-    const double at = static_cast<double>(std::clamp(ms, firstMs, lastMs) - firstMs) / static_cast<double>(lastMs - firstMs);
+    const double at = static_cast<double>(std::clamp(ms, firstMs, lastMs) - firstMs) /
+                      static_cast<double>(lastMs - firstMs);
     return static_cast<int>(at * steps + 0.5);
 }
 
@@ -41,7 +42,8 @@ std::int64_t SliderTime(int step, std::int64_t firstMs, std::int64_t lastMs, int
 {
     if (lastMs <= firstMs || steps <= 0)
         return firstMs;
-    return firstMs + static_cast<std::int64_t>(static_cast<double>(lastMs - firstMs) * std::clamp(step, 0, steps) / steps);
+    return firstMs + static_cast<std::int64_t>(static_cast<double>(lastMs - firstMs) *
+                                               std::clamp(step, 0, steps) / steps);
 }
 
 ReplayBar::ReplayBar(RecordingPlayer &player, QWidget *parent) : QWidget(parent), player_(player)
@@ -90,8 +92,9 @@ ReplayBar::ReplayBar(RecordingPlayer &player, QWidget *parent) : QWidget(parent)
     });
     connect(slider_, &QSlider::valueChanged, this, &ReplayBar::sliderMoved);
     connect(&player_, &RecordingPlayer::positionChanged, this, &ReplayBar::showPosition);
-    connect(&player_, &RecordingPlayer::playingChanged, this,
-            [this](bool playing) { play_->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play")); });
+    connect(&player_, &RecordingPlayer::playingChanged, this, [this](bool playing) {
+        play_->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    });
     showPosition();
 }
 
@@ -108,7 +111,8 @@ void ReplayBar::showPosition()
     showing_ = true;
     slider_->setValue(SliderStep(r->startMs, player_.firstMs(), player_.lastMs(), kSteps));
     showing_ = false;
-    time_->setText(QDateTime::fromMSecsSinceEpoch(r->startMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+    time_->setText(QDateTime::fromMSecsSinceEpoch(r->startMs, Qt::UTC)
+                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
                    QStringLiteral(" UTC"));
 }
 

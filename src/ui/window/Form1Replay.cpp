@@ -28,14 +28,15 @@ void Form1::connectReplay()
     // A seek fills the waterfall from the recording, so its rows end at the sweep on show.
     connect(player_, &RecordingPlayer::historyCleared, this, [this] { waterfall_->clearHistory(); });
     connect(&session_, &Session::replayChanged, this, &Form1::showReplay);
-    connect(actions.value(QStringLiteral("openRecordingToolStripMenuItem")), &QAction::triggered, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Open Recording"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            QStringLiteral("recording (*.sqlite)"));
-        if (!name.isEmpty())
-            (void)openRecording(name);
-    });
+    connect(actions.value(QStringLiteral("openRecordingToolStripMenuItem")), &QAction::triggered, this,
+            [this] {
+                const QString name = QFileDialog::getOpenFileName(
+                    this, QStringLiteral("Open Recording"),
+                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                    QStringLiteral("recording (*.sqlite)"));
+                if (!name.isEmpty())
+                    (void)openRecording(name);
+            });
     connect(actions.value(QStringLiteral("closeRecordingToolStripMenuItem")), &QAction::triggered, this,
             &Form1::closeRecording);
     showReplay();
@@ -57,7 +58,8 @@ void Form1::showReplay()
     replayBar_->setVisible(replaying);
     if (QAction *close = actions.value(QStringLiteral("closeRecordingToolStripMenuItem")))
         close->setEnabled(replaying);
-    setWindowTitle(replaying ? kWindowTitle + QStringLiteral(" - Replay ") + session_.replayName() : kWindowTitle);
+    setWindowTitle(replaying ? kWindowTitle + QStringLiteral(" - Replay ") + session_.replayName()
+                             : kWindowTitle);
     showStatus(true);
 }
 

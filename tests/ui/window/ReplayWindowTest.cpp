@@ -50,7 +50,10 @@ protected:
     void TearDown() override { program_.reset(); }
 
     QLabel *timeLabel() { return form_->findChild<QLabel *>(QStringLiteral("replayTime")); }
-    QToolButton *button(const char *name) { return form_->findChild<QToolButton *>(QString::fromLatin1(name)); }
+    QToolButton *button(const char *name)
+    {
+        return form_->findChild<QToolButton *>(QString::fromLatin1(name));
+    }
     QAction *action(const char *name) { return form_->findChild<QAction *>(QString::fromLatin1(name)); }
 
     QTemporaryDir dir_;
@@ -72,7 +75,8 @@ TEST_F(ReplayWindow, ADroppedRecordingReplaysWithItsBarUnderTheChart)
     EXPECT_TRUE(action("closeRecordingToolStripMenuItem")->isEnabled());
     auto *status = form_->findChild<QLabel *>(QStringLiteral("connectionStatusLabel"));
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Replay: survey.sqlite"))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Replay: survey.sqlite")))
+        << status->text().toStdString();
     ASSERT_NE(timeLabel(), nullptr);
     EXPECT_EQ(timeLabel()->text(), QStringLiteral("2025-12-21 06:14:52.000 UTC"));
 
@@ -128,8 +132,13 @@ TEST(ReplaySlider, StepsAndTimesMapBothWays)
         int step;
     };
     const Case cases[] = {
-        {0, 0, 1000, 0}, {1000, 0, 1000, 10'000}, {500, 0, 1000, 5'000}, {-5, 0, 1000, 0}, {5000, 0, 1000, 10'000},
-        {7, 7, 7, 0},    {kT0 + 86'400'000LL * 30, kT0, kT0 + 86'400'000LL * 60, 5'000},
+        {0, 0, 1000, 0},
+        {1000, 0, 1000, 10'000},
+        {500, 0, 1000, 5'000},
+        {-5, 0, 1000, 0},
+        {5000, 0, 1000, 10'000},
+        {7, 7, 7, 0},
+        {kT0 + 86'400'000LL * 30, kT0, kT0 + 86'400'000LL * 60, 5'000},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SliderStep(c.ms, c.first, c.last, ReplayBar::kSteps), c.step) << c.ms;
