@@ -1,5 +1,6 @@
 #include "recording/PostgresUplink.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -80,6 +81,21 @@ void PostgresUplink::trySend()
         emit progress();
     if (waiting_ > 0 && sent == kBatchRows)
         more_.start();
+}
+
+bool PostgresUplink::drain(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    retry_.stop();
+    countWaiting();
+    while (waiting_ > 0 && clock.elapsed() < ms) {
+        trySend();
+        if (!reachable_)
+            break;
+    }
+    more_.stop();
+    return waiting_ == 0;
 }
 
 bool PostgresUplink::sendBatch(int *sent, QString *error)

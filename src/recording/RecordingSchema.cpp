@@ -173,7 +173,8 @@ bool RecordingSchema::prepareForWriting(QSqlDatabase &db, RecordingBackend backe
             *error = db.lastError().text();
         return false;
     }
-    bool ok = true;
+    // Stations that connect at the same moment would race in CREATE TABLE IF NOT EXISTS.
+    bool ok = sqlite || Exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(7340)"), error);
     for (const QString &statement : createStatements(backend))
         ok = ok && Exec(db, statement, error);
     const std::array<std::pair<const char *, QString>, 5> keys{{

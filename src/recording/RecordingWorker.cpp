@@ -12,6 +12,8 @@ namespace QV {
 
 namespace {
 
+constexpr int kDrainMs = 10'000;
+
 // Why a recording file cannot be written, in the user's words.
 QString WriteFailureReason(const QString &path, const QString &driverText)
 {
@@ -222,6 +224,9 @@ void RecordingWorker::finish()
     }
     commit();
     intervalTimer_.stop();
+    // What the server can take now leaves the spool; the rest goes at the next recording.
+    if (uplink_)
+        uplink_->drain(kDrainMs);
     reportStatus();
     uplink_.reset();
     closeFile();

@@ -40,17 +40,22 @@ public:
             return -1;
         return process_.exitCode();
     }
-    QString errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
+    // Everything the program wrote on stderr so far.
+    QString errors()
+    {
+        errors_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        return errors_;
+    }
 
 private:
     QProcess process_;
+    QString errors_;
 };
 
 // A connection of its own to one recording file.
 class RecordingFileReader {
 public:
-    explicit RecordingFileReader(const QString &path)
-        : name_(QStringLiteral("file-reader-%1").arg(++count()))
+    explicit RecordingFileReader(const QString &path) : name_(QStringLiteral("file-reader-%1").arg(++count()))
     {
         RecordingTarget target;
         target.path = path;
@@ -62,7 +67,10 @@ public:
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
     }
-    bool readable() { return db_.isValid() && RecordingSchema::prepareForReading(db_, RecordingBackend::Sqlite, &error_); }
+    bool readable()
+    {
+        return db_.isValid() && RecordingSchema::prepareForReading(db_, RecordingBackend::Sqlite, &error_);
+    }
     QVariant scalar(const QString &statement)
     {
         QSqlQuery q(db_);

@@ -1,6 +1,6 @@
+#include "../integration/Simulator.h"
 #include "HeadlessRecorder.h"
 #include "recording/RecordingOptions.h"
-#include "../integration/Simulator.h"
 
 #include <QDir>
 #include <QTest>
@@ -34,7 +34,8 @@ TEST_F(HeadlessRecording, DurationEndsTheRunWithEverySweepEndRecordedOnce)
     const QString log = file(QStringLiteral("sim.log"));
     Simulator sim({QStringLiteral("--log"), log});
     const QString rec = file(QStringLiteral("run.sqlite"));
-    HeadlessRecorder app(config(), sim.path(), {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "3"});
+    HeadlessRecorder app(config(), sim.path(),
+                         {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "3"});
     ASSERT_EQ(app.waitForExit(), 0) << app.errors().toStdString();
     RecordingFileReader reader(rec);
     ASSERT_TRUE(reader.readable());
@@ -80,7 +81,8 @@ TEST_F(HeadlessRecording, KillNineLosesAtMostTheLastSecond)
     ASSERT_TRUE(reader.readable());
     EXPECT_EQ(reader.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     const qint64 lastEnd = reader.scalar(QStringLiteral("SELECT max(end_ms) FROM sweeps")).toLongLong();
-    EXPECT_LE(killedMs - lastEnd, 1000) << "the last committed sweep ended " << killedMs - lastEnd << " ms before";
+    EXPECT_LE(killedMs - lastEnd, 1000)
+        << "the last committed sweep ended " << killedMs - lastEnd << " ms before";
 }
 
 TEST_F(HeadlessRecording, IntervalKeepsOneRowPerInterval)
@@ -89,14 +91,16 @@ TEST_F(HeadlessRecording, IntervalKeepsOneRowPerInterval)
     const QString rec = file(QStringLiteral("survey.sqlite"));
     HeadlessRecorder app(config(), sim.path(),
                          {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "3",
-                          QStringLiteral("--record-interval"), "0.5", QStringLiteral("--record-reduce"), "max"});
+                          QStringLiteral("--record-interval"), "0.5", QStringLiteral("--record-reduce"),
+                          "max"});
     ASSERT_EQ(app.waitForExit(), 0) << app.errors().toStdString();
     RecordingFileReader reader(rec);
     ASSERT_TRUE(reader.readable());
     const std::vector<SweepRecord> rows = reader.rows();
     ASSERT_GE(rows.size(), 3U);
     for (std::size_t i = 1; i < rows.size(); ++i)
-        EXPECT_GT(rows[i].endMs / 500, rows[i - 1].endMs / 500) << "rows " << i - 1 << " and " << i << " share an interval";
+        EXPECT_GT(rows[i].endMs / 500, rows[i - 1].endMs / 500)
+            << "rows " << i - 1 << " and " << i << " share an interval";
 }
 
 TEST_F(HeadlessRecording, MaxSizeStartsTheNextFile)
@@ -125,9 +129,9 @@ TEST_F(HeadlessRecording, AFullDiskStopsTheRecordingButNotTheRun)
         GTEST_SKIP() << "needs root to mount a small tmpfs";
     const QString disk = file(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                          QStringLiteral("-o"), QStringLiteral("size=256k"),
-                                                          QStringLiteral("tmpfs"), disk}),
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"),
+                                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                 QStringLiteral("size=256k"), QStringLiteral("tmpfs"), disk}),
               0);
     const QString log = file(QStringLiteral("sim.log"));
     int ends = 0;
@@ -136,7 +140,8 @@ TEST_F(HeadlessRecording, AFullDiskStopsTheRecordingButNotTheRun)
     {
         Simulator sim({QStringLiteral("--points-per-second"), "0", QStringLiteral("--log"), log});
         const QString rec = QDir(disk).filePath(QStringLiteral("full.sqlite"));
-        HeadlessRecorder app(config(), sim.path(), {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "4"});
+        HeadlessRecorder app(config(), sim.path(),
+                             {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "4"});
         const int code = app.waitForExit();
         errors = app.errors();
         EXPECT_EQ(code, 0) << errors.toStdString();
