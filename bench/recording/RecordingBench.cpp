@@ -4,6 +4,9 @@
 #include "recording/RecordingReader.h"
 #include "recording/RecordingSchema.h"
 #include "recording/RecordingTarget.h"
+#include "device/DeviceLink.h"
+#include "session/RecordingPlayer.h"
+#include "session/Session.h"
 #include "tools/RecCommands.h"
 
 #include <QDir>
@@ -158,6 +161,30 @@ void BM_Seek(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Seek)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+// A seek in the window's replay: the sweep sought and the waterfall rows before it (500 at 1,000
+// points) through the session, as the slider does it; the chart's paint is not in it.
+void BM_ReplaySeek(benchmark::State &state)
+{
+    const std::int64_t sweeps = LargeSweeps();
+    const QString rec = Recording(QStringLiteral("large"), sweeps);
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    session.device().setPortName(QDir::temp().filePath(QStringLiteral("rodedu-bench-no-port")));
+    session.startUp(QString());
+    QV::RecordingPlayer player(session);
+    if (!player.open(rec)) {
+        state.SkipWithError("no recording");
+        return;
+    }
+    player.setHistoryRows(static_cast<int>(state.range(0)));
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<std::int64_t> when(t0, t0 + sweeps * 100);
+    for (auto _ : state)
+        player.seek(when(random));
+    player.close();
+    session.shutDown();
+}
+BENCHMARK(BM_ReplaySeek)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
 } // namespace
 
