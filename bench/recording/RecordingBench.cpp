@@ -1,10 +1,10 @@
 // Export throughput, heatmap time and seek time on generated recordings in /tmp. The 1 GB recording
 // is made once and kept (RODEDU_BENCH_REC_MB sets another size); the rows are made of 1,000-point
 // sweeps, 10 a second, a noise floor with a few carriers.
+#include "device/DeviceLink.h"
 #include "recording/RecordingReader.h"
 #include "recording/RecordingSchema.h"
 #include "recording/RecordingTarget.h"
-#include "device/DeviceLink.h"
 #include "session/RecordingPlayer.h"
 #include "session/Session.h"
 #include "tools/RecCommands.h"

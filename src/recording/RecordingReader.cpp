@@ -262,6 +262,8 @@ std::optional<SweepRecord> RecordingReader::seek(std::int64_t ms, const QString 
     return single(QStringLiteral("start_ms < ?"), QStringLiteral("start_ms DESC, id DESC"), at, station);
 }
 
+// The neighbours' conditions start with a bound on start_ms alone, so the index gives the range to
+// look in; an OR over both columns alone makes SQLite walk the index from one end.
 std::optional<SweepRecord> RecordingReader::after(const SweepRecord &record, const QString &station)
 {
     return single(QStringLiteral("(start_ms > ? OR (start_ms = ? AND id > ?))"),
@@ -273,7 +275,7 @@ std::optional<SweepRecord> RecordingReader::after(const SweepRecord &record, con
 
 std::optional<SweepRecord> RecordingReader::before(const SweepRecord &record, const QString &station)
 {
-    return single(QStringLiteral("(start_ms < ? OR (start_ms = ? AND id < ?))"),
+    return single(QStringLiteral("start_ms <= ? AND (start_ms < ? OR id < ?)"),
                   QStringLiteral("start_ms DESC, id DESC"),
                   {QVariant::fromValue<qint64>(record.startMs), QVariant::fromValue<qint64>(record.startMs),
                    QVariant::fromValue<qint64>(record.id)},
@@ -285,7 +287,7 @@ std::vector<SweepRecord> RecordingReader::upTo(const SweepRecord &record, int co
     std::vector<SweepRecord> rows;
     QVariantList values{QVariant::fromValue<qint64>(record.startMs),
                         QVariant::fromValue<qint64>(record.startMs), QVariant::fromValue<qint64>(record.id)};
-    QString where = QStringLiteral("(start_ms < ? OR (start_ms = ? AND id <= ?))");
+    QString where = QStringLiteral("start_ms <= ? AND (start_ms < ? OR id <= ?)");
     if (!station.isEmpty()) {
         where += QStringLiteral(" AND station = ?");
         values << station;
