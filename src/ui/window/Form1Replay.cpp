@@ -58,6 +58,7 @@ void Form1::showReplay()
     replayBar_->setVisible(replaying);
     if (QAction *close = actions.value(QStringLiteral("closeRecordingToolStripMenuItem")))
         close->setEnabled(replaying);
+    showButtons();
     setWindowTitle(replaying ? kWindowTitle + QStringLiteral(" - Replay ") + session_.replayName()
                              : kWindowTitle);
     showStatus(true);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,8 @@ TEST_F(ReplayWindow, ADroppedRecordingReplaysWithItsBarUnderTheChart)
     ASSERT_NE(form_->replayBar(), nullptr);
     EXPECT_FALSE(form_->replayBar()->isHidden());
     EXPECT_TRUE(action("closeRecordingToolStripMenuItem")->isEnabled());
+    for (const char *name : {"SingleSweep", "ContinousSweep"})
+        EXPECT_FALSE(form_->findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled()) << name;
     auto *status = form_->findChild<QLabel *>(QStringLiteral("connectionStatusLabel"));
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Replay: survey.sqlite")))
@@ -107,6 +110,8 @@ TEST_F(ReplayWindow, CloseRecordingReturnsToLiveUse)
     EXPECT_TRUE(form_->replayBar()->isHidden());
     EXPECT_FALSE(action("closeRecordingToolStripMenuItem")->isEnabled());
     EXPECT_EQ(form_->windowTitle(), liveTitle_);
+    for (const char *name : {"SingleSweep", "ContinousSweep"})
+        EXPECT_TRUE(form_->findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_EQ(program_->session().trace().size(), livePoints);
 }
 
