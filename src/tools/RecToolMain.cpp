@@ -44,9 +44,10 @@ void Complain(const QString &text)
 
 bool RecToolNeedsGui(int argc, char **argv)
 {
+    // Options may come before the command, with values of their own, so any argument counts.
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-')
-            return std::strcmp(argv[i], "heatmap") == 0;
+        if (std::strcmp(argv[i], "heatmap") == 0)
+            return true;
     }
     return false;
 }

@@ -120,6 +120,8 @@ TEST_F(ToolTest, ExitCodesSayWhoseFaultItIs)
          1},
         {{QStringLiteral("--help")}, 0},
         {{QStringLiteral("info"), rec_}, 0},
+        // Options before the command: the picture still gets its fonts.
+        {{QStringLiteral("-o"), file(QStringLiteral("first.png")), QStringLiteral("heatmap"), rec_}, 0},
     };
     for (const Case &c : cases) {
         const ToolRun r = RecTool(c.arguments);
