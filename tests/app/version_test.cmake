@@ -26,9 +26,15 @@ unset(ENV{SOURCE_DATE_EPOCH})
 
 # Two configures of one commit: both take the commit's time, not the clock's.
 find_program(GIT git)
+execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --show-toplevel OUTPUT_VARIABLE top
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE commit_time
-                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
-if(rc EQUAL 0)
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
+file(REAL_PATH "${SOURCE_DIR}" source_real)
+if(rc EQUAL 0 AND NOT top STREQUAL "")
+  file(REAL_PATH "${top}" top)
+endif()
+if(rc EQUAL 0 AND top STREQUAL source_real)
   rodedu_source_epoch(first ${SOURCE_DIR})
   rodedu_source_epoch(second ${SOURCE_DIR})
   expect("first configure" "${first}" "${commit_time}")
