@@ -1,5 +1,5 @@
-#include "HeadlessRecorder.h"
 #include "../integration/Simulator.h"
+#include "HeadlessRecorder.h"
 
 #include <QTest>
 

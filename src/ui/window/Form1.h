@@ -49,6 +49,14 @@ public:
     // How the port selection dialog is shown; tests replace it so no modal dialog can block them.
     using PortDialog = std::function<void(Form1 &window)>;
     void setPortDialog(PortDialog dialog) { portDialog_ = std::move(dialog); }
+    // How File/"Record..." asks for the file, given the suggested path; empty: cancelled. Tests
+    // replace it so no modal dialog can block them.
+    using RecordingDialog = std::function<QString(Form1 &window, const QString &suggested)>;
+    void setRecordingDialog(RecordingDialog dialog) { recordingDialog_ = std::move(dialog); }
+    // File/"Record...", and "Stop Recording" while one is going on.
+    void recordToolStripMenuItem_Click();
+    // The status strip's recording label ("Recording: N sweeps, X MB"), empty while not recording.
+    QString recordingStatus() const;
     // The modal SerialPortSelector over the session's device link.
     void showPortSelector();
 
@@ -214,6 +222,9 @@ private:
     Session &session_;
     QHash<QString, QWidget *> controls_;
     PortDialog portDialog_;
+    RecordingDialog recordingDialog_;
+    QLabel *recordingLabel_ = nullptr;
+    void showRecording();
     MessagePresenter *presenter_ = nullptr;
     QTimer logFlushTimer_;
     QStringList pendingCommandLog_;

@@ -48,6 +48,7 @@ const std::vector<MenuSpec> kMenus{
       {"loadSettingsToolStripMenuItem", false, false},
       {"saveSettingsToolStripMenuItem", false, false},
       {nullptr, false, false},
+      {"recordToolStripMenuItem", false, false},
       {"openRecordingToolStripMenuItem", false, false},
       {"closeRecordingToolStripMenuItem", false, false},
       {nullptr, false, false},
@@ -205,6 +206,10 @@ void Form1::buildControls()
     // The connection and, during a run, the sweep rate; the "Idle" label stays as it is.
     connectionLabel_ = new QLabel(status);
     connectionLabel_->setObjectName(QStringLiteral("connectionStatusLabel"));
+    recordingLabel_ = new QLabel(status);
+    recordingLabel_->setObjectName(QStringLiteral("recordingStatusLabel"));
+    recordingLabel_->hide();
+    status->addPermanentWidget(recordingLabel_);
     status->addPermanentWidget(connectionLabel_);
     setStatusBar(status);
 
