@@ -113,7 +113,8 @@ QString SessionRecorder::statusText() const
 
 void SessionRecorder::onReadingsComplete()
 {
-    if (!writer_)
+    // A replayed sweep is already in a recording.
+    if (!writer_ || session_.replaying())
         return;
     const SessionState &state = session_.state();
     const TraceStore &trace = session_.trace();

@@ -49,6 +49,8 @@ const std::vector<MenuSpec> kMenus{
       {"saveSettingsToolStripMenuItem", false, false},
       {nullptr, false, false},
       {"recordToolStripMenuItem", false, false},
+      {"openRecordingToolStripMenuItem", false, false},
+      {"closeRecordingToolStripMenuItem", false, false},
       {nullptr, false, false},
       {"exitToolStripMenuItem", false, false}}},
     {"viewToolStripMenuItem",
@@ -294,6 +296,7 @@ void Form1::buildSpectrumPage()
     chart1->setObjectName(QStringLiteral("chart1"));
     chart1->setTraceStore(&session_.trace());
     layout->addWidget(chart1, 3);
+    buildReplay(page, layout);
     // Under the spectrum, on the same frequency axis; off until View/"Waterfall" shows it.
     waterfall_ = new Waterfall(page);
     waterfall_->setTraceStore(&session_.trace());

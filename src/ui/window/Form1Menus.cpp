@@ -78,6 +78,7 @@ void Form1::connectMenus()
 
     logFlushTimer_.setSingleShot(true);
     connect(&logFlushTimer_, &QTimer::timeout, this, &Form1::flushCommandLog);
+    connectReplay();
 }
 
 void Form1::connectToolStripMenuItem_Click()

@@ -27,6 +27,8 @@ const MenuTextSpec kMenuTexts[] = {
     {"fileToolStripMenuItem", "loadSettingsToolStripMenuItem", "&Load Settings..."},
     {"fileToolStripMenuItem", "saveSettingsToolStripMenuItem", "&Save Settings..."},
     {"fileToolStripMenuItem", "recordToolStripMenuItem", "&Record..."},
+    {"fileToolStripMenuItem", "openRecordingToolStripMenuItem", "&Open Recording..."},
+    {"fileToolStripMenuItem", "closeRecordingToolStripMenuItem", "Clos&e Recording"},
     {"fileToolStripMenuItem", "exitToolStripMenuItem", "E&xit"},
 
     {"viewToolStripMenuItem", "deltaLevelMarkersToolStripMenuItem", "Delta &level markers"},
