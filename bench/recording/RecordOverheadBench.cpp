@@ -192,9 +192,10 @@ int main(int argc, char **argv)
     const int points =
         QV::bench::intArgument(args, QStringLiteral("--points"), pg >= 0 ? 10'000 : (paced ? 300 : 100'000));
     if (seconds < 0 || points < 0 || stations < 0 || (pg >= 0 && pg + 1 >= args.size())) {
-        std::fprintf(stderr,
-                     "usage: record_overhead_bench [--seconds N] [--points N] [--paced]\n"
-                     "       record_overhead_bench --postgres URL [--stations N] [--points N] [--seconds N]\n");
+        std::fprintf(
+            stderr,
+            "usage: record_overhead_bench [--seconds N] [--points N] [--paced]\n"
+            "       record_overhead_bench --postgres URL [--stations N] [--points N] [--seconds N]\n");
         return 2;
     }
     if (pg >= 0)

@@ -48,8 +48,11 @@ bool SessionRecorder::start(RecordingOptions options, QString *error)
                 *error = QStringLiteral("no folder for the spool of the server's rows");
             return false;
         }
+        // One spool per station and database, so rows left from one never reach another.
+        const RecordingTarget &t = options.target;
+        const QString name = QStringLiteral("%1-%2-%3-%4").arg(station_, t.host).arg(t.port).arg(t.database);
         options.spoolPath =
-            QDir(spoolFolder_).filePath(QStringLiteral("recording-spool-%1.sqlite").arg(FileSafe(station_)));
+            QDir(spoolFolder_).filePath(QStringLiteral("recording-spool-%1.sqlite").arg(FileSafe(name)));
     }
     if (options.description.programVersion.isEmpty())
         options.description.programVersion = QString::fromLatin1(kApplicationVersion);
