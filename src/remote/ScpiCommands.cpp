@@ -1,5 +1,6 @@
 #include "remote/ScpiCommands.h"
 
+#include "core/InstrumentLimits.h"
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
@@ -20,13 +21,6 @@ struct CommandEntry {
     Handler set;
     Handler query;
 };
-
-constexpr int kMaxPoints = 100'000;
-constexpr int kMaxMarkers = 50;
-constexpr int kMaxAttenuation = 31;
-// The RBW box's entries after "Auto", in Hz.
-constexpr std::array<double, 6> kRbwHz = {3e3, 10e3, 30e3, 100e3, 300e3, 600e3};
-constexpr std::array<int, 5> kAverageCounts = {2, 4, 8, 16, 32};
 
 // ---- common commands --------------------------------------------------------------------
 
@@ -128,7 +122,7 @@ void stopQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 void pointsSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (const ScpiParameter *p = oneParameter(c, cmd)) {
-        if (const auto n = wholeParameter(c, *p, 1, kMaxPoints))
+        if (const auto n = wholeParameter(c, *p, kMinPoints, kMaxPoints))
             settle(c, c.instrument().setPoints(*n));
     }
 }
@@ -156,9 +150,10 @@ void rbwSet(ScpiClient &c, const ScpiCommand &cmd, int)
         c.fail(ScpiCode::InvalidSuffix);
         return;
     }
-    for (std::size_t i = 0; i < kRbwHz.size(); ++i) {
-        if (std::fabs(*hz - kRbwHz[i]) < 1e-6 * kRbwHz[i]) {
-            settle(c, c.instrument().setRbwIndex(static_cast<int>(i) + 1));
+    for (std::size_t i = 0; i < kBandwidths.size(); ++i) {
+        const double entryHz = kBandwidths[i].hz;
+        if (!kBandwidths[i].isAuto() && std::fabs(*hz - entryHz) < 1e-6 * entryHz) {
+            settle(c, c.instrument().setRbwIndex(static_cast<int>(i)));
             return;
         }
     }
@@ -168,9 +163,9 @@ void rbwQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (!noParameters(c, cmd))
         return;
-    const int index = c.instrument().rbwIndex();
-    if (index >= 1 && index <= static_cast<int>(kRbwHz.size()))
-        c.answer(whole(static_cast<std::int64_t>(kRbwHz[static_cast<std::size_t>(index) - 1])));
+    const std::optional<Bandwidth> rbw = BandwidthAt(c.instrument().rbwIndex());
+    if (rbw && !rbw->isAuto())
+        c.answer(whole(static_cast<std::int64_t>(rbw->hz)));
     else
         c.answer("AUTO");
 }
@@ -184,7 +179,7 @@ void attenuationSet(ScpiClient &c, const ScpiCommand &cmd, int)
         settle(c, c.instrument().setAttenuation(std::nullopt));
         return;
     }
-    if (const auto dB = wholeParameter(c, *p, 0, kMaxAttenuation, "DB"))
+    if (const auto dB = wholeParameter(c, *p, kMinAttenuationDb, kMaxAttenuationDb, "DB"))
         settle(c, c.instrument().setAttenuation(*dB));
 }
 void attenuationQuery(ScpiClient &c, const ScpiCommand &cmd, int)
@@ -224,10 +219,11 @@ void averageCountSet(ScpiClient &c, const ScpiCommand &cmd, int)
     const ScpiParameter *p = oneParameter(c, cmd);
     if (!p)
         return;
-    const auto n = wholeParameter(c, *p, kAverageCounts.front(), kAverageCounts.back());
+    const std::span<const int> counts = AverageCounts();
+    const auto n = wholeParameter(c, *p, counts.front(), counts.back());
     if (!n)
         return;
-    if (std::find(kAverageCounts.begin(), kAverageCounts.end(), *n) == kAverageCounts.end()) {
+    if (std::find(counts.begin(), counts.end(), *n) == counts.end()) {
         c.fail(ScpiCode::IllegalParameterValue);
         return;
     }

@@ -97,16 +97,7 @@ void Session::startUp(const QString &settingsFile, const QString &portOverride, 
 {
     // The bandwidth list starts on its first entry, as the window's start-up selects it.
     (void)setChoiceIndex(&SessionState::rbwBox, 0);
-    const auto points = ParseWholeNumber(state_.mPointsBox.text);
-    trace_.mPoints = points.value_or(300);
-    sweep_.firstIFBox_ValueChanged(state_.firstIFBox);
-    sweep_.secondIFBox_ValueChanged(state_.secondIFBox);
-    sweep_.thirdIFBox_ValueChanged(state_.thirdIFBox);
-    sweep_.speedBox_ValueChanged(state_.speedBox);
-    (void)sweep_.firstLOBox_SelectedIndexChanged(state_.firstLOBox.text);
-    (void)sweep_.secondLOBox_SelectedIndexChanged(state_.secondLOBox.text);
-    (void)sweep_.thirdLOBox_SelectedIndexChanged(state_.thirdLOBox.text);
-    (void)sweep_.RXBox_SelectedIndexChanged(state_.RXBox.text);
+    trace_.mPoints = state_.mPointsBox.number.value_or(300);
     portOverride_ = StablePortPath(portOverride);
     if (!settingsFile.isEmpty())
         ReadConfiguration(settingsFile);
@@ -115,12 +106,11 @@ void Session::startUp(const QString &settingsFile, const QString &portOverride, 
         if (probeOverride)
             probeStoredPort(QString());
     }
-    sweep_.attenuation = state_.attenuatorBox.text;
     state_.subtract = 0;
     // The trace has the file's point count from the start, so a stored trace loaded before the
     // first sweep keeps its length.
-    if (const auto filePoints = ParseWholeNumber(state_.mPointsBox.text);
-        filePoints && *filePoints >= 1 && *filePoints <= kMaxPoints)
+    if (const std::optional<int> filePoints = state_.mPointsBox.number;
+        filePoints && PointCountAllowed(*filePoints))
         trace_.mPoints = *filePoints;
     SetPoints();
     // Until the first sweep sets the range, the start-up trace is shown whole on the level range.
@@ -162,21 +152,22 @@ SweepSettings Session::snapshot() const
     SweepSettings s;
     s.center = state_.centerFreqBox;
     s.span = state_.spanFreqBox;
-    s.points = state_.mPointsBox.text;
-    s.averageIndex = state_.averageBox.index;
-    s.rbwIndex = state_.rbwBox.index;
+    s.points = state_.mPointsBox;
+    s.averaging = AveragingAt(state_.averageBox.index);
+    s.rbw = BandwidthAt(state_.rbwBox.index);
     s.attenuator = state_.attenuatorBox.text;
     s.logarithmic = state_.logScaleBox;
     s.normalized = state_.normalizeToolStripMenuItem;
     s.maxLevel = state_.maxLevel;
     s.minLevel = state_.minLevel;
+    s.firstIF = state_.firstIFBox.truncated();
     OscillatorSettings &o = s.oscillators;
-    o.trackingLOBox = state_.trackingLOBox.text;
+    o.trackingLOBox = state_.trackingLOBox;
     o.trackingBox = state_.trackingBox;
     o.directCheck = state_.directCheck;
-    o.sigGen1LOBox = state_.sigGen1LOBox.text;
+    o.sigGen1LOBox = state_.sigGen1LOBox;
     o.sigGen1Box = state_.sigGen1Box;
-    o.sigGen2LOBox = state_.sigGen2LOBox.text;
+    o.sigGen2LOBox = state_.sigGen2LOBox;
     o.sigGen2Box = state_.sigGen2Box;
     o.corrections = {state_.LOCorrection0, state_.LOCorrection1, state_.LOCorrection2,
                      state_.LOCorrection345};
@@ -204,11 +195,11 @@ void Session::applyEffects(const SweepEffects &effects)
         titleShown_ = true;
         updateTitle();
         const SweepSettings settings = snapshot();
-        annotationSettings_ =
-            QStringLiteral("RBW %1  Att %2  %3 pts")
-                .arg(settings.rbwIndex <= 0 ? QStringLiteral("auto") : state_.rbwBox.text.trimmed(),
-                     settings.attenuator.trimmed())
-                .arg(trace_.mPoints);
+        annotationSettings_ = QStringLiteral("RBW %1  Att %2  %3 pts")
+                                  .arg(!settings.rbw || settings.rbw->isAuto() ? QStringLiteral("auto")
+                                                                               : state_.rbwBox.text.trimmed(),
+                                       settings.attenuator.trimmed())
+                                  .arg(trace_.mPoints);
         // A new range that does not hold a manual marker drops it.
         if (manual_.dropOutside(sweep_.minFreq, sweep_.maxFreq))
             emit markersChanged();
@@ -344,8 +335,8 @@ void Session::applyScanBatch(const ScanBatch &batch)
             break;
         case ScanEvent::Kind::Level: {
             const int index = trace_.measurement;
-            trace_.AddPoint(event.level,
-                            sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0));
+            trace_.AddPoint(event.level, sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0,
+                                                                    state_.averaging));
             if (index >= 0 && index < trace_.size())
                 holds_.update(index, trace_.Measurement.points[static_cast<std::size_t>(index)].y);
             levels = true;
@@ -370,7 +361,7 @@ PeakSearchInputs Session::peakInputs() const
     PeakSearchInputs inputs;
     inputs.peakWidthText = state_.peakWidthBox;
     inputs.peakDeltaText = state_.peakDeltaBox;
-    inputs.markersText = state_.MarkersBox.text;
+    inputs.markers = state_.MarkersBox.number;
     inputs.deltaLevelMarkers = state_.deltaLevelMarkersToolStripMenuItem;
     inputs.deltaFrequencyMarkers = state_.deltaFrequencyMarkersToolStripMenuItem;
     inputs.measurement.iip3 = state_.iIP3ToolStripMenuItem;
@@ -437,19 +428,9 @@ void Session::onScanFailed(ScanFailure why)
 void Session::onReconnected()
 {
     // The analyzer may have been switched off: it gets back what a sweep start sends, without a scan.
-    const SweepSettings settings = snapshot();
     device_->beginIntent();
-    device_->Send(FormatCommand(DeviceCommand::Attenuate, {settings.attenuator}));
-    std::vector<QString> oscillators;
-    OscillatorCommands(sweep_.centerFreq, sweep_.firstIF, settings.oscillators, oscillators);
-    for (const QString &command : oscillators)
+    for (const QString &command : sweep_.reconnectCommands(snapshot()))
         device_->Send(command);
-    const int rbw = settings.rbwIndex;
-    if (rbw <= 0 || rbw >= static_cast<int>(SweepController::bandwidth.size()))
-        device_->Send(FormatCommand(DeviceCommand::RbwAuto));
-    else
-        device_->Send(FormatCommand(DeviceCommand::Rbw,
-                                    {SweepController::bandwidth[static_cast<std::size_t>(rbw)] / 1000.0}));
     sendSpurMode();
     // No sweep mixes readings from both sides of the gap.
     sweep_.markFreshStart();

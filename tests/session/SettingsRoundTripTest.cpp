@@ -105,13 +105,13 @@ TEST_F(SettingsRoundTrip, OscillatorNumbersOutsideTheirListsAreWrittenBackAsRead
         std::int32_t SettingsRecord::*field;
         Choice SessionState::*box;
         std::int32_t value;
-        int SweepController::*copy; // null: the box has no copy
+        int SessionState::*copy; // null: the box has no number kept beside it
     };
     const Row rows[] = {
-        {"firstLO", &SettingsRecord::firstLO, &SessionState::firstLOBox, 7, &SweepController::firstLO},
-        {"secondLO", &SettingsRecord::secondLO, &SessionState::secondLOBox, 8, &SweepController::secondLO},
-        {"thirdLO", &SettingsRecord::thirdLO, &SessionState::thirdLOBox, -7, &SweepController::thirdLO},
-        {"RX", &SettingsRecord::RX, &SessionState::RXBox, 9, &SweepController::RX},
+        {"firstLO", &SettingsRecord::firstLO, &SessionState::firstLOBox, 7, &SessionState::firstLO},
+        {"secondLO", &SettingsRecord::secondLO, &SessionState::secondLOBox, 8, &SessionState::secondLO},
+        {"thirdLO", &SettingsRecord::thirdLO, &SessionState::thirdLOBox, -7, &SessionState::thirdLO},
+        {"RX", &SettingsRecord::RX, &SessionState::RXBox, 9, &SessionState::RX},
         {"trackingLO", &SettingsRecord::trackingLO, &SessionState::trackingLOBox, 10, nullptr},
         {"sigGen1LO", &SettingsRecord::sigGen1LO, &SessionState::sigGen1LOBox, 11, nullptr},
         {"sigGen2LO", &SettingsRecord::sigGen2LO, &SessionState::sigGen2LOBox, 12, nullptr},
@@ -129,7 +129,7 @@ TEST_F(SettingsRoundTrip, OscillatorNumbersOutsideTheirListsAreWrittenBackAsRead
     for (const Row &r : rows) {
         EXPECT_EQ(s.session.state().*r.box, (Choice{QString::number(r.value), -1})) << r.name;
         if (r.copy) {
-            EXPECT_EQ(s.session.sweep().*r.copy, r.value) << r.name;
+            EXPECT_EQ(s.session.state().*r.copy, r.value) << r.name;
         }
     }
 
