@@ -6,7 +6,8 @@
 
 namespace QV {
 
-Choice::Choice(QString text, int index) : text(std::move(text)), index(index), number(ParseWholeNumber(this->text))
+Choice::Choice(QString text, int index)
+    : text(std::move(text)), index(index), number(ParseWholeNumber(this->text))
 {
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/Choice.h"
 #include "core/Decimal.h"
-#include "sweep/SpinBoxTable.h"
+#include "core/SpinBoxTable.h"
 
 #include <QString>
 #include <QStringList>

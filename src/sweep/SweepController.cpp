@@ -1,5 +1,6 @@
 #include "sweep/SweepController.h"
 
+#include "core/SpinBoxTable.h"
 #include "sweep/DeviceCommands.h"
 
 #include <cmath>
@@ -132,7 +133,7 @@ SweepEffects SweepController::ContinousSweep_Click(const SweepSettings &settings
 std::vector<PresetChange> SweepController::autoAttenuate_Click(const SweepSettings &)
 {
     using C = PresetChange::Control;
-    DecimalField span(Decimal::exact(0), Decimal::exact(1000), 3, Decimal::exact(1), Decimal::exact(0));
+    DecimalField span = MakeSpinBox(SpinBox::spanFreqBox);
     SetSpan(span, 200'000'000);
     const Decimal center = HzToMHz(GetSpan(span) / 2).value_or(Decimal::exact(100));
     return {

@@ -1,4 +1,4 @@
-#include "sweep/SpinBoxTable.h"
+#include "core/SpinBoxTable.h"
 
 #include "core/InstrumentLimits.h"
 
