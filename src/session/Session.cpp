@@ -9,21 +9,11 @@
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
 
-#include <QDateTime>
 #include <QRandomGenerator>
-
-#include <chrono>
 
 namespace QV {
 
 namespace {
-
-qint64 NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 int randomLevel()
 {
@@ -55,13 +45,10 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
     connect(device_.get(), &DeviceLink::commandLogged, this, &Session::commandLogged);
     connect(device_.get(), &DeviceLink::captureProgress, this, &Session::captureProgress);
     connect(device_.get(), &DeviceLink::captureFinished, this, [this](const CaptureResult &result) {
-        if (result.replaceImage) {
-            captured_ = result.image;
-            captureTaken_ = true;
-        }
+        const bool ok = capture_.finished(result);
         if (!result.message.isEmpty())
             showMessage(result.message);
-        emit captureFinished(result.replaceImage && result.message.isEmpty(), result.message.text);
+        emit captureFinished(ok, result.message.text);
     });
 }
 
@@ -195,25 +182,25 @@ void Session::applyEffects(const SweepEffects &effects)
         titleShown_ = true;
         updateTitle();
         const SweepSettings settings = snapshot();
-        annotationSettings_ = QStringLiteral("RBW %1  Att %2  %3 pts")
-                                  .arg(!settings.rbw || settings.rbw->isAuto() ? QStringLiteral("auto")
-                                                                               : state_.rbwBox.text.trimmed(),
-                                       settings.attenuator.trimmed())
-                                  .arg(trace_.mPoints);
+        const QString rbw =
+            !settings.rbw || settings.rbw->isAuto() ? QStringLiteral("auto") : state_.rbwBox.text.trimmed();
+        statistics_.startShown(QStringLiteral("RBW %1  Att %2  %3 pts")
+                                   .arg(rbw, settings.attenuator.trimmed())
+                                   .arg(trace_.mPoints));
         // A new range that does not hold a manual marker drops it.
-        if (manual_.dropOutside(sweep_.minFreq, sweep_.maxFreq))
+        if (markers_.rangeChanged(sweep_.minFreq, sweep_.maxFreq))
             emit markersChanged();
-        fitSubtractedLevels();
+        storage_.fitSubtractedLevels();
         emit viewChanged();
     }
     for (const QString &command : effects.commands)
         device_->Send(command);
     if (effects.scan) {
-        scanPostedNs_.push_back(NowNs());
+        statistics_.scanPosted();
         device_->scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
     }
     if (effects.traceRebuilt) {
-        holds_.resize(trace_.size());
+        markers_.resize(trace_.size());
         emit traceChanged();
     }
     if (sweep_.timerTick == 1 && !timer2_.isActive())
@@ -227,7 +214,7 @@ void Session::SetPoints()
 {
     trace_.SetPoints(trace_.mPoints, sweep_.minFreq, sweep_.maxFreq, state_.logScaleBox, &randomLevel);
     trace_.touchStorage();
-    holds_.resize(trace_.size());
+    markers_.resize(trace_.size());
 }
 
 void Session::updateTitle()
@@ -327,9 +314,7 @@ void Session::applyScanBatch(const ScanBatch &batch)
     for (const ScanEvent &event : batch) {
         switch (event.kind) {
         case ScanEvent::Kind::SweepStart:
-            // Holds restart with a real measurement, as averaging does.
-            if (sweep_.precharging() == 1)
-                holds_.clear();
+            markers_.sweepStarted(sweep_.precharging() == 1);
             sweep_.sweepStarted();
             emit sweepStarted();
             break;
@@ -338,7 +323,7 @@ void Session::applyScanBatch(const ScanBatch &batch)
             trace_.AddPoint(event.level, sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0,
                                                                     state_.averaging));
             if (index >= 0 && index < trace_.size())
-                holds_.update(index, trace_.Measurement.points[static_cast<std::size_t>(index)].y);
+                markers_.reading(index, trace_.Measurement.points[static_cast<std::size_t>(index)].y);
             levels = true;
             break;
         }
@@ -386,16 +371,8 @@ bool Session::FindPeaks()
 
 void Session::dataEnd()
 {
-    ++sweepsCompleted_;
-    holds_.completeSweep();
-    manual_.updateLevels(trace_);
-    sweepEndsMs_.push_back(QDateTime::currentMSecsSinceEpoch());
-    if (sweepEndsMs_.size() > 32)
-        sweepEndsMs_.erase(sweepEndsMs_.begin());
-    if (!scanPostedNs_.empty()) {
-        lastSweepSeconds_ = static_cast<double>(NowNs() - scanPostedNs_.front()) / 1e9;
-        scanPostedNs_.pop_front();
-    }
+    statistics_.sweepEnded();
+    markers_.sweepEnded(trace_);
     if (PeakSearch::CheckInputs(peakInputs()) == PeakSearchOutcome::Complete) {
         // The next sweep goes out first, so the analyzer sweeps while the markers are found; the
         // search cannot fail now, and its text reaches the title before anything is drawn.
@@ -405,7 +382,7 @@ void Session::dataEnd()
         // A search that cannot read its settings ends the run: no next sweep, no "resume".
         applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
     }
-    fitSubtractedLevels();
+    storage_.fitSubtractedLevels();
     emit markersChanged();
     emit sweepEnded();
 }
@@ -415,8 +392,7 @@ void Session::onScanFailed(ScanFailure why)
     // A run cut by a lost port goes on by itself once the analyzer is back.
     if (why == ScanFailure::PortLost && sweep_.running())
         resumeRunAfterReconnect_ = true;
-    if (!scanPostedNs_.empty())
-        scanPostedNs_.pop_front();
+    statistics_.scanFailed();
     applyEffects(sweep_.scanFailed());
     updateTitle();
     static const QString kWhy[] = {QStringLiteral("Error sending command to Rodedu"),
