@@ -190,6 +190,30 @@ INSTANTIATE_TEST_SUITE_P(SettingsRoundTrip, RefusedPoints,
                                            PointsRow{"Zero", "0", true}),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// A speed the box refuses stops the reading there and never reaches the next save.
+TEST_F(SettingsRoundTrip, RefusedSpeedIsNotWrittenBack)
+{
+    for (const std::int32_t speed : {-1, 10'001}) {
+        SCOPED_TRACE(speed);
+        SettingsRecord record;
+        record.speed = speed;
+        const QString in = tempPath(QStringLiteral("speed.cfg"));
+        ASSERT_TRUE(QV::WriteConfiguration(in, record).ok);
+
+        RecordedSession &s = newSession();
+        s.session.startUp(QString());
+        s.session.ReadConfiguration(in);
+        EXPECT_EQ(s.countMessages(QString::fromLatin1(settingsReadErrorText)), 1);
+        EXPECT_EQ(s.session.state().speedBox, Decimal::exact(30));
+
+        const QString out = tempPath(QStringLiteral("speed-out.cfg"));
+        ASSERT_TRUE(s.session.WriteConfiguration(out));
+        SettingsRecord written;
+        ASSERT_TRUE(QV::ReadConfiguration(out, written).ok());
+        EXPECT_EQ(written.speed, 30);
+    }
+}
+
 // --- damaged files --------------------------------------------------------------------------------
 
 struct DamagedFile {
