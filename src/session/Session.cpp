@@ -314,9 +314,10 @@ void Session::applyScanBatch(const ScanBatch &batch)
     for (const ScanEvent &event : batch) {
         switch (event.kind) {
         case ScanEvent::Kind::SweepStart:
-            markers_.sweepStarted(sweep_.precharging() == 1);
+            // Every "{" resets the fill index, but only the reply's first one starts the sweep.
             sweep_.sweepStarted();
-            emit sweepStarted();
+            if (!scanStarted_)
+                beginSweep();
             break;
         case ScanEvent::Kind::Level: {
             const int index = trace_.measurement;
@@ -328,6 +329,10 @@ void Session::applyScanBatch(const ScanBatch &batch)
             break;
         }
         case ScanEvent::Kind::SweepEnd:
+            // A reply that lost its "{" still started the sweep that now ends.
+            if (!scanStarted_)
+                beginSweep();
+            scanStarted_ = false;
             if (levels) {
                 emit traceChanged();
                 levels = false;
@@ -339,6 +344,13 @@ void Session::applyScanBatch(const ScanBatch &batch)
     }
     if (levels)
         emit traceChanged();
+}
+
+void Session::beginSweep()
+{
+    scanStarted_ = true;
+    markers_.sweepStarted(sweep_.precharging() == 1);
+    emit sweepStarted();
 }
 
 PeakSearchInputs Session::peakInputs() const
@@ -392,8 +404,14 @@ void Session::onScanFailed(ScanFailure why)
     // A run cut by a lost port goes on by itself once the analyzer is back.
     if (why == ScanFailure::PortLost && sweep_.running())
         resumeRunAfterReconnect_ = true;
+    scanStarted_ = false;
     statistics_.scanFailed();
-    applyEffects(sweep_.scanFailed());
+    // An analyzer that answers no more, or not all of a reply, gets the run's next sweep at once;
+    // only a start that cannot be sent ends the run.
+    if (why == ScanFailure::Silent)
+        applyEffects(sweep_.scanUnanswered(snapshot()));
+    else
+        applyEffects(sweep_.scanFailed());
     updateTitle();
     static const QString kWhy[] = {QStringLiteral("Error sending command to Rodedu"),
                                    QStringLiteral("No answer from the Rodedu"),

@@ -173,6 +173,8 @@ private:
     void applyPreset(const PresetChange &change);
     void applyScanBatch(const ScanBatch &batch);
     void dataEnd();
+    // The first "{" of a reply, or its "}" when it had none.
+    void beginSweep();
     void onScanFailed(ScanFailure why);
     void onReconnected();
     bool FindPeaks();
@@ -201,6 +203,8 @@ private:
     bool titleShown_ = false;
     bool spurModePending_ = false;
     bool resumeRunAfterReconnect_ = false;
+    // The scan being filled has reported its start: a reply that repeats "{" is still one sweep.
+    bool scanStarted_ = false;
     bool shutDown_ = false;
     // After a Storage menu operation: its marks, the level axis and the stored trace changed.
     void storageMenuChanged();

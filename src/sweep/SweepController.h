@@ -103,8 +103,12 @@ public:
     // start and chaining the next sweep. A search that fails (returns false) ends the run: no next
     // sweep and no "resume".
     SweepEffects dataEnd(const SweepSettings &settings, const std::function<bool()> &findPeaks = {});
-    // The oldest scan in flight ended without its sweep end (port lost): the run is over.
+    // The oldest scan in flight ended without its sweep end because it could not be sent: the run
+    // is over.
     SweepEffects scanFailed();
+    // The oldest scan in flight ended without its sweep end although it went out (no answer, or
+    // one cut short): a run goes on with its next sweep, a single sweep ends.
+    SweepEffects scanUnanswered(const SweepSettings &settings);
     SweepEffects timer2_Tick(const SweepSettings &settings);
     // What the analyzer gets back after a reconnect: a sweep start's settings without its scan, at
     // the last start's center.
