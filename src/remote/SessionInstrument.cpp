@@ -101,15 +101,7 @@ Outcome SessionInstrument::setPoints(int points)
 {
     if (!PointCountAllowed(points))
         return Refusal::outOfRange();
-    // The list's own entry when there is one, as picking it from the drop-down would give.
-    QString text = QString::number(points);
-    if (const ChoiceSpec *spec = FindChoice(&S::mPointsBox)) {
-        for (const QString &item : spec->items) {
-            if (item.trimmed() == text)
-                text = item;
-        }
-    }
-    (void)session_.setChoice(&S::mPointsBox, text);
+    session_.setChoiceFromView(&S::mPointsBox, ChoiceForNumber(*FindChoice(&S::mPointsBox), points));
     return std::nullopt;
 }
 

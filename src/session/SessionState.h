@@ -109,5 +109,8 @@ const DecimalSpec *FindDecimal(Decimal SessionState::*member);
 
 // The choice `text` makes in the drop-down of `spec`, as setting the box's text does.
 Choice ChoiceForText(const ChoiceSpec &spec, const QString &text);
+// The choice a count makes in the drop-down of `spec`: the entry that holds it, as picking it from
+// the list gives, else the count's own text.
+Choice ChoiceForNumber(const ChoiceSpec &spec, int number);
 
 } // namespace QV
