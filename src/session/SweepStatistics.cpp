@@ -43,6 +43,13 @@ void SweepStatistics::sweepEnded()
     }
 }
 
+std::int64_t SweepStatistics::postedUtcMs(std::int64_t nowMs) const
+{
+    if (scanPostedNs_.empty())
+        return nowMs;
+    return nowMs - (NowNs() - scanPostedNs_.front()) / 1'000'000;
+}
+
 double SweepStatistics::rate() const
 {
     if (sweepEndsMs_.size() < 2)

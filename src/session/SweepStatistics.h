@@ -27,6 +27,8 @@ public:
     double lastSweepSeconds() const { return lastSweepSeconds_; }
     // Sweeps per second over the last sweep ends; 0 with fewer than two.
     double rate() const;
+    // When the scan now ending was posted, in UTC ms; nowMs when none is in flight.
+    std::int64_t postedUtcMs(std::int64_t nowMs) const;
     // The start's settings and, once a sweep has ended, its duration: "... 300 pts  0.15 s".
     QString annotation(const QLocale &locale) const;
 
