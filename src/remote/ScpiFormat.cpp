@@ -1,5 +1,7 @@
 #include "remote/ScpiFormat.h"
 
+#include "core/NumberFormat.h"
+
 #include <QtEndian>
 
 #include <charconv>
@@ -8,6 +10,31 @@
 
 namespace QV {
 namespace {
+
+// Thousandths rounded half away from zero, as the trace CSV rounds: a product v * 1000 that is
+// not within a hair of a tie rounds the same as the CSV's 15-digit decimal does; the rest go
+// the CSV's own way.
+char *writeThousandths(char *out, double value)
+{
+    const double scaled = value * 1000.0;
+    const double magnitude = std::fabs(scaled);
+    if (magnitude < 1e15 && std::fabs(magnitude - std::floor(magnitude) - 0.5) > 1e-6) {
+        const long long n = std::llround(scaled);
+        unsigned long long m = static_cast<unsigned long long>(n < 0 ? -n : n);
+        if (n < 0)
+            *out++ = '-';
+        out = std::to_chars(out, out + 24, m / 1000).ptr;
+        m %= 1000;
+        out[0] = '.';
+        out[1] = static_cast<char>('0' + m / 100);
+        out[2] = static_cast<char>('0' + m / 10 % 10);
+        out[3] = static_cast<char>('0' + m % 10);
+        return out + 4;
+    }
+    const QByteArray text = FormatFixed(value, 3, QLocale::c()).toLatin1();
+    std::memcpy(out, text.constData(), static_cast<std::size_t>(text.size()));
+    return out + text.size();
+}
 
 // Writes one value at out; returns the end. 32 bytes are enough for any double with 3 decimals
 // up to the magnitudes that reach here (larger ones go as exponents).
@@ -29,6 +56,8 @@ char *writeDecimal(char *out, char *limit, double value, int decimals)
     }
     if (std::fabs(value) >= 1e15)
         return std::to_chars(out, limit, value, std::chars_format::scientific, 9).ptr;
+    if (decimals == 3)
+        return writeThousandths(out, value);
     return std::to_chars(out, limit, value, std::chars_format::fixed, decimals).ptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "remote/RemoteInstrument.h"
 
+#include <QMap>
 #include <QTimer>
 
 namespace QV {
@@ -50,6 +51,28 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override { return m_measurementText; }
     Outcome captureScreen() override;
+    Outcome reset() override;
+    void selfTest(std::function<void(int code)> done) override;
+    double lastSweepSeconds() const override { return m_sweepsEnded > 0 ? sweepMs / 1000.0 : 0.0; }
+    InstrumentCondition condition() const override;
+    quint64 liveRevision() const override { return m_revision; }
+    PortState portState() const override
+    {
+        return m_port.isEmpty() ? PortState::NotConnected : PortState::Connected;
+    }
+    QString portName() const override { return m_port; }
+    Outcome findAnalyzers(std::function<void(const QStringList &names)> done) override;
+    Outcome connectPort(const QString &name, std::function<void(const Outcome &)> done) override;
+    Outcome storeState(const QString &name) override;
+    Outcome loadState(const QString &name) override;
+    Outcome storeTrace(int trace, const QString &name) override;
+    Outcome loadTrace(int trace, const QString &name) override;
+
+    int selfTestCode = 0;           // what *TST? answers
+    QStringList analyzerPorts{QStringLiteral("/dev/serial/by-id/usb-Rodedu-if00")};
+    int resets = 0;
+    QStringList filesTouched; // every name a file command reached, in order
+    bool limitFailed = false;
 
     // Makes the trace of a finished sweep at once, without the event loop.
     void completeSweepNow();
@@ -80,6 +103,10 @@ private:
     QList<double> m_stored;
     QList<MarkerReading> m_markers;
     QTimer m_sweepTimer;
+    QString m_port = QStringLiteral("/dev/serial/by-id/usb-Rodedu-if00");
+    QMap<QString, QString> m_files; // name -> what was stored in it
+    quint64 m_revision = 0;
+    int m_sweepsEnded = 0;
 };
 
 } // namespace QV
