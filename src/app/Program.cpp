@@ -72,7 +72,8 @@ void Program::startRemote()
     if (const QString warning = RemoteExposureWarning(*where); !warning.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
     // Remote clients' files live in a folder of their own beside the last settings.
-    const QString files = lastSettingsPath_.isEmpty() ? QString() : QDir(userDataPath()).filePath(QStringLiteral("files"));
+    const QString files =
+        lastSettingsPath_.isEmpty() ? QString() : QDir(userDataPath()).filePath(QStringLiteral("files"));
     instrument_ = std::make_unique<SessionInstrument>(*session_, files);
     server_ = std::make_unique<ScpiServer>(*instrument_);
     if (!server_->listen(where->address, where->port, &error)) {

@@ -9,8 +9,8 @@ bool IsPlainFileName(const QString &name)
     if (name == QLatin1String("."))
         return false;
     for (const QChar ch : name) {
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch.unicode() < 0x20 ||
-            ch.unicode() == 0x7f)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') ||
+            ch.unicode() < 0x20 || ch.unicode() == 0x7f)
             return false;
     }
     return true;

@@ -127,7 +127,8 @@ std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, int lo,
     return static_cast<int>(p.number);
 }
 
-std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, NumericSetting setting, const char *unit)
+std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, NumericSetting setting,
+                                  const char *unit)
 {
     const NumericLimits limits = Limits(setting);
     if (const auto word = limitWord(p)) {

@@ -198,8 +198,10 @@ void ScpiClient::fail(int code, const QString &detail)
         m_messageSerial = m_commandSerial;
         m_lastMessage = detail;
     }
+    // An error that finds the queue full is lost, and the overflow is a device error.
+    const bool full = m_errors.size() >= ScpiErrorQueue::kCapacity;
     m_errors.push(code, detail);
-    m_status.setEvent(EventBitForError(code));
+    m_status.setEvent(EventBitForError(code) | (full ? EventBit::DeviceError : 0));
 }
 
 void ScpiClient::refuse(const Refusal &refusal)
@@ -324,7 +326,8 @@ void ScpiClient::onSweepOver(quint64 id, bool failed)
         return;
     m_wait = Wait::None;
     // A failed sweep has queued its error; a query waiting for its result gets no answer.
-    if (const std::function<void()> then = std::exchange(m_afterWait, {}); then && (!failed || m_afterWaitIfFailed))
+    if (const std::function<void()> then = std::exchange(m_afterWait, {});
+        then && (!failed || m_afterWaitIfFailed))
         then();
     // A line that ends with the wait ends now: a script waiting for *OPC? hears at once, not behind
     // whatever the window queued at the sweep's end.

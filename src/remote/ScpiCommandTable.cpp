@@ -11,7 +11,8 @@ using namespace ScpiHandlers;
 
 constexpr const char *kFreq = "<frequency>|MINimum|MAXimum|DEFault";
 constexpr const char *kLimits = "[MINimum|MAXimum|DEFault]";
-constexpr const char *kFreqErrors = "-104 not a number; -131 a unit other than HZ, KHZ, MHZ, GHZ; -222 beyond the box";
+constexpr const char *kFreqErrors =
+    "-104 not a number; -131 a unit other than HZ, KHZ, MHZ, GHZ; -222 beyond the box";
 
 constexpr ScpiCommandSpec kCommands[] = {
     // ---- common commands
@@ -20,23 +21,27 @@ constexpr ScpiCommandSpec kCommands[] = {
     {"Common commands", "*RST", rstSet, nullptr, "", "", "", "", "-200 the window refused", "*RST",
      "Start-up defaults: every setting as a first start has it, a run stopped, the output format ASCii and "
      "NORMal; the port and the files are left alone, the status and error queue too."},
-    {"Common commands", "*TST", nullptr, tstQuery, "", "", "0 the analyzer answered \"info\"; 1 it did not, or no "
-     "port; 2 sweeping", "", "", "*TST?", "Self-test: asks the analyzer \"info\"."},
-    {"Common commands", "*OPT", nullptr, optQuery, "", "", "0 (no options)", "", "", "*OPT?", "Installed options."},
+    {"Common commands", "*TST", nullptr, tstQuery, "", "",
+     "0 the analyzer answered \"info\"; 1 it did not, or no "
+     "port; 2 sweeping",
+     "", "", "*TST?", "Self-test: asks the analyzer \"info\"."},
+    {"Common commands", "*OPT", nullptr, optQuery, "", "", "0 (no options)", "", "", "*OPT?",
+     "Installed options."},
     {"Common commands", "*CLS", clsSet, nullptr, "", "", "", "", "", "*CLS",
      "Clears the error queue, the event status register, the event registers and a pending *OPC."},
     {"Common commands", "*ESE", eseSet, eseQuery, "<mask 0-255>", "", "the mask", "", "-222 beyond 0-255",
      "*ESE 1;*ESE?", "Event status enable: which *ESR? bits set the status byte's bit 5."},
     {"Common commands", "*ESR", nullptr, esrQuery, "", "",
      "the register, then cleared: 1 operation complete, 4 query error, 8 device error, 16 execution error, "
-     "32 command error", "", "", "*ESR?", "Standard event status register."},
+     "32 command error",
+     "", "", "*ESR?", "Standard event status register."},
     {"Common commands", "*SRE", sreSet, sreQuery, "<mask 0-255>", "", "the mask (bit 6 never)", "",
      "-222 beyond 0-255", "*SRE 32;*SRE?", "Service request enable."},
     {"Common commands", "*STB", nullptr, stbQuery, "", "",
      "4 error queue not empty, 8 questionable, 32 event status, 64 service request, 128 operation", "", "",
      "*STB?", "Status byte."},
-    {"Common commands", "*OPC", opcSet, opcQuery, "", "", "1 once the sweep this client started has ended", "",
-     "", ":INIT;*OPC?",
+    {"Common commands", "*OPC", opcSet, opcQuery, "", "", "1 once the sweep this client started has ended",
+     "", "", ":INIT;*OPC?",
      "*OPC sets operation complete in *ESR? once the sweep has ended; *OPC? holds the line until then."},
     {"Common commands", "*WAI", waiSet, nullptr, "", "", "", "", "", ":INIT;*WAI;:TRAC?",
      "Holds the line until the sweep this client started has ended."},
@@ -44,8 +49,8 @@ constexpr ScpiCommandSpec kCommands[] = {
     // ---- system and status
     {"System and status", "SYSTem:ERRor[:NEXT]", nullptr, errorQuery, "", "", "<code>,\"<text>\"", "", "",
      ":SYST:ERR?", "The oldest error of this client's queue (16 deep), or 0,\"No error\"."},
-    {"System and status", "SYSTem:ERRor:ALL", nullptr, errorAllQuery, "", "", "<code>,\"<text>\"[,...]", "", "",
-     ":SYST:ERR:ALL?", "Every queued error, oldest first; the queue is empty afterwards."},
+    {"System and status", "SYSTem:ERRor:ALL", nullptr, errorAllQuery, "", "", "<code>,\"<text>\"[,...]", "",
+     "", ":SYST:ERR:ALL?", "Every queued error, oldest first; the queue is empty afterwards."},
     {"System and status", "SYSTem:ERRor:COUNt", nullptr, errorCountQuery, "", "", "<count>", "", "",
      ":SYST:ERR:COUN?", "How many errors are queued."},
     {"System and status", "SYSTem:VERSion", nullptr, versionQuery, "", "", "1999.0", "", "", ":SYST:VERS?",
@@ -55,8 +60,8 @@ constexpr ScpiCommandSpec kCommands[] = {
      "Operation events: the condition bits that rose since the last read."},
     {"System and status", "STATus:OPERation:CONDition", nullptr, operationConditionQuery, "", "",
      "8 sweeping, 16 measuring, 256 recording", "", "", ":STAT:OPER:COND?", "Operation condition now."},
-    {"System and status", "STATus:OPERation:ENABle", operationEnableSet, operationEnableQuery, "<mask 0-32767>",
-     "", "the mask", "", "-222 beyond 0-32767", ":STAT:OPER:ENAB 8",
+    {"System and status", "STATus:OPERation:ENABle", operationEnableSet, operationEnableQuery,
+     "<mask 0-32767>", "", "the mask", "", "-222 beyond 0-32767", ":STAT:OPER:ENAB 8",
      "Which operation events set the status byte's bit 7."},
     {"System and status", "STATus:QUEStionable[:EVENt]", nullptr, questionableEventQuery, "", "",
      "the event register, then cleared: 512 not connected, 1024 reconnecting, 2048 limit failed", "", "",
@@ -77,8 +82,8 @@ constexpr ScpiCommandSpec kCommands[] = {
      "port open before stays open."},
     {"Analyzer port", "SYSTem:COMMunicate:SERial[:PORT]", serialPortSet, serialPortQuery, "\"<name>\"", "",
      "\"<name>\" of the port, \"\" for none", "",
-     "-224 not a name the last LIST? gave; -200 sweeping, or the port did not open", ":SYST:COMM:SER \"ttyACM0\"",
-     "Connects to one of the ports the last :SYST:COMM:SER:LIST? gave."},
+     "-224 not a name the last LIST? gave; -200 sweeping, or the port did not open",
+     ":SYST:COMM:SER \"ttyACM0\"", "Connects to one of the ports the last :SYST:COMM:SER:LIST? gave."},
     {"Analyzer port", "SYSTem:COMMunicate:SERial:STATe", nullptr, serialStateQuery, "", "",
      "CONN connected, RECON reconnecting, NCON not connected", "", "", ":SYST:COMM:SER:STAT?",
      "The connection's state."},
@@ -86,8 +91,8 @@ constexpr ScpiCommandSpec kCommands[] = {
     // ---- range
     {"Frequency range", "[SENSe]:FREQuency:CENTer", centerSet, centerQuery, kFreq, kLimits, "<Hz>", "Hz",
      kFreqErrors, ":FREQ:CENT 100 MHz;CENT?", "The center box."},
-    {"Frequency range", "[SENSe]:FREQuency:SPAN", spanSet, spanQuery, kFreq, kLimits, "<Hz>", "Hz", kFreqErrors,
-     ":FREQ:SPAN 20e6", "The span box."},
+    {"Frequency range", "[SENSe]:FREQuency:SPAN", spanSet, spanQuery, kFreq, kLimits, "<Hz>", "Hz",
+     kFreqErrors, ":FREQ:SPAN 20e6", "The span box."},
     {"Frequency range", "[SENSe]:FREQuency:STARt", startSet, startQuery, kFreq, kLimits, "<Hz>", "Hz",
      "as CENTer; -222 also above the stop", ":FREQ:STAR 80MHZ;STOP 110MHZ",
      "The start; center and span change together."},
@@ -102,8 +107,8 @@ constexpr ScpiCommandSpec kCommands[] = {
     {"Sweep settings", "[SENSe]:BANDwidth[:RESolution]", rbwSet, rbwQuery,
      "3|10|30|100|300|600 kHz|AUTO|MINimum|MAXimum|DEFault", kLimits, "<Hz> or AUTO", "Hz",
      "-224 not an entry of the RBW box", ":BAND 30 kHz", "The RBW box; DEFault is AUTO."},
-    {"Sweep settings", "[SENSe]:BWIDth[:RESolution]", rbwSet, rbwQuery, "as BANDwidth", kLimits, "as BANDwidth",
-     "Hz", "as BANDwidth", ":BWID 100 kHz", "Another name of :BANDwidth."},
+    {"Sweep settings", "[SENSe]:BWIDth[:RESolution]", rbwSet, rbwQuery, "as BANDwidth", kLimits,
+     "as BANDwidth", "Hz", "as BANDwidth", ":BWID 100 kHz", "Another name of :BANDwidth."},
     {"Sweep settings", "[SENSe]:BANDwidth[:RESolution]:AUTO", rbwAutoSet, rbwAutoQuery, "ON|OFF|1|0", "",
      "1 or 0", "", "-224 not a boolean", ":BAND:AUTO ON",
      "Automatic RBW; OFF from automatic picks the narrowest entry."},
@@ -118,8 +123,9 @@ constexpr ScpiCommandSpec kCommands[] = {
     {"Sweep settings", "[SENSe]:AVERage:COUNt", averageCountSet, averageCountQuery,
      "2|4|8|16|32|MINimum|MAXimum|DEFault", kLimits, "<sweeps>", "", "-224 not 2, 4, 8, 16 or 32",
      ":AVER:COUN 8", "Sweeps averaged; it reaches the Average box while averaging."},
-    {"Sweep settings", "[SENSe]:AVERage[:STATe]", averageStateSet, averageStateQuery, "ON|OFF|1|0", "", "1 or 0",
-     "", "-224 not a boolean", ":AVER ON", "Averaging over :AVERage:COUNt sweeps, or writing each sweep."},
+    {"Sweep settings", "[SENSe]:AVERage[:STATe]", averageStateSet, averageStateQuery, "ON|OFF|1|0", "",
+     "1 or 0", "", "-224 not a boolean", ":AVER ON",
+     "Averaging over :AVERage:COUNt sweeps, or writing each sweep."},
 
     // ---- sweeps
     {"Sweeps", "INITiate[:IMMediate]", initiateSet, nullptr, "", "", "", "", "-200 the window refused",
@@ -140,9 +146,10 @@ constexpr ScpiCommandSpec kCommands[] = {
      "-224 not a trace; no answer when the sweep failed", ":INIT;:FETC:TRAC?",
      "The trace once the sweep this client started has ended."},
     {"Traces", "READ:TRACe[:DATA]", nullptr, readTraceQuery, "", "[TRACE1|TRACE2]", "as :TRACe?", "dB",
-     "-200 the sweep was refused; no answer when it failed", ":READ:TRAC?", "Starts a sweep, waits, answers."},
-    {"Traces", "FORMat[:DATA]", formatSet, formatQuery, "ASCii|REAL[,32|,64]", "", "ASC, REAL,32 or REAL,64", "",
-     "-224 another format", ":FORM REAL,32",
+     "-200 the sweep was refused; no answer when it failed", ":READ:TRAC?",
+     "Starts a sweep, waits, answers."},
+    {"Traces", "FORMat[:DATA]", formatSet, formatQuery, "ASCii|REAL[,32|,64]", "", "ASC, REAL,32 or REAL,64",
+     "", "-224 another format", ":FORM REAL,32",
      "The output format, shared by every client like an instrument's; *RST makes it ASCii."},
     {"Traces", "FORMat:BORDer", byteOrderSet, byteOrderQuery, "NORMal|SWAPped", "", "NORM or SWAP", "",
      "-224 another order", ":FORM:BORD SWAP", "Byte order of binary blocks, shared by every client."},
@@ -174,8 +181,8 @@ constexpr ScpiCommandSpec kCommands[] = {
      ":CALC:MEAS MINM", "The Calculate menu's choice."},
     {"Markers and measurements", "CALCulate:MEASurement:RESult", nullptr, measurementResultQuery, "", "",
      "\"<text>\" as the title line shows it", "", "", ":CALC:MEAS:RES?", "The measurement's result."},
-    {"Markers and measurements", "HCOPy:SDUMp:DATA", nullptr, screenQuery, "", "", "a PNG as a definite block",
-     "", "-200 no picture came", ":HCOP:SDUM:DATA?", "The analyzer's screen."},
+    {"Markers and measurements", "HCOPy:SDUMp:DATA", nullptr, screenQuery, "", "",
+     "a PNG as a definite block", "", "-200 no picture came", ":HCOP:SDUM:DATA?", "The analyzer's screen."},
 };
 
 } // namespace

@@ -63,7 +63,8 @@ std::optional<QString> fileName(ScpiClient &c, const ScpiParameter &p)
 }
 
 // TRACE1|TRACE2,"<name>"
-void traceFile(ScpiClient &c, const ScpiCommand &cmd, Outcome (RemoteInstrument::*action)(int, const QString &))
+void traceFile(ScpiClient &c, const ScpiCommand &cmd,
+               Outcome (RemoteInstrument::*action)(int, const QString &))
 {
     if (cmd.parameters.size() < 2) {
         c.fail(ScpiCode::MissingParameter);
@@ -178,7 +179,6 @@ void byteOrderQuery(ScpiClient &c, const ScpiCommand &cmd, int)
         c.answer(c.swapped() ? "SWAP" : "NORM");
 }
 
-
 // The trace once the sweep this client started has ended; at once when it started none.
 void fetchTraceQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
@@ -252,7 +252,8 @@ void serialPortSet(ScpiClient &c, const ScpiCommand &cmd, int)
     // Only a port where an analyzer answered: a client never names a device file of its own.
     const QString name = QString::fromUtf8(p->text);
     if (!c.hub().analyzerPorts().contains(name)) {
-        c.fail(ScpiCode::IllegalParameterValue, QStringLiteral("not a port :SYSTem:COMMunicate:SERial:LIST? gave"));
+        c.fail(ScpiCode::IllegalParameterValue,
+               QStringLiteral("not a port :SYSTem:COMMunicate:SERial:LIST? gave"));
         return;
     }
     auto reply = c.deferAnswer();

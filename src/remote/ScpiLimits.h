@@ -5,7 +5,17 @@
 namespace QV {
 
 // The numeric settings a remote client can ask MINimum, MAXimum and DEFault of.
-enum class NumericSetting { Center, Span, Start, Stop, Points, Bandwidth, Attenuation, AverageCount, MarkerCount };
+enum class NumericSetting {
+    Center,
+    Span,
+    Start,
+    Stop,
+    Points,
+    Bandwidth,
+    Attenuation,
+    AverageCount,
+    MarkerCount
+};
 
 struct NumericLimits {
     double minimum = 0;

@@ -162,7 +162,6 @@ void attenuationQuery(ScpiClient &c, const ScpiCommand &cmd, int)
     c.answer(dB ? whole(*dB) : QByteArray("AUTO"));
 }
 
-
 void traceModeSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     const ScpiParameter *p = oneParameter(c, cmd);
@@ -245,7 +244,6 @@ void abortSet(ScpiClient &c, const ScpiCommand &cmd, int)
     if (noParameters(c, cmd))
         settle(c, c.instrument().setRunning(false));
 }
-
 
 // ---- the automatic choices ------------------------------------------------------------------
 
@@ -356,7 +354,6 @@ void markerYQuery(ScpiClient &c, const ScpiCommand &cmd, int n)
         c.answer(FormatDecimal(m->dB, 3));
 }
 
-
 void measurementSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (const ScpiParameter *p = oneParameter(c, cmd)) {
@@ -386,6 +383,5 @@ void screenQuery(ScpiClient &c, const ScpiCommand &cmd, int)
     if (noParameters(c, cmd))
         c.captureScreen();
 }
-
 
 } // namespace QV::ScpiHandlers

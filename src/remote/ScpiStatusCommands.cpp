@@ -156,7 +156,8 @@ void questionableConditionQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 }
 void questionableEnableSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
-    setMask(c, cmd, 32767, [](ScpiClient &client, int mask) { client.status().questionable().enable = mask; });
+    setMask(c, cmd, 32767,
+            [](ScpiClient &client, int mask) { client.status().questionable().enable = mask; });
 }
 void questionableEnableQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {

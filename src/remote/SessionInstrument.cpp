@@ -10,8 +10,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QImage>
+#include <QPointer>
 
 #include <cmath>
 
@@ -30,8 +30,8 @@ constexpr int kFirstAverageEntry = 3;
 SessionInstrument::SessionInstrument(Session &session, const QString &filesFolder, QObject *parent)
     : RemoteInstrument(parent), session_(session), filesFolder_(filesFolder)
 {
-    for (auto signal : {&Session::sweepStarted, &Session::sweepEnded, &Session::connectionChanged,
-                        &Session::stateChanged})
+    for (auto signal :
+         {&Session::sweepStarted, &Session::sweepEnded, &Session::connectionChanged, &Session::stateChanged})
         connect(&session_, signal, this, &RemoteInstrument::conditionChanged);
     connect(&session_, &Session::sweepFailed, this, &RemoteInstrument::conditionChanged);
     connect(&session_, &Session::message, this, [this](const UserMessage &m) {
@@ -386,7 +386,7 @@ PortState SessionInstrument::portState() const
 QString SessionInstrument::portName() const
 {
     return session_.portOpen() || session_.device().reconnectingNow() ? StablePortPath(session_.portName())
-                                                                        : QString();
+                                                                      : QString();
 }
 
 Outcome SessionInstrument::findAnalyzers(std::function<void(const QStringList &names)> done)
@@ -430,7 +430,8 @@ Outcome SessionInstrument::connectPort(const QString &name, std::function<void(c
         return Refusal::message(captured_.isEmpty() ? QString() : captured_.front());
     session_.device().beginIntent();
     session_.device().openPort(name, [done](bool ok, const QString &why) {
-        done(ok ? Outcome() : Outcome(Refusal::message(why.isEmpty() ? QStringLiteral("Open port Error") : why)));
+        done(ok ? Outcome()
+                : Outcome(Refusal::message(why.isEmpty() ? QStringLiteral("Open port Error") : why)));
     });
     return std::nullopt;
 }

@@ -20,7 +20,7 @@ public:
     QString failNextSweep;  // the next sweep fails with this message
     QString captureFailure; // the next capture fails with this message
     int sweepsStarted = 0;
-    mutable int traceReads = 0; // liveLevels() calls
+    mutable int traceReads = 0; // live trace answers asked for (liveRevision() calls)
 
     QString versionText() const override { return QStringLiteral("1.0.9500.100"); }
     std::int64_t centerHz() const override { return m_center; }
@@ -37,11 +37,7 @@ public:
     Outcome initiate() override;
     Outcome setRunning(bool run) override;
     bool running() const override { return m_running; }
-    QList<double> liveLevels() const override
-    {
-        ++traceReads;
-        return m_levels;
-    }
+    QList<double> liveLevels() const override { return m_levels; }
     QList<double> frequenciesHz() const override { return m_frequencies; }
     QList<double> storedLevels() const override { return m_stored; }
     int markerCount() const override { return m_markerCount; }
@@ -55,7 +51,11 @@ public:
     void selfTest(std::function<void(int code)> done) override;
     double lastSweepSeconds() const override { return m_sweepsEnded > 0 ? sweepMs / 1000.0 : 0.0; }
     InstrumentCondition condition() const override;
-    quint64 liveRevision() const override { return m_revision; }
+    quint64 liveRevision() const override
+    {
+        ++traceReads;
+        return m_revision;
+    }
     PortState portState() const override
     {
         return m_port.isEmpty() ? PortState::NotConnected : PortState::Connected;
@@ -68,7 +68,7 @@ public:
     Outcome storeTrace(int trace, const QString &name) override;
     Outcome loadTrace(int trace, const QString &name) override;
 
-    int selfTestCode = 0;           // what *TST? answers
+    int selfTestCode = 0; // what *TST? answers
     QStringList analyzerPorts{QStringLiteral("/dev/serial/by-id/usb-Rodedu-if00")};
     int resets = 0;
     QStringList filesTouched; // every name a file command reached, in order
