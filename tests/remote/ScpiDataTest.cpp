@@ -186,9 +186,9 @@ TEST(ScpiData, TraceAnswerFollowsFormatAndSweep)
 // ASCII levels are rounded as the trace CSV rounds them: three decimals, half away from zero.
 TEST(ScpiData, AsciiLevelsRoundLikeTheTraceCsv)
 {
-    std::vector<double> values = {0.0005,    -0.0005, 2.0005,  1.2345,      -1.2345, 2.675,   -2.675,
-                                  1e-9,      -0.0004, -95.03125, 123456.7895, 0.0,    -0.0,    999.9995,
-                                  -999.9995, 0.1 + 0.2, 1e14 + 0.5, -128.0,   4.0005,  8.0015};
+    std::vector<double> values = {0.0005,    -0.0005,   2.0005,     1.2345,      -1.2345, 2.675, -2.675,
+                                  1e-9,      -0.0004,   -95.03125,  123456.7895, 0.0,     -0.0,  999.9995,
+                                  -999.9995, 0.1 + 0.2, 1e14 + 0.5, -128.0,      4.0005,  8.0015};
     QRandomGenerator rng(7);
     for (int i = 0; i < 200'000; ++i) {
         const double scale = std::pow(10.0, rng.bounded(-3, 7));

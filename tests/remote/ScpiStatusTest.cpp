@@ -1,5 +1,5 @@
-#include "ClientFixture.h"
 #include "remote/ScpiStatus.h"
+#include "ClientFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,8 @@ TEST(ScpiStatus, ErrorsSetTheirEventBit)
     for (const Case &k : cases) {
         ClientFixture::run(c, "*CLS");
         ClientFixture::run(c, k.line);
-        EXPECT_EQ(number(ClientFixture::run(c, "*STB?")) & QV::StatusBit::ErrorQueue, k.esr ? 4 : 0) << k.line;
+        EXPECT_EQ(number(ClientFixture::run(c, "*STB?")) & QV::StatusBit::ErrorQueue, k.esr ? 4 : 0)
+            << k.line;
         EXPECT_EQ(number(ClientFixture::run(c, "*ESR?")), k.esr) << k.line;
     }
     // A full queue is a device error.
@@ -82,7 +83,8 @@ TEST(ScpiStatus, ErrorQueueAllCountAndVersion)
     EXPECT_EQ(ClientFixture::run(c, ":SYST:ERR:ALL?"), "0,\"No error\"");
     ClientFixture::run(c, ":NOPE;:FREQ:SPAN 2 GHz");
     EXPECT_EQ(ClientFixture::run(c, ":SYST:ERR:COUN?"), "2");
-    EXPECT_EQ(ClientFixture::run(c, ":SYST:ERR:ALL?"), "-113,\"Undefined header\",-222,\"Data out of range\"");
+    EXPECT_EQ(ClientFixture::run(c, ":SYST:ERR:ALL?"),
+              "-113,\"Undefined header\",-222,\"Data out of range\"");
     EXPECT_EQ(ClientFixture::run(c, ":SYST:ERR:COUN?;:SYST:VERS?"), "0;1999.0");
 }
 
