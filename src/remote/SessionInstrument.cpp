@@ -3,6 +3,8 @@
 #include "RodeduVersion.h"
 #include "core/NumberFormat.h"
 #include "session/Session.h"
+#include "sweep/FrequencyRange.h"
+#include "sweep/SpinBoxTable.h"
 
 #include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
@@ -98,7 +100,19 @@ Outcome SessionInstrument::setRange(std::int64_t centerHz, std::int64_t spanHz)
 {
     const Decimal oldCenter = session_.state().centerFreqBox;
     const Decimal oldSpan = session_.state().spanFreqBox;
-    if (session_.SetSpan(spanHz) && session_.SetCenter(centerHz))
+    // A value at the box's own limit is set as that limit: the half Hz the conversion to MHz adds
+    // would push the box's maximum just past itself.
+    const auto setBox = [this](Decimal S::*field, SpinBox box, std::int64_t hz,
+                               bool (Session::*set)(std::int64_t)) {
+        const SpinBoxSpec &spec = Spec(box);
+        for (const Decimal limit : {spec.minimum, spec.maximum}) {
+            if (hz == MHzToHz(limit))
+                return session_.setDecimal(field, limit);
+        }
+        return (session_.*set)(hz);
+    };
+    if (setBox(&S::spanFreqBox, SpinBox::spanFreqBox, spanHz, &Session::SetSpan) &&
+        setBox(&S::centerFreqBox, SpinBox::centerFreqBox, centerHz, &Session::SetCenter))
         return std::nullopt;
     // Both or neither: a refused half puts the other back.
     (void)session_.setDecimal(&S::spanFreqBox, oldSpan);
