@@ -195,6 +195,8 @@ TEST(ScpiData, AsciiLevelsRoundLikeTheTraceCsv)
         values.push_back((rng.generateDouble() * 2 - 1) * scale);
         // Averages of raw readings: multiples of 1/32 divided by small counts.
         values.push_back((static_cast<int>(rng.bounded(8192)) / 32.0 - 128.0) / (1 + rng.bounded(32)));
+        // Raw readings, ties at the third decimal among them (2/32 = 0.0625).
+        values.push_back(static_cast<int>(rng.bounded(1 << 16)) / 32.0 - 1024.0);
         // Values a hair from a tie at the third decimal.
         values.push_back((static_cast<int>(rng.bounded(2'000'000)) - 1'000'000 + 0.5) / 1000.0);
     }
