@@ -35,8 +35,14 @@ it differs from the table, so change the table (`src/remote/ScpiCommandTable.cpp
 `cmake --build --preset dev --target remote-reference` instead of editing it.
 
 `rodedu --remote [ADDR:]PORT` serves SCPI over a raw TCP socket (as an instrument on port 5025
-does): one command line ends with a line feed, commands on a line are separated by `;`, and the
-answers of a line's queries come back joined by `;` on one line. Up to eight clients at a time.
+does): one command line ends with a line feed (CR LF is accepted), commands on a line are separated
+by `;`, and the answers of a line's queries come back joined by `;` on one line ending with a line
+feed (a binary block `#<digits><length><bytes>` ends with one after its bytes). ADDR defaults to
+127.0.0.1; any other address must be given explicitly (`0.0.0.0:5025`, `[::]:5025`), and the
+program then warns that anyone who can reach it can control the analyzer. Port 0 lets the system
+choose; the chosen port is printed. Up to eight clients at a time, the ninth is disconnected; a line
+longer than 64 KiB gets `-102` and its client is disconnected; a client that stops reading its
+answers is not read from until they drain, so it never stalls the sweep or the other clients.
 
 - Headers are case-insensitive and may use the long form or the short form (the upper-case
   letters); parts in `[ ]` may be left out; `<n>` is a numeric suffix (`MARK2`, 1 when left out).
