@@ -72,7 +72,8 @@ def open_instrument(rm, port):
 NUMBER = r"-?\d+(\.\d+)?"
 # (line, answer, error): answer None for a line without an answer, a string to match whole, or a
 # compiled pattern; error is the code :SYSTem:ERRor? must give first afterwards.
-LEVELS_1000 = re.compile(r"(-?\d+\.\d{3},){999}-?\d+\.\d{3}")
+# Short enough for lxi, which takes an answer in one read.
+LEVELS_100 = re.compile(r"(-?\d+\.\d{3},){99}-?\d+\.\d{3}")
 TABLE = [
     ("*CLS", None, 0),
     ("*IDN?", re.compile(r"Zoraruva,Rodedu,0,\S+"), 0),
@@ -173,10 +174,17 @@ TABLE = [
     (":NOPE", None, -113),
     (":FREQ:CENT 1 2", None, -102),
     ("*IDN?;:NOPE;*OPC?", re.compile(r"Zoraruva,Rodedu,0,\S+;1"), -113),
-    (":SWE:POIN 1000;:READ:TRAC?", LEVELS_1000, 0),
+    (":SWE:POIN 100;:READ:TRAC?", LEVELS_100, 0),
     (":SWE:TIME?", re.compile(r"\d+\.\d{6}"), 0),
-    (":INIT;:FETC:TRAC?", LEVELS_1000, 0),
-    (":FETC:TRAC? TRACE1", LEVELS_1000, 0),
+    (":INIT;:FETC:TRAC?", LEVELS_100, 0),
+    (":FETC:TRAC? TRACE1", LEVELS_100, 0),
+    (":TRAC:X?", re.compile(r"(\d+,){99}\d+"), 0),
+    (":INIT;*WAI;:SWE:POIN?", "100", 0),
+    (":BWID 30 kHz;:BWID?", "30000", 0),
+    (':MMEM:STOR:STAT "table-row.cfg"', None, 0),
+    (':MMEM:LOAD:STAT "table-row.cfg";:SWE:POIN?', "100", 0),
+    (':MMEM:STOR:TRAC TRACE1,"table-row.csv"', None, 0),
+    (':MMEM:LOAD:TRAC TRACE2,"table-row.csv";:TRAC? TRACE2', LEVELS_100, 0),
     (":SYST:ERR?", '0,"No error"', 0),
 ]
 
@@ -391,7 +399,7 @@ def run_module(a, files_dir):
     a.load_state("table.cfg")
     check(a.sweep_settings()["points"] == 400, "settings load back")
     if files_dir:
-        check(sorted(os.listdir(files_dir)) == ["table.cfg", "table.csv"],
+        check({"table.cfg", "table.csv"} <= set(os.listdir(files_dir)),
               "the files are in the files folder: %s" % os.listdir(files_dir))
     a.write(':MMEM:STOR:STAT "../escape.cfg"')
     check([e[0] for e in a.errors()] == [-257], "a path is refused")
