@@ -24,7 +24,8 @@ constexpr ScpiCommandSpec kCommands[] = {
     {"Common commands", "*TST", nullptr, tstQuery, "", "",
      "0 the analyzer answered \"info\"; 1 it did not, or no "
      "port; 2 sweeping",
-     "", "", "*TST?", "Self-test: asks the analyzer \"info\"."},
+     "", "", "*TST?",
+     "Self-test: probes the port in use as the start-up does (\"info\" and the identification word)."},
     {"Common commands", "*OPT", nullptr, optQuery, "", "", "0 (no options)", "", "", "*OPT?",
      "Installed options."},
     {"Common commands", "*CLS", clsSet, nullptr, "", "", "", "", "", "*CLS",
