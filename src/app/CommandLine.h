@@ -7,12 +7,13 @@ namespace QV {
 
 // The program's arguments: an optional settings file, then the switches.
 struct CommandLineOptions {
-    QString settingsFile;      // the first positional argument, if any
-    QString portName;          // --port PATH
-    QString screenshotPath;    // --single-sweep-screenshot FILE.png
-    QString writeSettingsPath; // --write-settings FILE
-    QString remote;            // --remote [ADDR:]PORT, as given
-    bool headless = false;     // --headless
+    QString settingsFile;       // the first positional argument, if any
+    QString portName;           // --port PATH
+    QString screenshotPath;     // --single-sweep-screenshot FILE.png
+    QString writeSettingsPath;  // --write-settings FILE
+    QString remote;             // --remote [ADDR:]PORT, as given
+    bool writeSettings = false; // --write-settings was given
+    bool headless = false;      // --headless
     bool help = false;
     bool version = false;
     QString error; // what was wrong with the arguments

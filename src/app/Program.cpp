@@ -40,8 +40,10 @@ Program::~Program()
     session_.reset();
 }
 
-void Program::start()
+bool Program::start()
 {
+    if (!options_.remote.isEmpty() && !startRemote())
+        return false;
     const QString folder = userDataPath();
     if (QDir().mkpath(folder)) {
         lastSettingsPath_ = QDir(folder).filePath(QStringLiteral("__QVlast.cfg"));
@@ -57,17 +59,16 @@ void Program::start()
     }
     const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
     session_->startUp(settings, options_.portName, options_.headless);
-    if (!options_.remote.isEmpty())
-        startRemote();
+    return true;
 }
 
-void Program::startRemote()
+bool Program::startRemote()
 {
     QString error;
     const std::optional<RemoteAddress> where = ParseRemoteAddress(options_.remote, &error);
     if (!where) {
-        std::fprintf(stderr, "--remote %s: %s\n", qPrintable(options_.remote), qPrintable(error));
-        return;
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
     }
     if (const QString warning = RemoteExposureWarning(*where); !warning.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
@@ -77,10 +78,11 @@ void Program::startRemote()
         std::fprintf(stderr, "%s\n", qPrintable(error));
         server_.reset();
         instrument_.reset();
-        return;
+        return false;
     }
     std::printf("%u\n", static_cast<unsigned>(server_->serverPort()));
     std::fflush(stdout);
+    return true;
 }
 
 quint16 Program::remotePort() const
