@@ -17,6 +17,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -181,6 +182,16 @@ TEST(SafeWrite, NewFilesGetTheUsualPermissionsAndOldOnesKeepTheirs)
     umask(previous);
 }
 
+// A full device of the test's own where it may make one, so that a writer which wrongly replaces it
+// cannot take the system's /dev/full with it; without that right /dev cannot be written into either.
+QString FullDevice(const QTemporaryDir &dir)
+{
+    const QString own = dir.filePath("full");
+    if (mknod(QFile::encodeName(own).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+        return own;
+    return QStringLiteral("/dev/full");
+}
+
 TEST(SafeWrite, DevicesAndFifosAreWrittenInPlaceAndStayWhatTheyAre)
 {
     for (const Writer &writer : Writers()) {
@@ -190,11 +201,12 @@ TEST(SafeWrite, DevicesAndFifosAreWrittenInPlaceAndStayWhatTheyAre)
         ASSERT_TRUE(writer.write(whole).ok);
 
         // A full device fails with its own reason and stays a device.
-        const StorageResult full = writer.write(QStringLiteral("/dev/full"));
+        const QString device = FullDevice(dir);
+        const StorageResult full = writer.write(device);
         EXPECT_FALSE(full.ok);
         EXPECT_EQ(full.description.toStdString(), std::strerror(ENOSPC));
         struct stat info {};
-        ASSERT_EQ(stat("/dev/full", &info), 0);
+        ASSERT_EQ(stat(QFile::encodeName(device).constData(), &info), 0);
         EXPECT_TRUE(S_ISCHR(info.st_mode));
 
         // A FIFO hands every byte to its reader and stays a FIFO. The reading end is opened first, for
