@@ -147,6 +147,9 @@ int main(int argc, char **argv)
     QV::QuitOnTerminationSignals([&window] { window.exitToolStripMenuItem_Click(); });
     if (!program.start())
         return 2;
+    // A signal that came while a start-up message box was open has ended the window already.
+    if (window.finished())
+        return 0;
     if (options.writeSettings)
         return program.session().WriteConfiguration(options.writeSettingsPath, options.portName) ? 0 : 1;
     window.show();

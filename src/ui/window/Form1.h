@@ -42,6 +42,8 @@ public:
     // How the process ends after Exit or close; tests record the code instead.
     using ExitHandler = std::function<void(int code)>;
     void setExitHandler(ExitHandler handler) { exitHandler_ = std::move(handler); }
+    // Exit or close has run (also from inside a start-up message box).
+    bool finished() const { return finished_; }
 
     // How the port selection dialog is shown; tests replace it so no modal dialog can block them.
     using PortDialog = std::function<void(Form1 &window)>;
