@@ -15,12 +15,14 @@ struct Refusal {
     enum class Kind {
         OutOfRange, // the box refuses the value (a remote client sees -222)
         Message,    // the window would show this message instead (a remote client sees -200)
+        Busy,       // a sweep is already under way (a remote client sees -213)
     };
     Kind kind = Kind::OutOfRange;
     QString text; // the message's text for Kind::Message
 
     static Refusal outOfRange() { return {Kind::OutOfRange, {}}; }
     static Refusal message(const QString &text) { return {Kind::Message, text}; }
+    static Refusal busy() { return {Kind::Busy, {}}; }
     bool operator==(const Refusal &) const = default;
 };
 

@@ -173,10 +173,14 @@ void ScpiClient::fail(int code, const QString &detail)
 
 void ScpiClient::refuse(const Refusal &refusal)
 {
-    if (refusal.kind == Refusal::Kind::OutOfRange)
-        fail(ScpiCode::DataOutOfRange);
-    else
-        fail(ScpiCode::ExecutionError, refusal.text);
+    switch (refusal.kind) {
+    case Refusal::Kind::OutOfRange:
+        return fail(ScpiCode::DataOutOfRange);
+    case Refusal::Kind::Busy:
+        return fail(ScpiCode::InitIgnored);
+    case Refusal::Kind::Message:
+        return fail(ScpiCode::ExecutionError, refusal.text);
+    }
 }
 
 void ScpiClient::initiate()
