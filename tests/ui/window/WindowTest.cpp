@@ -587,4 +587,57 @@ TEST_F(Window, MenusHaveMnemonicsAndShortcutsAndControlsSayWhatTheyDo)
         EXPECT_FALSE(form->findChild<QWidget *>(QString::fromLatin1(name))->toolTip().isEmpty()) << name;
 }
 
+TEST_F(Window, TypedChoiceTextIsTheEntryItNamesOrRefusesTheStart)
+{
+    // The box was on another entry before the typing; the wire must follow what the box shows.
+    const struct {
+        const char *box;
+        int before;
+        const char *typed;
+        int index; // -1: no entry, the start is refused
+    } cases[] = {
+        {"rbwBox", 4, "10kHz", 2},    {"rbwBox", 4, "10KHZ", 2},  {"rbwBox", 0, "  100khz ", 4},
+        {"rbwBox", 4, "20kHz", -1},   {"rbwBox", 4, "10", -1},    {"averageBox", 3, "min h", 1},
+        {"averageBox", 3, "MaxH", 2}, {"averageBox", 4, "5", -1}, {"averageBox", 0, "16", 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " <- \"" + c.typed + "\"");
+        make({QStringLiteral("rodedu")});
+        ComboBox *box = combo(c.box);
+        box->setCurrentIndex(c.before);
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(c.typed));
+        const Choice &choice = std::string(c.box) == "rbwBox" ? form->session().state().rbwBox
+                                                              : form->session().state().averageBox;
+        EXPECT_EQ(choice.index, c.index);
+        shown.clear();
+        form->SingleSweep_Click();
+        EXPECT_EQ(shownCaption(QStringLiteral("Sweep not started")), c.index < 0);
+        if (c.index >= 0) {
+            EXPECT_EQ(box->currentIndex(), c.index);
+            EXPECT_EQ(box->currentText(), box->itemText(c.index));
+            const SweepSettings settings = form->snapshot();
+            EXPECT_EQ(std::string(c.box) == "rbwBox" ? settings.rbwIndex : settings.averageIndex, c.index);
+        }
+    }
+}
+
+TEST_F(Window, AStartAfterADragShowsItsOwnRangeOnTheAxis)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->StartSweep(0);
+    const QCPRange before = form->chart()->xRange();
+    const std::int64_t center = form->GetCenter();
+    const QRect plot = form->chart()->axisRect()->rect();
+    form->chart1_MouseDown(Qt::LeftButton, plot.center());
+    form->chart1_MouseMove(plot.center() + QPoint(plot.width() / 4, 0));
+    form->chart1_MouseUp();
+    ASSERT_NE(form->chart()->xRange().lower, before.lower) << "the drag moved nothing";
+    ASSERT_TRUE(form->SetCenter(center));
+    form->StartSweep(0);
+    EXPECT_DOUBLE_EQ(form->chart()->xRange().lower, before.lower);
+    EXPECT_DOUBLE_EQ(form->chart()->xRange().upper, before.upper);
+}
+
 } // namespace
