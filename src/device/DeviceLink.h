@@ -87,8 +87,8 @@ signals:
     // Decoded scan events of one port read, sweep marks in place; apply with AddPoint in order.
     void scanBatch(const QV::ScanBatch &events);
     // A scan ended without its sweep end. NotSent comes with "Error sending command to Rodedu" and
-    // Silent with "No answer from the Rodedu" (once per intent); PortLost and anything failed while
-    // reconnecting come without a box.
+    // Silent with "No answer from the Rodedu" (once per intent); PortLost, also for a scan posted
+    // while reconnecting, comes without a box.
     void scanFailed(QV::ScanFailure why);
     // The port was lost; it is reopened every 500 ms and asked "info" until the analyzer answers.
     void reconnecting(const QString &portName);
