@@ -640,4 +640,26 @@ TEST_F(Window, AStartAfterADragShowsItsOwnRangeOnTheAxis)
     EXPECT_DOUBLE_EQ(form->chart()->xRange().upper, before.upper);
 }
 
+TEST_F(Window, ASavedPointsTextThatIsNoCountIsReadIntoTheBoxAndRefusedAtTheStart)
+{
+    for (const char *text : {"abc", "0", "100001", "3e2", ""}) {
+        SCOPED_TRACE(std::string("points \"") + text + "\"");
+        make({QStringLiteral("rodedu")});
+        ASSERT_TRUE(form->session().setChoice(&SessionState::mPointsBox, QString::fromLatin1(text)));
+        // A field behind the points text, so a read that stops at the points loses it.
+        form->session().setText(&SessionState::peakWidthBox, QStringLiteral("7"));
+        form->exitToolStripMenuItem_Click();
+        shown.clear();
+        make({QStringLiteral("rodedu")});
+        EXPECT_FALSE(shownCaption(QStringLiteral("Error in reading configuration")));
+        EXPECT_EQ(combo("mPointsBox")->currentText(), QString::fromLatin1(text));
+        EXPECT_EQ(edit("peakWidthBox")->text(), QStringLiteral("7"));
+        EXPECT_EQ(form->trace().size(), 300);
+        shown.clear();
+        form->SingleSweep_Click();
+        EXPECT_TRUE(shownCaption(QStringLiteral("Sweep not started")));
+        EXPECT_EQ(form->sweep().scansInFlight(), 0);
+    }
+}
+
 } // namespace
