@@ -2,6 +2,7 @@
 #include "session/Session.h"
 #include "session/SettingsBinding.h"
 
+#include "analysis/Markers.h"
 #include "analysis/StoredTrace.h"
 #include "core/NumberFormat.h"
 #include "device/DeviceLink.h"
@@ -9,6 +10,8 @@
 #include "storage/PictureFile.h"
 #include "storage/SettingsCodec.h"
 #include "storage/TraceCsv.h"
+
+#include <cmath>
 
 namespace QV {
 
@@ -59,6 +62,24 @@ bool Session::loadTrace(const QString &fileName, bool stored)
         showMessage(DataReadErrorMessage(result.description));
     if (stored)
         trace_.touchStorage();
+    // No peak search runs: the markers stay on their points, and their labels tell what those
+    // points hold now.
+    const PeakSearchInputs inputs = peakInputs();
+    const MarkerFormat format{inputs.deltaLevelMarkers, inputs.deltaFrequencyMarkers, inputs.spanHz,
+                              inputs.locale};
+    for (const int pi : trace_.ps) {
+        if (pi >= 0 && pi < trace_.size() &&
+            trace_.Measurement.points[static_cast<std::size_t>(pi)].markerStyle == MarkerStyle::Cross)
+            AddMarker(trace_, pi, trace_.ps[0], format);
+    }
+    // The file's frequencies are on the axis until the next sweep sets the range from the boxes.
+    const auto &points = trace_.Measurement.points;
+    if (!points.empty() && std::isfinite(points.front().x) && std::isfinite(points.back().x) &&
+        points.front().x < points.back().x && !view_.xLogarithmic) {
+        view_.xMinimum = points.front().x;
+        view_.xMaximum = points.back().x;
+        emit viewChanged();
+    }
     emit traceChanged();
     return result.ok;
 }
