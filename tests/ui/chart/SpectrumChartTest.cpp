@@ -632,4 +632,38 @@ TEST_F(ChartFixture, PassesMouseInputOnAsSignals)
     EXPECT_EQ(left.count(), 1);
 }
 
+TEST_F(ChartFixture, LabelsOfMarkersOutsideTheVisibleAxesAreNotDrawn)
+{
+    build(300);
+    const QString low = QStringLiteral("103.333MHz : -60.00dB");
+    const QString high = QStringLiteral("150MHz : -50.00dB");
+    mark(10, low);
+    mark(150, high);
+    store.Measurement.points[10].y = -60.0;
+    store.Measurement.points[150].y = -50.0;
+    store.touch();
+    chart.setManualMarkers(QV::PlacedMarker{110.0, -80.0, QStringLiteral("M1 110MHz -80dB")}, std::nullopt);
+    chart.refresh();
+    const struct {
+        const char *axes;
+        double xMin, xMax, yMax, yMin;
+        bool lowShown, highShown, manualShown;
+    } cases[] = {
+        {"whole range", 100.0, 200.0, 0.0, -120.0, true, true, true},
+        {"dragged right of both low markers", 120.0, 220.0, 0.0, -120.0, false, true, false},
+        {"levels above the top", 100.0, 200.0, -55.0, -120.0, true, false, true},
+        {"dragged left of the high one", 0.0, 140.0, 0.0, -120.0, true, false, true},
+        {"back to the whole range", 100.0, 200.0, 0.0, -120.0, true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.axes);
+        chart.setXRange(c.xMin, c.xMax, false);
+        chart.setYRange(c.yMax, c.yMin);
+        chart.refresh();
+        EXPECT_EQ(textItem(low) != nullptr, c.lowShown);
+        EXPECT_EQ(textItem(high) != nullptr, c.highShown);
+        EXPECT_EQ(textItem(QStringLiteral("M1 110MHz -80dB")) != nullptr, c.manualShown);
+    }
+}
+
 } // namespace
