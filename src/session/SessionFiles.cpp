@@ -135,6 +135,9 @@ StorageMenuState MenuState(const SessionState &s)
 
 void Session::applyStorageMenu(const StorageMenuState &m, std::optional<LevelAxis> axis)
 {
+    // Holds taken before are in other units (levels against differences): they start over.
+    const bool unitsChanged =
+        m.subtract != state_.subtractToolStripMenuItem || m.normalized != state_.normalizeToolStripMenuItem;
     state_.subtractToolStripMenuItem = m.subtract;
     state_.recallToolStripMenuItem = m.showStored;
     state_.normalizeToolStripMenuItem = m.normalized;
@@ -144,9 +147,13 @@ void Session::applyStorageMenu(const StorageMenuState &m, std::optional<LevelAxi
         view_.yMinimum = axis->minimum;
     }
     trace_.touchStorage();
+    if (unitsChanged)
+        holds_.clear();
     emit viewChanged();
     emit stateChanged();
     emit traceChanged();
+    if (unitsChanged)
+        emit markersChanged();
 }
 
 void Session::store()
@@ -161,10 +168,11 @@ void Session::toggleSubtract()
     StorageMenuState m = MenuState(state_);
     ToggleSubtract(m);
     std::optional<LevelAxis> axis;
-    // Normalize keeps an axis of its own; plain subtraction shows the difference around 0 dB.
+    // Normalize keeps an axis of its own; plain subtraction shows the difference around 0 dB with the
+    // level fields' height, as Normalize does.
     if (!m.normalized)
         axis = m.subtract
-                   ? SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points))
+                   ? NormalizedLevelAxis(state_.maxLevel, state_.minLevel)
                    : LevelAxis{static_cast<double>(state_.maxLevel), static_cast<double>(state_.minLevel)};
     applyStorageMenu(m, axis);
 }

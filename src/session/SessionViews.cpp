@@ -68,10 +68,11 @@ QString Session::connectionText() const
 
 void Session::fitSubtractedLevels()
 {
-    // The difference to the stored trace sits around 0 dB; Normalize has an axis of its own.
+    // The difference to the stored trace sits around 0 dB, with the level fields' height; Normalize
+    // has an axis of its own.
     if (!state_.subtractToolStripMenuItem || state_.normalizeToolStripMenuItem)
         return;
-    const LevelAxis axis = SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points));
+    const LevelAxis axis = NormalizedLevelAxis(state_.maxLevel, state_.minLevel);
     view_.yMaximum = axis.maximum;
     view_.yMinimum = axis.minimum;
 }

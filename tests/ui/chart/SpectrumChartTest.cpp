@@ -455,7 +455,7 @@ TEST_F(ChartFixture, ManualMarkersShowWhenGiven)
     EXPECT_NE(textItem(QStringLiteral("M2")), nullptr);
 }
 
-TEST_F(ChartFixture, HoldOverlaysAreLinesOverTheLiveTraceWithALegend)
+TEST_F(ChartFixture, HoldOverlaysAreLinesUnderTheLiveTraceWithALegend)
 {
     build(100000);
     std::vector<double> maxHold(100000, -40.0);
@@ -476,15 +476,13 @@ TEST_F(ChartFixture, HoldOverlaysAreLinesOverTheLiveTraceWithALegend)
     EXPECT_LE(vertices(Trace::MaxHold).size(), 2 * chart.axisRect()->width() + 2);
     EXPECT_TRUE(chart.legend->visible());
     EXPECT_EQ(chart.legend->itemCount(), 2);
-    // Drawn over the live trace.
-    EXPECT_GT(chart.traceLine(Trace::MaxHold)
-                  ->layer()
-                  ->children()
-                  .indexOf(const_cast<QV::TraceLine *>(chart.traceLine(Trace::MaxHold))),
-              chart.traceLine(Trace::MaxHold)
-                  ->layer()
-                  ->children()
-                  .indexOf(const_cast<QV::TraceLine *>(chart.traceLine(Trace::Measurement))));
+    // Drawn under the live trace, which stays in sight where they meet.
+    const auto order = [&](Trace t) {
+        return chart.traceLine(t)->layer()->children().indexOf(
+            const_cast<QV::TraceLine *>(chart.traceLine(t)));
+    };
+    EXPECT_LT(order(Trace::MaxHold), order(Trace::Measurement));
+    EXPECT_LT(order(Trace::MinHold), order(Trace::Measurement));
 
     // Holds move where readings arrive.
     readings(50000, {-30.0, -30.0});
