@@ -1,6 +1,7 @@
 #include "SessionHarness.h"
 
 #include "analysis/Markers.h"
+#include "device/DeviceLink.h"
 #include "storage/SettingsCodec.h"
 #include "storage/TraceCsv.h"
 
@@ -121,6 +122,27 @@ TEST_F(SessionSweep, ALoadedLiveTraceKeepsItsMarkersTruthfulAndShowsItsOwnRange)
     ASSERT_TRUE(singleSweep(r));
     EXPECT_DOUBLE_EQ(s.view().xMinimum, 0.0);
     EXPECT_DOUBLE_EQ(s.view().xMaximum, 300.0);
+}
+
+TEST_F(SessionSweep, WhileTheDialogProbesTheStatusNamesOnlyThePortReallyOpen)
+{
+    startSim();
+    RecordedSession &r = newSession();
+    Session &s = r.session;
+    s.startUp(QString(), missingPort());
+    ASSERT_FALSE(s.portOpen());
+    QStringList shown;
+    QObject::connect(&s, &Session::connectionChanged, &s, [&] { shown << s.connectionText(); });
+    bool done = false;
+    s.device().probePorts({missingPort(), sim_->path()}, {}, [&](const QStringList &) { done = true; });
+    ASSERT_TRUE(sweeptest::WaitUntil([&] { return done; }, kSweepTimeoutMs));
+    ASSERT_TRUE(drain(r));
+    for (const QString &text : shown) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text == QStringLiteral("Not connected") ||
+                    text == QStringLiteral("Connected to ") + sim_->path());
+    }
+    EXPECT_EQ(s.connectionText(), QStringLiteral("Connected to ") + sim_->path());
 }
 
 } // namespace
