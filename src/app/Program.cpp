@@ -5,11 +5,13 @@
 #include "remote/ScpiServer.h"
 #include "remote/SessionInstrument.h"
 #include "session/Session.h"
+#include "session/SessionRecorder.h"
 #include "ui/window/Form1.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstdio>
 
 namespace QV {
@@ -42,12 +44,13 @@ Program::~Program()
 
 bool Program::start()
 {
+    const QString folder = userDataPath();
+    const bool haveFolder = QDir().mkpath(folder);
+    if (haveFolder)
+        lastSettingsPath_ = QDir(folder).filePath(QStringLiteral("__QVlast.cfg"));
     if (!options_.remote.isEmpty() && !startRemote())
         return false;
-    const QString folder = userDataPath();
-    if (QDir().mkpath(folder)) {
-        lastSettingsPath_ = QDir(folder).filePath(QStringLiteral("__QVlast.cfg"));
-    } else {
+    if (!haveFolder) {
         session_->showMessage({QStringLiteral("Open port Error"),
                                QStringLiteral("Cannot create the folder ") + folder, MessageIcon::Error});
     }
@@ -57,8 +60,16 @@ bool Program::start()
         if (!lastSettingsPath_.isEmpty())
             window_->setPreferencesFile(QDir(folder).filePath(QStringLiteral("view.ini")));
     }
+    SessionRecorder &recorder = session_->recorder();
+    recorder.setSpoolFolder(folder);
+    recorder.setRecordingsFolder(QDir(folder).filePath(QStringLiteral("recordings")));
     const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
     session_->startUp(settings, options_.portName, options_.headless);
+    // Ended from inside a start-up message box: nothing more is started.
+    if (window_ && window_->finished())
+        return true;
+    if (!options_.record.isEmpty())
+        startRecording();
     return true;
 }
 
@@ -72,7 +83,10 @@ bool Program::startRemote()
     }
     if (const QString warning = RemoteExposureWarning(*where); !warning.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
-    instrument_ = std::make_unique<SessionInstrument>(*session_);
+    // Remote clients' files live in a folder of their own beside the last settings.
+    const QString files =
+        lastSettingsPath_.isEmpty() ? QString() : QDir(userDataPath()).filePath(QStringLiteral("files"));
+    instrument_ = std::make_unique<SessionInstrument>(*session_, files);
     server_ = std::make_unique<ScpiServer>(*instrument_);
     if (!server_->listen(where->address, where->port, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -83,6 +97,21 @@ bool Program::startRemote()
     std::printf("%u\n", static_cast<unsigned>(server_->serverPort()));
     std::fflush(stdout);
     return true;
+}
+
+void Program::startRecording()
+{
+    QString error;
+    const std::optional<RecordingTarget> target = ParseRecordingTarget(options_.record, &error);
+    RecordingOptions recording;
+    if (target) {
+        recording.target = *target;
+        recording.maxFileBytes = options_.recordMaxBytes;
+        recording.intervalMs = std::llround(options_.recordIntervalSeconds * 1000.0);
+        recording.reduce = ParseSweepReduce(options_.recordReduce).value_or(SweepReduce::Last);
+    }
+    if (!target || !session_->recorder().start(recording, &error))
+        session_->showMessage({QStringLiteral("Recording"), error, MessageIcon::Error});
 }
 
 quint16 Program::remotePort() const

@@ -38,6 +38,9 @@ void Session::ReadConfiguration(const QString &fileName)
         });
     for (const UserMessage &m : SettingsReadMessages(result))
         showMessage(m);
+    // A message box may have been open when the program was told to end (a signal runs Exit).
+    if (shutDown_)
+        return;
     // The reading scale is fixed whatever the file holds.
     state_.perdB = 32.0;
     state_.zerodB = -128.0;
