@@ -1,6 +1,6 @@
+#include "remote/ScpiLimits.h"
 #include "core/InstrumentLimits.h"
 #include "remote/ScpiCommandTable.h"
-#include "remote/ScpiLimits.h"
 
 #include <QString>
 
@@ -20,8 +20,7 @@ TEST(ScpiLimitsTest, ReferenceRangesAreTheInstrumentLimits)
         int maximum;
     } cases[] = {
         {"[SENSe]:SWEep:POINts", NumericSetting::Points, QV::kMinPoints, QV::kMaxPoints},
-        {"INPut:ATTenuation", NumericSetting::Attenuation, QV::kMinAttenuationDb,
-         QV::kMaxAttenuationDb},
+        {"INPut:ATTenuation", NumericSetting::Attenuation, QV::kMinAttenuationDb, QV::kMaxAttenuationDb},
         {"CALCulate:MARKer:COUNt", NumericSetting::MarkerCount, 0, QV::kMaxMarkers},
     };
     for (const auto &c : cases) {
@@ -36,9 +35,11 @@ TEST(ScpiLimitsTest, ReferenceRangesAreTheInstrumentLimits)
                 row = &spec;
         }
         ASSERT_NE(row, nullptr);
-        EXPECT_TRUE(QString::fromLatin1(row->arguments).startsWith(QLatin1Char('<') + range + QLatin1Char('>')))
+        EXPECT_TRUE(
+            QString::fromLatin1(row->arguments).startsWith(QLatin1Char('<') + range + QLatin1Char('>')))
             << row->arguments;
-        EXPECT_TRUE(QString::fromLatin1(row->errors).contains(QStringLiteral("beyond ") + range)) << row->errors;
+        EXPECT_TRUE(QString::fromLatin1(row->errors).contains(QStringLiteral("beyond ") + range))
+            << row->errors;
     }
     const QV::NumericLimits rbw = QV::Limits(NumericSetting::Bandwidth);
     EXPECT_EQ(rbw.minimum, QV::kBandwidths[1].hz);
