@@ -2,7 +2,6 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "app/QuitOnSignal.h"
-#include "device/DeviceLink.h"
 #include "session/Session.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/window/Form1.h"
@@ -70,12 +69,12 @@ void ArmScreenshot(QV::Form1 &window, const QString &path)
         QApplication::exit(1);
     });
     QTimer::singleShot(0, &window, [&window, press] {
-        if (window.device().isOpen())
+        if (window.session().portOpen())
             return press();
         auto *once = new QMetaObject::Connection;
-        *once = QObject::connect(&window.device(), &QV::DeviceLink::openChanged, &window,
-                                 [once, press](bool open) {
-                                     if (!open)
+        *once = QObject::connect(&window.session(), &QV::Session::connectionChanged, &window,
+                                 [&window, once, press] {
+                                     if (!window.session().portOpen())
                                          return;
                                      QObject::disconnect(*once);
                                      delete once;

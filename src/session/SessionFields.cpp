@@ -2,7 +2,7 @@
 #include "session/Session.h"
 
 #include "core/NumberFormat.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
 

@@ -4,7 +4,7 @@
 
 #include "analysis/StoredTrace.h"
 #include "core/NumberFormat.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "device/PortIdentity.h"
 #include "storage/PictureFile.h"
 #include "storage/SettingsCodec.h"

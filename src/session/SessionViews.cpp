@@ -3,7 +3,7 @@
 #include "session/Session.h"
 
 #include "analysis/StoredTrace.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 
 namespace QV {
 

@@ -1,6 +1,6 @@
 #include "WindowHarness.h"
 
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "storage/SettingsCodec.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/controls/ComboBox.h"
@@ -109,7 +109,8 @@ void noAnalyzer(WindowHarness &h)
 {
     Form1 &form = *h.form_;
     int commands = 0;
-    QObject::connect(&form.device(), &DeviceLink::commandLogged, &form, [&commands] { ++commands; });
+    QObject::connect(&form.session().device(), &AnalyzerLink::commandLogged, &form,
+                     [&commands] { ++commands; });
     form.SingleSweep->click();
     // The start's scan ends as failed, so "Single" comes back instead of staying off for good.
     ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }, kShortTimeoutMs));
@@ -203,7 +204,7 @@ void feedReadings(WindowHarness &h, int readings)
         batch.push_back(ScanEvent{ScanEvent::Kind::Level, -1.0 - i * 0.001});
     batch.push_back(ScanEvent{ScanEvent::Kind::SweepEnd, 0.0});
     const int ended = h.sweepsEnded_;
-    emit form.device().scanBatch(batch);
+    emit form.session().device().scanBatch(batch);
     ASSERT_TRUE(WaitFor([&] { return h.sweepsEnded_ > ended; }, kShortTimeoutMs));
 
     const auto &after = form.trace().Measurement.points;

@@ -1,6 +1,5 @@
 #include "ui/window/Form1.h"
 
-#include "device/DeviceLink.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/Logger.h"
 #include "ui/window/MessagePresenter.h"

@@ -23,7 +23,6 @@ class QTabWidget;
 
 namespace QV {
 
-class DeviceLink;
 class Logger;
 class MarkerTable;
 class Waterfall;
@@ -65,7 +64,6 @@ public:
     Session &session() { return session_; }
     MessagePresenter &messages() { return *presenter_; }
     SweepController &sweep() { return session_.sweep(); }
-    DeviceLink &device() { return session_.device(); }
     TraceStore &trace() { return session_.trace(); }
     SpectrumChart *chart() const { return chart1; }
 

@@ -1,6 +1,5 @@
 #include "ui/window/Form1.h"
 
-#include "device/DeviceLink.h"
 #include "storage/FileNames.h"
 #include "storage/PictureFile.h"
 #include "ui/chart/SpectrumChart.h"
@@ -77,7 +76,7 @@ void Form1::connectToolStripMenuItem_Click()
 
 void Form1::showPortSelector()
 {
-    SerialPortSelector selector(session_.device(), this, session_.portName(),
+    SerialPortSelector selector(session_, this, session_.portName(),
                                 [this](const UserMessage &m) { presenter_->show(m); });
     selector.exec();
     showView();
