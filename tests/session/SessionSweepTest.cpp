@@ -9,18 +9,22 @@ namespace {
 using namespace QV;
 using namespace QV::sessiontest;
 
-using SessionSweep = SessionHarness;
+// The same sweep over the stand-in and, end to end, over rodedu-sim on a pty.
+class SessionSweep : public SessionHarness, public ::testing::WithParamInterface<bool> {
+public:
+    bool overPty() const override { return GetParam(); }
+};
 
 QString TwoDecimals(double v)
 {
     return QLocale().toString(v, 'f', 2);
 }
 
-TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSession)
+TEST_P(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSession)
 {
     startSim();
     RecordedSession &first = newSession();
-    first.session.startUp(QString(), sim_->path());
+    first.session.startUp(QString(), analyzerPort());
     // 10 .. 310 MHz over 300 points: every carrier of the scene sits on a point.
     ASSERT_TRUE(first.session.SetCenter(160'000'000));
     ASSERT_TRUE(first.session.SetSpan(300'000'000));
@@ -53,7 +57,7 @@ TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSessio
     second.session.startUp(file);
     ASSERT_TRUE(sweeptest::WaitForSignal(
         &second.session, &Session::connectionChanged,
-        [&] { return second.session.portOpen() && second.session.portName() == sim_->path(); },
+        [&] { return second.session.portOpen() && second.session.portName() == analyzerPort(); },
         kSweepTimeoutMs));
     ASSERT_TRUE(drain(second));
     EXPECT_EQ(second.portDialogs, 0);
@@ -65,7 +69,7 @@ TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSessio
     ASSERT_TRUE(QV::ReadConfiguration(file, written).ok());
     ASSERT_TRUE(QV::ReadConfiguration(again, rewritten).ok());
     EXPECT_EQ(rewritten, written);
-    EXPECT_EQ(written.portName, sim_->path());
+    EXPECT_EQ(written.portName, analyzerPort());
     EXPECT_EQ(second.session.GetCenter(), 160'000'000);
     EXPECT_EQ(second.session.GetSpan(), 300'000'000);
     EXPECT_TRUE(second.session.view().title.isEmpty()) << "no sweep has set a range yet";
@@ -74,5 +78,8 @@ TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSessio
     EXPECT_EQ(MarkedFrequencies(second.session.trace(), 5), carriers);
     EXPECT_EQ(second.session.view().title, s.view().title);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, SessionSweep, ::testing::Values(false, true),
+                         [](const auto &row) { return std::string(row.param ? "OverPty" : "StandIn"); });
 
 } // namespace
