@@ -250,9 +250,11 @@ void StandInLink::capture()
 {
     post([this] {
         toWindow([this] {
-            emit captureFinished(CaptureResult{
-                false, {}, {QStringLiteral("Error"), QStringLiteral("No capture from a stand-in analyzer"),
-                            MessageIcon::Error}});
+            emit captureFinished(
+                CaptureResult{false,
+                              {},
+                              {QStringLiteral("Error"), QStringLiteral("No capture from a stand-in analyzer"),
+                               MessageIcon::Error}});
         });
     });
 }
