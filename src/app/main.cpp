@@ -136,7 +136,7 @@ int main(int argc, char **argv)
         Unattended(window);
     program.start();
     if (!options.writeSettingsPath.isEmpty()) {
-        window.WriteConfiguration(options.writeSettingsPath, options.portName);
+        (void)window.session().WriteConfiguration(options.writeSettingsPath, options.portName);
         return 0;
     }
     window.show();

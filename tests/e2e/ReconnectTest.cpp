@@ -1,3 +1,4 @@
+#include "../ui/window/WindowWidgets.h"
 #include "WindowHarness.h"
 
 #include <QElapsedTimer>
@@ -49,8 +50,8 @@ TEST_F(Reconnect, ARunGoesOnAfterTheGapWithItsSettingsSentAgainAndAFreshStart)
     Form1 &form = start(3000); // within the fourth 300-point sweep
     std::vector<int> freshAtStart;
     QObject::connect(&form.session(), &Session::sweepStarted, &form,
-                     [&] { freshAtStart.push_back(form.sweep().precharging()); });
-    form.ContinousSweep->click();
+                     [&] { freshAtStart.push_back(form.session().sweep().precharging()); });
+    WindowButton(form, "ContinousSweep")->click();
     ASSERT_TRUE(waitForGap());
     const qsizetype before = ReceivedCommands(simLog()).size();
     const qsizetype scansBefore = scans();
@@ -59,7 +60,7 @@ TEST_F(Reconnect, ARunGoesOnAfterTheGapWithItsSettingsSentAgainAndAFreshStart)
     ASSERT_TRUE(WaitFor([&] { return scans() > scansBefore; }));
     RecordProperty("resumed_ms_after_return", static_cast<int>(backAt_.elapsed()));
     ASSERT_TRUE(waitSweeps(2));
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("STOP"));
     EXPECT_TRUE(sawReconnecting_) << "the status line said nothing while the analyzer was away";
     EXPECT_TRUE(form.connectionStatus().startsWith(QStringLiteral("Connected to ")));
     EXPECT_TRUE(shown_.empty() ||
@@ -82,8 +83,8 @@ TEST_F(Reconnect, ARunGoesOnAfterTheGapWithItsSettingsSentAgainAndAFreshStart)
     // No sweep mixes readings from both sides of the gap: the first one after it is a fresh start.
     ASSERT_GT(freshAtStart.size(), startsBefore);
     EXPECT_EQ(freshAtStart[startsBefore], 1);
-    form.ContinousSweep->click();
-    EXPECT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     expectTraceMatchesScene("default");
 }
 
@@ -93,15 +94,15 @@ TEST_F(Reconnect, ASingleSweepCutByTheGapEndsAsFailedAndIsNotRepeated)
     int failed = 0;
     QObject::connect(&form.session(), &Session::sweepFailed, &form, [&failed] { ++failed; });
     const int ended = sweepsEnded_;
-    form.SingleSweep->click();
+    WindowButton(form, "SingleSweep")->click();
     ASSERT_TRUE(waitForGap());
-    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     ASSERT_TRUE(WaitFor([&] { return form.connectionStatus().startsWith(QStringLiteral("Connected to ")); }));
     QTest::qWait(500);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(sweepsEnded_, ended);
     EXPECT_EQ(scans(), 1) << "the cut sweep was started again";
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("Run"));
     // The next press works on the analyzer that came back.
     ASSERT_TRUE(singleSweep());
     expectTraceMatchesScene("default");

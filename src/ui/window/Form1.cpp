@@ -120,12 +120,9 @@ void Form1::mousePressEvent(QMouseEvent *event)
     QMainWindow::mousePressEvent(event);
 }
 
-void Form1::showMessage(const QString &text, const QString &caption, int icon)
+void Form1::showMessage(const QString &text, const QString &caption, MessageIcon icon)
 {
-    const MessageIcon kind = icon == 2   ? MessageIcon::Error
-                             : icon == 1 ? MessageIcon::Information
-                                         : MessageIcon::None;
-    session_.showMessage({caption, text, kind});
+    session_.showMessage({caption, text, icon});
 }
 
 void Form1::SingleSweep_Click()
@@ -138,11 +135,6 @@ void Form1::ContinousSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
     session_.ContinousSweep_Click();
-}
-
-void Form1::autoAttenuate_Click()
-{
-    session_.autoAttenuate_Click();
 }
 
 } // namespace QV

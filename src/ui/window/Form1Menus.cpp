@@ -23,7 +23,7 @@ void Form1::connectMenus()
 {
     connect(SingleSweep, &QPushButton::clicked, this, &Form1::SingleSweep_Click);
     connect(ContinousSweep, &QPushButton::clicked, this, &Form1::ContinousSweep_Click);
-    connect(autoAttenuate, &QPushButton::clicked, this, &Form1::autoAttenuate_Click);
+    connect(autoAttenuate, &QPushButton::clicked, &session_, &Session::autoAttenuate_Click);
     connect(captureButton, &QPushButton::clicked, this, &Form1::captureButton_Click);
     connect(saveCaptureButton, &QPushButton::clicked, this, &Form1::saveCaptureButton_Click);
 
@@ -41,7 +41,7 @@ void Form1::connectMenus()
     for (QAction *action : pointMenu->actions()) {
         if (!action->isSeparator())
             connect(action, &QAction::triggered, this,
-                    [this, action] { pointMenuEntry(action->objectName()); });
+                    [this, action] { pointMenuEntry(action->objectName(), savedCursorX); });
     }
 
     auto menuItem = [this](const char *name, auto handler) {
@@ -198,7 +198,8 @@ void Form1::captureButton_Click()
 void Form1::saveCaptureButton_Click()
 {
     if (!session_.captureTaken()) {
-        showMessage(QStringLiteral("Capture a screen before saving it"), QStringLiteral("Error"), 2);
+        showMessage(QStringLiteral("Capture a screen before saving it"), QStringLiteral("Error"),
+                    MessageIcon::Error);
         return;
     }
     QString selected;

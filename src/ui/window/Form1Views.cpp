@@ -173,7 +173,7 @@ void Form1::openDroppedFile(const QString &path)
         return;
     }
     showMessage(QStringLiteral("Drop a settings file (.cfg) or a trace file (.csv)."),
-                QStringLiteral("Error"), 2);
+                QStringLiteral("Error"), MessageIcon::Error);
 }
 
 void Form1::setPreferencesFile(const QString &path)
