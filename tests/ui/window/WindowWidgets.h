@@ -11,8 +11,8 @@
 
 namespace QV {
 
-// A widget of the window by its object name (ADL finds these for a QV::Form1), as the window's documents name it; the window keeps
-// its widgets to itself.
+// A widget of the window by the object name the window's documents give it: the window keeps its
+// widgets to itself. Found by ADL for a QV::Form1.
 template <typename T = QWidget> T *WindowWidget(const QObject &window, const char *name)
 {
     T *widget = window.findChild<T *>(QString::fromLatin1(name));
