@@ -57,6 +57,14 @@ for points, target in ((300, 1.0), (10000, None), (100000, 5.0)):
 for points in (300, 10000, 100000):
     r = find("sweep", f"BM_ContinuousRun/points:{points}/search:1/")
     row(f"sweeps per second, {points:,} points", r and r.get("sweeps_per_s"), "/s")
+for per_second in (2000, 20000):
+    r = find("sweep", f"BM_PacedRun/per_second:{per_second}")
+    row(f"paced {per_second:,} readings/s, 300 points: \"}}\" to next \"attenuate\", median", r and r.get("start_gap_median_ms"),
+        "ms", "<= 1 ms", lambda v: v <= 1)
+    share = r and r.get("share_of_limit")
+    row(f"paced {per_second:,} readings/s, 300 points: sweeps/s against the limit {per_second / 300:.2f}/s",
+        r and r.get("sweeps_per_s"), "/s", ">= 95 % of the limit",
+        lambda v, s=share: s is not None and s >= 0.95)
 chart = ms(find("chart", "BM_ChartFrame/100000/0", "median"))
 row("chart frame, 100,000 points, 1000 x 600", chart, "ms", "<= 1.5 ms", lambda v: v <= 1.5)
 r = find("chart", "BM_ChartFrame/100000/1", "median")

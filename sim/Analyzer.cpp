@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace sim {
 
@@ -113,7 +114,7 @@ Reply Analyzer::Answer(std::string_view line)
             Finish(reply, 0ns);
         }
     }
-    ApplyFaults(reply);
+    ApplyFaults(reply, words.empty() ? std::string_view() : words[0]);
     return reply;
 }
 
@@ -134,10 +135,16 @@ void Analyzer::Finish(Reply &reply, std::chrono::nanoseconds at)
     reply.Cut(options_.chunk, at);
 }
 
-void Analyzer::ApplyFaults(Reply &reply)
+void Analyzer::ApplyFaults(Reply &reply, std::string_view word)
 {
     if (options_.stallAfter)
         reply.Truncate(*options_.stallAfter);
+    if (options_.hangupOn && hangupArmed_ && word == options_.hangupOn->word &&
+        ++hangupWordSeen_ == options_.hangupOn->nth) {
+        reply.Truncate(options_.hangupOn->bytes);
+        reply.hangUp = true;
+        hangupArmed_ = false;
+    }
     if (options_.hangupAfter && hangupArmed_) {
         const std::size_t left = *options_.hangupAfter - std::min(*options_.hangupAfter, sessionBytes_);
         if (reply.Size() >= left) {
@@ -272,6 +279,7 @@ void Analyzer::ScanRaw(Arguments arguments, Reply &reply)
         reply.bytes.push_back(static_cast<std::uint8_t>(raw >> 8));
     }
     reply.bytes.push_back('}');
+    ApplySplices(reply, dataBegin, points);
 
     const double pps = options_.pointsPerSecond;
     const auto pointReady = [&](std::size_t offset) -> std::chrono::nanoseconds {
@@ -285,6 +293,26 @@ void Analyzer::ScanRaw(Arguments arguments, Reply &reply)
     const std::chrono::nanoseconds promptAt = reply.pieces.back().at + options_.promptDelay;
     reply.Append(kPrompt);
     reply.Cut(options_.chunk, promptAt);
+}
+
+void Analyzer::ApplySplices(Reply &reply, std::size_t dataBegin, int points) const
+{
+    std::vector<Options::Splice> splices = options_.splices;
+    // From the back, so the offsets of the ones still to come stay where they were.
+    std::stable_sort(splices.begin(), splices.end(), [](const Options::Splice &a, const Options::Splice &b) {
+        return std::pair(a.at, a.offset) > std::pair(b.at, b.offset);
+    });
+    for (const Options::Splice &splice : splices) {
+        const std::size_t at =
+            std::min(reply.bytes.size(),
+                     dataBegin + 3 * std::min<std::size_t>(splice.at, static_cast<std::size_t>(points)) +
+                         splice.offset);
+        const std::size_t cut = std::min(splice.cut, reply.bytes.size() - at);
+        const auto where = reply.bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        reply.bytes.erase(where, where + static_cast<std::ptrdiff_t>(cut));
+        reply.bytes.insert(reply.bytes.begin() + static_cast<std::ptrdiff_t>(at), splice.bytes.begin(),
+                           splice.bytes.end());
+    }
 }
 
 void Analyzer::Capture(Arguments, Reply &reply)

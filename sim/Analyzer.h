@@ -69,7 +69,9 @@ private:
 
     void AppendGarbage(Reply &reply);
     void Finish(Reply &reply, std::chrono::nanoseconds at);
-    void ApplyFaults(Reply &reply);
+    void ApplyFaults(Reply &reply, std::string_view word);
+    // The --inject and --cut flaws, on a reply whose readings start at dataBegin.
+    void ApplySplices(Reply &reply, std::size_t dataBegin, int points) const;
 
     Options options_;
     Scene scene_;
@@ -82,6 +84,7 @@ private:
     std::vector<double> lastTrace_;
     std::size_t sessionBytes_ = 0;
     bool hangupArmed_ = true;
+    std::size_t hangupWordSeen_ = 0;
 };
 
 } // namespace sim

@@ -13,7 +13,8 @@ const char *const kUsage =
     "usage: rodedu-sim [--link PATH] [--scene default|twotone|harmonics] [--seed N] [--noise DB]\n"
     "                  [--points-per-second N] [--chunk N] [--prompt-delay US] [--log FILE]\n"
     "                  [--silent] [--stall-after N] [--hangup-after N] [--back-after MS]\n"
-    "                  [--garbage N] [--info-delay MS] [--no-id] [--short-capture N]\n";
+    "                  [--garbage N] [--info-delay MS] [--no-id] [--short-capture N]\n"
+    "                  [--inject AT:HEX[*N]] [--cut AT:N] [--hangup-on WORD:NTH:BYTES]\n";
 
 namespace {
 
@@ -43,15 +44,77 @@ bool ParseMilliseconds(std::string_view text, std::chrono::milliseconds &value)
     return true;
 }
 
+// "A:B" into its two halves.
+bool SplitAt(std::string_view text, std::string_view &first, std::string_view &rest)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    first = text.substr(0, colon);
+    rest = text.substr(colon + 1);
+    return true;
+}
+
+// "READING" or "READING.BYTE".
+bool ParseSpot(std::string_view text, Options::Splice &splice)
+{
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos)
+        return ParseSize(text, splice.at);
+    return ParseSize(text.substr(0, dot), splice.at) && ParseSize(text.substr(dot + 1), splice.offset);
+}
+
+// "AT:HEX" or "AT:HEX*N": the bytes, N times over.
+bool ParseInject(std::string_view text, Options::Splice &splice)
+{
+    std::string_view at, hex;
+    if (!SplitAt(text, at, hex) || !ParseSpot(at, splice))
+        return false;
+    std::size_t times = 1;
+    if (const std::size_t star = hex.find('*'); star != std::string_view::npos) {
+        if (!ParseSize(hex.substr(star + 1), times))
+            return false;
+        hex = hex.substr(0, star);
+    }
+    if (hex.empty() || hex.size() % 2 != 0)
+        return false;
+    std::vector<std::uint8_t> once;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        std::uint8_t byte = 0;
+        const auto [ptr, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+        if (ec != std::errc() || ptr != hex.data() + i + 2)
+            return false;
+        once.push_back(byte);
+    }
+    for (std::size_t i = 0; i < times; ++i)
+        splice.bytes.insert(splice.bytes.end(), once.begin(), once.end());
+    return true;
+}
+
+bool ParseCut(std::string_view text, Options::Splice &splice)
+{
+    std::string_view at, count;
+    return SplitAt(text, at, count) && ParseSpot(at, splice) && ParseSize(count, splice.cut);
+}
+
+bool ParseHangupOn(std::string_view text, Options::HangupOn &hangup)
+{
+    std::string_view word, rest, nth, bytes;
+    if (!SplitAt(text, word, rest) || !SplitAt(rest, nth, bytes) || word.empty())
+        return false;
+    hangup.word = word;
+    return ParseSize(nth, hangup.nth) && hangup.nth > 0 && ParseSize(bytes, hangup.bytes);
+}
+
 struct Flag {
     std::string_view name;
     bool takesValue;
     std::function<bool(Options &, std::string_view)> apply;
 };
 
-const std::array<Flag, 16> &Flags()
+const std::array<Flag, 19> &Flags()
 {
-    static const std::array<Flag, 16> flags{{
+    static const std::array<Flag, 19> flags{{
         {"--link", true, [](Options &o, std::string_view v) { return o.link = v, !v.empty(); }},
         {"--log", true, [](Options &o, std::string_view v) { return o.log = v, !v.empty(); }},
         {"--scene", true,
@@ -80,6 +143,11 @@ const std::array<Flag, 16> &Flags()
         {"--no-id", false, [](Options &o, std::string_view) { return o.noId = true; }},
         {"--short-capture", true,
          [](Options &o, std::string_view v) { return ParseSize(v, o.shortCapture.emplace()); }},
+        {"--inject", true,
+         [](Options &o, std::string_view v) { return ParseInject(v, o.splices.emplace_back()); }},
+        {"--cut", true, [](Options &o, std::string_view v) { return ParseCut(v, o.splices.emplace_back()); }},
+        {"--hangup-on", true,
+         [](Options &o, std::string_view v) { return ParseHangupOn(v, o.hangupOn.emplace()); }},
     }};
     return flags;
 }

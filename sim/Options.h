@@ -26,6 +26,22 @@ struct Options {
     std::chrono::milliseconds infoDelay{0};
     bool noId = false;
     std::optional<std::size_t> shortCapture;
+    // Flaws written into every scan reply: `cut` bytes taken out at byte `offset` of reading `at`
+    // (at = points: the "}"), then `bytes` put in there.
+    struct Splice {
+        std::size_t at = 0;
+        std::size_t offset = 0;
+        std::vector<std::uint8_t> bytes;
+        std::size_t cut = 0;
+    };
+    std::vector<Splice> splices;
+    // Hangs up once, after `bytes` bytes of the answer to the `nth` line whose first word is `word`.
+    struct HangupOn {
+        std::string word;
+        std::size_t nth = 1;
+        std::size_t bytes = 0;
+    };
+    std::optional<HangupOn> hangupOn;
 
     std::string link;
     std::string log;

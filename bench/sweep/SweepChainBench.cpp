@@ -16,6 +16,9 @@ struct ChainFigures {
     double medianGapMs = 0;
     double maxGapMs = 0;
     double sweepsPerSecond = 0;
+    // From each "sweep-end" to the next start's first command, "attenuate".
+    double medianStartGapMs = 0;
+    double maxStartGapMs = 0;
 };
 
 // By point count and whether the peak search ran.
@@ -26,13 +29,19 @@ std::map<std::pair<int, bool>, ChainFigures> results;
 ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
 {
     std::vector<double> gaps;
+    std::vector<double> startGaps;
     std::int64_t lastEnd = -1;
+    std::int64_t endWithoutStart = -1;
     std::int64_t firstScan = -1;
     int ends = 0;
     for (const auto &e : events) {
         if (e.kind == QLatin1String("sweep-end")) {
             lastEnd = e.ns;
+            endWithoutStart = e.ns;
             ++ends;
+        } else if (e.text.startsWith(QLatin1String("attenuate")) && endWithoutStart >= 0) {
+            startGaps.push_back(static_cast<double>(e.ns - endWithoutStart) / 1e6);
+            endWithoutStart = -1;
         } else if (e.text.startsWith(QLatin1String("scanraw"))) {
             if (firstScan < 0)
                 firstScan = e.ns;
@@ -45,6 +54,11 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
         std::sort(gaps.begin(), gaps.end());
         f.medianGapMs = gaps[gaps.size() / 2];
         f.maxGapMs = gaps.back();
+    }
+    if (!startGaps.empty()) {
+        std::sort(startGaps.begin(), startGaps.end());
+        f.medianStartGapMs = startGaps[startGaps.size() / 2];
+        f.maxStartGapMs = startGaps.back();
     }
     if (ends > 0 && lastEnd > firstScan)
         f.sweepsPerSecond = ends / (static_cast<double>(lastEnd - firstScan) / 1e9);
@@ -85,6 +99,43 @@ BENCHMARK(BM_ContinuousRun)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+std::map<int, ChainFigures> pacedResults; // by readings per second
+
+// An analyzer at its own pace: the limit its scan time sets is readings per second / points.
+void BM_PacedRun(benchmark::State &state)
+{
+    const int perSecond = static_cast<int>(state.range(0));
+    constexpr int kPoints = 300;
+    const double limit = static_cast<double>(perSecond) / kPoints;
+    const int sweeps = static_cast<int>(std::max(20.0, limit * 3));
+    ChainFigures figures;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("sim.log"));
+        QV::sweeptest::SimProcess sim({QStringLiteral("--points-per-second"), QString::number(perSecond),
+                                       QStringLiteral("--log"), log});
+        QV::sweeptest::SweepChain chain(sim.path(), log, QString::number(kPoints));
+        if (!chain.run(sweeps, QV::sweeptest::StopAt::SweepStart, 120'000)) {
+            state.SkipWithError("the run did not finish");
+            return;
+        }
+        figures = Measure(QV::sweeptest::ReadSimLog(log));
+    }
+    pacedResults[perSecond] = figures;
+    state.counters["start_gap_median_ms"] = figures.medianStartGapMs;
+    state.counters["start_gap_max_ms"] = figures.maxStartGapMs;
+    state.counters["sweeps_per_s"] = figures.sweepsPerSecond;
+    state.counters["limit_per_s"] = limit;
+    state.counters["share_of_limit"] = figures.sweepsPerSecond / limit;
+}
+
+BENCHMARK(BM_PacedRun)
+    ->Arg(2'000)
+    ->Arg(20'000)
+    ->ArgNames({"per_second"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,5 +148,10 @@ int main(int argc, char **argv)
     for (const auto &[key, f] : results)
         std::printf("%10d %8s %16.3f %14.3f %14.1f\n", key.first, key.second ? "on" : "off", f.medianGapMs,
                     f.maxGapMs, f.sweepsPerSecond);
+    std::printf("\n%12s %22s %18s %14s %12s\n", "readings/s", "} to attenuate median", "max ms", "sweeps/s",
+                "limit/s");
+    for (const auto &[perSecond, f] : pacedResults)
+        std::printf("%12d %19.3f ms %18.3f %14.2f %12.2f\n", perSecond, f.medianStartGapMs, f.maxStartGapMs,
+                    f.sweepsPerSecond, perSecond / 300.0);
     return 0;
 }

@@ -75,8 +75,8 @@ public:
 
     // The signals (AnalyzerLink's): scanBatch applies with AddPoint in order. scanFailed's NotSent
     // comes with "Error sending command to Rodedu" and Silent with "No answer from the Rodedu" (once
-    // per intent); PortLost and anything failed while reconnecting come without a box. reconnecting:
-    // the port is reopened every 500 ms and asked "info" until the analyzer answers.
+    // per intent); PortLost, also for a scan posted while reconnecting, comes without a box.
+    // reconnecting: the port is reopened every 500 ms and asked "info" until the analyzer answers.
 
 private:
     template <typename Job> void post(Job job);

@@ -9,6 +9,7 @@ constexpr std::uint8_t kReturn = 0x0D;
 constexpr std::uint8_t kSweepStart = '{';
 constexpr std::uint8_t kReading = 'x';
 constexpr std::uint8_t kSweepEnd = '}';
+constexpr std::uint32_t kPromptBytes = ('c' << 16) | ('h' << 8) | '>';
 
 char shown(std::uint8_t b)
 {
@@ -27,6 +28,28 @@ void ScanDecoder::reset()
 {
     pending_ = Pending::None;
     ended_ = false;
+    begun_ = false;
+    promptSeen_ = false;
+    recent_ = 0;
+    promptAfterEnd_ = false;
+    afterEnd_.clear();
+}
+
+std::uint8_t ScanDecoder::take(ScanRing &ring)
+{
+    const std::uint8_t b = ring.Buffer_Read();
+    recent_ = ((recent_ << 8) | b) & 0xFFFFFF;
+    if (recent_ == kPromptBytes)
+        promptSeen_ = true;
+    return b;
+}
+
+void ScanDecoder::endSweep(ScanBatch &events, LogLines *log)
+{
+    if (log)
+        log->append(QStringLiteral("<<}"));
+    events.push_back({ScanEvent::Kind::SweepEnd, 0.0});
+    ended_ = true;
     promptAfterEnd_ = false;
     afterEnd_.clear();
 }
@@ -35,6 +58,7 @@ void ScanDecoder::finishReading(std::uint8_t hi, ScanBatch &events, LogLines *lo
 {
     const unsigned raw = lo_ + 256u * hi;
     pending_ = Pending::None;
+    begun_ = true;
     events.push_back({ScanEvent::Kind::Level, level(raw)});
     if (log)
         log->appendReading(raw);
@@ -62,7 +86,7 @@ void ScanDecoder::readTextLine(ScanRing &ring, std::uint8_t first, LogLines *log
         return next == kReading || next == kSweepStart || next == kSweepEnd;
     };
     while (ring.Buffer_Filled() && last != kLineFeed && last != kReturn && !endsLine(ring.Buffer_Peek())) {
-        last = ring.Buffer_Read();
+        last = take(ring);
         line.append(shown(last));
         noteTextAfterEnd(last);
     }
@@ -73,43 +97,62 @@ void ScanDecoder::readTextLine(ScanRing &ring, std::uint8_t first, LogLines *log
 void ScanDecoder::decode(ScanRing &ring, ScanBatch &events, LogLines *log)
 {
     while (ring.Buffer_Filled()) {
-        if (pending_ == Pending::NeedLow) {
-            lo_ = ring.Buffer_Read();
-            pending_ = Pending::NeedHigh;
+        decodeOne(ring, events, log);
+        if (!promptSeen_)
             continue;
+        promptSeen_ = false;
+        if (ended_) {
+            promptAfterEnd_ = true;
+        } else if (begun_) {
+            // The reply is over without its "}": a reading cut short there is no reading.
+            pending_ = Pending::None;
+            endSweep(events, log);
+            promptAfterEnd_ = true;
         }
-        if (pending_ == Pending::NeedHigh) {
-            finishReading(ring.Buffer_Read(), events, log);
-            continue;
-        }
-        const std::uint8_t b = ring.Buffer_Read();
-        switch (b) {
-        case kLineFeed:
-        case kReturn:
-            break;
-        case kReading:
-            pending_ = Pending::NeedLow;
-            break;
-        case kSweepEnd:
-            if (log)
-                log->append(QStringLiteral("<<}"));
-            events.push_back({ScanEvent::Kind::SweepEnd, 0.0});
-            ended_ = true;
-            promptAfterEnd_ = false;
-            afterEnd_.clear();
-            break;
-        case kSweepStart:
-            events.push_back({ScanEvent::Kind::SweepStart, 0.0});
-            ended_ = false;
-            promptAfterEnd_ = false;
-            afterEnd_.clear();
-            if (log)
-                log->append(QStringLiteral("<<{"));
-            break;
-        default:
+    }
+}
+
+void ScanDecoder::decodeOne(ScanRing &ring, ScanBatch &events, LogLines *log)
+{
+    if (pending_ == Pending::NeedLow) {
+        lo_ = take(ring);
+        pending_ = Pending::NeedHigh;
+        return;
+    }
+    if (pending_ == Pending::NeedHigh) {
+        finishReading(take(ring), events, log);
+        return;
+    }
+    const std::uint8_t b = take(ring);
+    // A reply has one sweep end; whatever follows it in the same read is text, so a late mark or
+    // reading can never reach the sweep that starts next.
+    if (ended_) {
+        if (b != kLineFeed && b != kReturn)
             readTextLine(ring, b, log);
-            break;
-        }
+        return;
+    }
+    switch (b) {
+    case kLineFeed:
+    case kReturn:
+        break;
+    case kReading:
+        pending_ = Pending::NeedLow;
+        break;
+    case kSweepEnd:
+        endSweep(events, log);
+        break;
+    case kSweepStart:
+        events.push_back({ScanEvent::Kind::SweepStart, 0.0});
+        ended_ = false;
+        begun_ = true;
+        promptAfterEnd_ = false;
+        afterEnd_.clear();
+        if (log)
+            log->append(QStringLiteral("<<{"));
+        break;
+    default:
+        readTextLine(ring, b, log);
+        break;
     }
 }
 

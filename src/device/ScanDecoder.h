@@ -15,6 +15,10 @@ namespace QV {
 // two value bytes are a reading, "}" ends the sweep, anything else is a text line for the log. A
 // text line ends after CR or LF, before "x", "{" or "}", or where the ring runs dry.
 // A reading whose value bytes have not arrived yet is kept and finished by the next call.
+// The prompt "ch>" ends the reply: when it comes, byte for byte, after the reply began ("{" or a
+// reading) but before any "}", a sweep end is decoded there, so a reply whose "}" was lost or
+// swallowed by a reading still ends at once. In a sound reply those three bytes never follow each
+// other, as every third byte is "x".
 class ScanDecoder {
 public:
     void setScale(double perdB, double zerodB);
@@ -36,15 +40,21 @@ public:
 private:
     enum class Pending : std::uint8_t { None, NeedLow, NeedHigh };
 
+    void decodeOne(ScanRing &ring, ScanBatch &events, LogLines *log);
     void finishReading(std::uint8_t hi, ScanBatch &events, LogLines *log);
     void readTextLine(ScanRing &ring, std::uint8_t first, LogLines *log);
     void noteTextAfterEnd(std::uint8_t b);
+    std::uint8_t take(ScanRing &ring);
+    void endSweep(ScanBatch &events, LogLines *log);
 
     double perdB_ = 32.0;
     double zerodB_ = -128.0;
     Pending pending_ = Pending::None;
     std::uint8_t lo_ = 0;
     bool ended_ = false;
+    bool begun_ = false;
+    bool promptSeen_ = false;  // the last byte taken completed "ch>"
+    std::uint32_t recent_ = 0; // the last three bytes taken
     bool promptAfterEnd_ = false;
     QByteArray afterEnd_;
 };

@@ -22,9 +22,9 @@ using ScanBatch = std::vector<ScanEvent>;
 
 // Why a scan ended without its sweep end.
 enum class ScanFailure {
-    NotSent,  // the port cannot be opened, the write failed, or the link is reconnecting
+    NotSent,  // the port cannot be opened or the write failed
     Silent,   // 5 s without any byte
-    PortLost, // the far side went away; the link reconnects on its own
+    PortLost, // the far side went away, now or before; the link reconnects on its own
 };
 
 } // namespace QV

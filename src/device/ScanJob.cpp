@@ -26,9 +26,9 @@ constexpr int kPromptSilenceMs = 200;
 // kPacedAfterMs)
 // hands its readings to the window at most every kHandOverMs, a sweep's end or a large batch at
 // once: such an analyzer sends a small piece every few milliseconds, and waking the window for each
-// costs more than drawing them. Its thread also waits for the next hand-over after each read instead
-// of waking for every piece; at that rate the port's buffer holds far more than a wait brings. A fast
-// scan hands each read over at once, so the window keeps up with it and its end brings no backlog.
+// costs more than drawing them. The thread itself waits on the port meanwhile, with the hand-over as
+// its deadline, never blind. A fast scan hands each read over at once, so the window keeps up with it
+// and its end brings no backlog.
 constexpr int kPacedAfterMs = 5;
 constexpr std::int64_t kPacedBytesPerSecond = 200'000;
 constexpr int kHandOverMs = 33;
@@ -171,14 +171,10 @@ ScanJob::Outcome ScanJob::stream()
                 replyStarted = lastByte;
             const auto runMs = std::chrono::duration_cast<milliseconds>(readAt - *replyStarted).count();
             const bool paced = runMs >= kPacedAfterMs && replyBytes * 1000 < kPacedBytesPerSecond * runMs;
-            if (!paced || batch.size() >= kLargeBatch) {
+            // A paced scan's readings wait for their hand-over, while the wait at the top of the
+            // loop stays on the port, so the "}" is seen as soon as it comes.
+            if (!paced || batch.size() >= kLargeBatch)
                 handOver();
-            } else {
-                const auto due =
-                    std::chrono::duration_cast<milliseconds>(heldSince + milliseconds(kHandOverMs) - readAt);
-                if (due.count() > 0 && !line_.pause(static_cast<int>(due.count())))
-                    return finish(Outcome::Stopped);
-            }
             continue;
         }
         shared_.workerWork = 0;

@@ -79,8 +79,9 @@ void SerialSession::scan(std::int64_t startHz, std::int64_t stopHz, int points)
     const auto fail = [this](ScanFailure why) {
         toWindow([link = reporter_.link(), why] { emit link->scanFailed(why); });
     };
+    // Lost like the port it needed: the run it belongs to resumes once the analyzer is back.
     if (reconnecting_)
-        return fail(ScanFailure::NotSent);
+        return fail(ScanFailure::PortLost);
     switch (scan_.run(startHz, stopHz, points)) {
     case ScanJob::Outcome::Ended:
     case ScanJob::Outcome::Stopped:

@@ -336,11 +336,10 @@ void Session::applyScanBatch(const ScanBatch &batch)
     for (const ScanEvent &event : batch) {
         switch (event.kind) {
         case ScanEvent::Kind::SweepStart:
-            // Holds restart with a real measurement, as averaging does.
-            if (sweep_.precharging() == 1)
-                holds_.clear();
+            // Every "{" resets the fill index, but only the reply's first one starts the sweep.
             sweep_.sweepStarted();
-            emit sweepStarted();
+            if (!scanStarted_)
+                beginSweep();
             break;
         case ScanEvent::Kind::Level: {
             const int index = trace_.measurement;
@@ -352,6 +351,10 @@ void Session::applyScanBatch(const ScanBatch &batch)
             break;
         }
         case ScanEvent::Kind::SweepEnd:
+            // A reply that lost its "{" still started the sweep that now ends.
+            if (!scanStarted_)
+                beginSweep();
+            scanStarted_ = false;
             if (levels) {
                 emit traceChanged();
                 levels = false;
@@ -363,6 +366,15 @@ void Session::applyScanBatch(const ScanBatch &batch)
     }
     if (levels)
         emit traceChanged();
+}
+
+void Session::beginSweep()
+{
+    scanStarted_ = true;
+    // Holds restart with a real measurement, as averaging does.
+    if (sweep_.precharging() == 1)
+        holds_.clear();
+    emit sweepStarted();
 }
 
 PeakSearchInputs Session::peakInputs() const
@@ -424,9 +436,15 @@ void Session::onScanFailed(ScanFailure why)
     // A run cut by a lost port goes on by itself once the analyzer is back.
     if (why == ScanFailure::PortLost && sweep_.running())
         resumeRunAfterReconnect_ = true;
+    scanStarted_ = false;
     if (!scanPostedNs_.empty())
         scanPostedNs_.pop_front();
-    applyEffects(sweep_.scanFailed());
+    // An analyzer that answers no more, or not all of a reply, gets the run's next sweep at once;
+    // only a start that cannot be sent ends the run.
+    if (why == ScanFailure::Silent)
+        applyEffects(sweep_.scanUnanswered(snapshot()));
+    else
+        applyEffects(sweep_.scanFailed());
     updateTitle();
     static const QString kWhy[] = {QStringLiteral("Error sending command to Rodedu"),
                                    QStringLiteral("No answer from the Rodedu"),

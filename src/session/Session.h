@@ -194,6 +194,8 @@ private:
     void applyPreset(const PresetChange &change);
     void applyScanBatch(const ScanBatch &batch);
     void dataEnd();
+    // The first "{" of a reply, or its "}" when it had none.
+    void beginSweep();
     void onScanFailed(ScanFailure why);
     void onReconnected();
     bool FindPeaks();
@@ -222,6 +224,8 @@ private:
     bool titleShown_ = false;
     bool spurModePending_ = false;
     bool resumeRunAfterReconnect_ = false;
+    // The scan being filled has reported its start: a reply that repeats "{" is still one sweep.
+    bool scanStarted_ = false;
     bool shutDown_ = false;
     bool captureTaken_ = false;
     ManualMarkers manual_;

@@ -193,6 +193,17 @@ SweepEffects SweepController::scanFailed()
     return endRun();
 }
 
+SweepEffects SweepController::scanUnanswered(const SweepSettings &settings)
+{
+    if (!scans_.empty())
+        scans_.pop_front();
+    if (!scans_.empty())
+        return {};
+    if (stopCaption_)
+        return StartSweep(1, settings);
+    return endRun();
+}
+
 SweepEffects SweepController::endRun()
 {
     SweepEffects effects;

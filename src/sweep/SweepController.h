@@ -105,8 +105,12 @@ public:
     // start and chaining the next sweep. A search that fails (returns false) ends the run: no next
     // sweep and no "resume".
     SweepEffects dataEnd(const SweepSettings &settings, const std::function<bool()> &findPeaks = {});
-    // The oldest scan in flight ended without its sweep end (port lost): the run is over.
+    // The oldest scan in flight ended without its sweep end because it could not be sent: the run
+    // is over.
     SweepEffects scanFailed();
+    // The oldest scan in flight ended without its sweep end although it went out (no answer, or
+    // one cut short): a run goes on with its next sweep, a single sweep ends.
+    SweepEffects scanUnanswered(const SweepSettings &settings);
     SweepEffects timer2_Tick(const SweepSettings &settings);
 
     // The fresh-start rule: each marks the next sweep as a fresh start.

@@ -1,8 +1,10 @@
 #include "device/ScanDecoder.h"
 #include "ByteTable.h"
+#include "FlawedReplies.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace QV::test {
@@ -218,6 +220,44 @@ TEST(ScanDecoder, ReplyFedOneByteAtATimeDecodesTheSame)
     EXPECT_EQ(markLines(bytewise.log), markLines(whole.log));
     EXPECT_EQ(textRuns(bytewise.log), textRuns(whole.log));
 }
+
+// However a reply is damaged, it ends as exactly one sweep, at the latest at its prompt, and its
+// decoding does not depend on where the reads were cut.
+class FlawedReply : public ::testing::TestWithParam<FlawCase> {};
+
+TEST_P(FlawedReply, EndsAsOneSweepAtItsPromptWhereverTheReadsAreCut)
+{
+    constexpr int kPoints = 30;
+    std::vector<std::uint8_t> sound = bytes("scanraw 0 300000000 30\r\n{");
+    const std::size_t dataBegin = sound.size();
+    for (int i = 0; i < kPoints; ++i)
+        sound.insert(sound.end(), {'x', static_cast<std::uint8_t>(0x20 + i), 0x07});
+    const auto tail = bytes("}ch> ");
+    sound.insert(sound.end(), tail.begin(), tail.end());
+    const std::vector<std::uint8_t> reply = GetParam().applyTo(sound, dataBegin, kPoints);
+
+    ScanDecoder wholeDecoder;
+    const Decoded whole = decodePieces({reply}, &wholeDecoder);
+    const auto ends = std::count(whole.events.begin(), whole.events.end(), end());
+    EXPECT_EQ(ends, 1);
+    ASSERT_FALSE(whole.events.empty());
+    EXPECT_EQ(whole.events.back(), end()) << "nothing of the reply follows its sweep end";
+    EXPECT_TRUE(wholeDecoder.promptAfterSweepEnd()) << "the scan would wait for a prompt that came";
+
+    for (std::size_t cut = 1; cut < reply.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        ScanDecoder decoder;
+        const Decoded split = decodePieces(
+            {std::vector<std::uint8_t>(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(cut)),
+             std::vector<std::uint8_t>(reply.begin() + static_cast<std::ptrdiff_t>(cut), reply.end())},
+            &decoder);
+        ASSERT_EQ(split.events, whole.events);
+        ASSERT_TRUE(decoder.promptAfterSweepEnd());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flaws, FlawedReply, ::testing::ValuesIn(AllFlawCases()),
+                         [](const auto &param) { return param.param.name(); });
 
 } // namespace
 } // namespace QV::test

@@ -19,9 +19,14 @@ class Reconnect : public WindowHarness {
 protected:
     Form1 &start(int hangupAfterBytes)
     {
+        return start({QStringLiteral("--hangup-after"), QString::number(hangupAfterBytes)});
+    }
+    Form1 &start(const QStringList &hangup)
+    {
         link_ = tempPath(QStringLiteral("link"));
-        startSim({QStringLiteral("--link"), link_, QStringLiteral("--hangup-after"),
-                  QString::number(hangupAfterBytes), QStringLiteral("--back-after"), QStringLiteral("700")});
+        startSim(QStringList{QStringLiteral("--link"), link_, QStringLiteral("--back-after"),
+                             QStringLiteral("700")} +
+                 hangup);
         return startWindow(link_);
     }
     // Waits for the link to go and come back; the time it came back is kept.
@@ -107,5 +112,47 @@ TEST_F(Reconnect, ASingleSweepCutByTheGapEndsAsFailedAndIsNotRepeated)
     ASSERT_TRUE(singleSweep());
     expectTraceMatchesScene("default");
 }
+
+// Wherever in its cycle the second sweep of a run loses the line, the run resumes once the
+// analyzer is back.
+struct PullCase {
+    const char *name;
+    const char *hangupOn; // rodedu-sim --hangup-on WORD:NTH:BYTES
+};
+
+void PrintTo(const PullCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PullDuringRun : public Reconnect, public ::testing::WithParamInterface<PullCase> {};
+
+TEST_P(PullDuringRun, TheRunResumesOnceTheAnalyzerIsBack)
+{
+    Form1 &form = start({QStringLiteral("--hangup-on"), QString::fromLatin1(GetParam().hangupOn)});
+    WindowButton(form, "ContinousSweep")->click();
+    ASSERT_TRUE(waitForGap());
+    const qsizetype scansBefore = scans();
+    ASSERT_TRUE(WaitFor([&] { return scans() >= scansBefore + 2; })) << "the run did not resume";
+    ASSERT_TRUE(waitSweeps(1));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("STOP"));
+    EXPECT_TRUE(shown_.empty() ||
+                messageTexts() ==
+                    QStringList{QStringLiteral(
+                        "Error in reading configuration: The default configuration file does not "
+                        "exist or is incompatible. A new file will be written")})
+        << messageTexts().join(QLatin1Char('\n')).toStdString();
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pulls, PullDuringRun,
+                         ::testing::Values(PullCase{"beforeTheAttenuatorCommand", "attenuate:2:0"},
+                                           PullCase{"inTheAttenuatorEcho", "attenuate:2:5"},
+                                           PullCase{"inPause", "pause:2:0"},
+                                           PullCase{"inTheBandwidthCommand", "rbw:2:3"},
+                                           PullCase{"inTheScan", "scanraw:2:500"},
+                                           PullCase{"inTheGapAfterThePrompt", "scanraw:2:1000000"}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -111,4 +111,20 @@ TEST_F(RemoteWindow, AWindowRefusalReachesTheClientAsAnExecutionError)
     EXPECT_TRUE(error.startsWith("-222,")) << error.toStdString();
 }
 
+TEST_F(RemoteWindow, AReplyWithAStrayOpeningMarkStillAnswersOperationComplete)
+{
+    // Every reply repeats "{" in the middle of its readings.
+    startSim({QStringLiteral("--inject"), QStringLiteral("150:7b")});
+    Form1 &form = startWindow(sim_->path(), QStringLiteral("0"));
+    ASSERT_TRUE(connectClient());
+    EXPECT_EQ(query(":INIT;*OPC?"), "1\n");
+    EXPECT_EQ(query(":INIT:CONT ON;*OPC?"), "1\n");
+    const int ended = sweepsEnded_;
+    ASSERT_TRUE(waitSweeps(3));
+    EXPECT_GE(sweepsEnded_, ended + 3);
+    EXPECT_EQ(query(":ABOR;*OPC?"), "1\n");
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
+    EXPECT_EQ(query(":SYST:ERR?"), "0,\"No error\"\n");
+}
+
 } // namespace

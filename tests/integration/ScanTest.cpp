@@ -225,7 +225,7 @@ TEST(Scan, LostPortIsReopenedAndProbedWhileJobsFailQuietly)
     link.beginIntent();
     ASSERT_TRUE(sendAndWait(link, QStringLiteral("pause")));
     ASSERT_TRUE(scanAndWait(link, rec, 0, 300'000'000, 300));
-    EXPECT_EQ(rec.failures, (std::vector<ScanFailure>{ScanFailure::PortLost, ScanFailure::NotSent}));
+    EXPECT_EQ(rec.failures, (std::vector<ScanFailure>(2, ScanFailure::PortLost)));
 
     ASSERT_TRUE(waitFor([&] { return rec.reconnected == 1; }));
     EXPECT_FALSE(link.reconnectingNow());

@@ -361,6 +361,26 @@ TEST_F(SweepControllerTest, LostScanEndsTheRunAndFreesSingle)
     EXPECT_TRUE(e.commands.empty());
 }
 
+TEST_F(SweepControllerTest, UnansweredScanLeavesARunGoingAndEndsASingle)
+{
+    controller.ContinousSweep_Click(settings);
+    SweepEffects e = controller.scanUnanswered(settings);
+    EXPECT_TRUE(e.scan.has_value()) << "the run's next sweep";
+    EXPECT_TRUE(controller.running());
+    EXPECT_EQ(controller.scansInFlight(), 1);
+    controller.ContinousSweep_Click(settings); // STOP
+    e = controller.scanUnanswered(settings);
+    EXPECT_FALSE(e.scan.has_value());
+    EXPECT_EQ(e.singleEnabled, true);
+
+    controller.SingleSweep_Click(settings);
+    e = controller.scanUnanswered(settings);
+    EXPECT_FALSE(e.scan.has_value());
+    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
+    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_EQ(controller.scansInFlight(), 0);
+}
+
 TEST_F(SweepControllerTest, FailedPeakSearchEndsTheRunEvenWithAStartQueued)
 {
     const auto failedSearch = [] { return false; };
