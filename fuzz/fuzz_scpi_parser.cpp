@@ -73,6 +73,10 @@ public:
     }
     QString measurementText() const override { return QStringLiteral("Min=\"x\""); }
     QV::Outcome captureScreen() override { return std::nullopt; }
+    QV::Outcome startRecording(const QString &) override { return std::nullopt; }
+    QV::Outcome stopRecording() override { return std::nullopt; }
+    bool recording() const override { return false; }
+    int recordedSweeps() const override { return 0; }
 
     std::int64_t center = 0;
     std::int64_t span = 0;

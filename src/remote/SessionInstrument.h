@@ -40,6 +40,10 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override;
     Outcome captureScreen() override;
+    Outcome startRecording(const QString &fileName) override;
+    Outcome stopRecording() override;
+    bool recording() const override;
+    int recordedSweeps() const override;
 
 private:
     // Runs a sweep intent; a message it raised while no scan went out is its refusal.
