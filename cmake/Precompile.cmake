@@ -3,7 +3,14 @@
 # headers, each made once by a target of its own, and every target takes the largest one whose
 # libraries it links. GCC refuses a header made with other settings, which -Winvalid-pch (CMake's
 # default) and -Werror turn into a failed build, never a silently slower one.
-option(RODEDU_PCH "Precompile the Qt, QCustomPlot and GoogleTest headers" ON)
+# With ccache there are none: a header made anew never has the same bytes twice, so nothing built
+# with it would come from the cache, and a fresh clone's build from the cache is the faster one.
+if(RODEDU_CCACHE)
+  set(_rodedu_pch_default OFF)
+else()
+  set(_rodedu_pch_default ON)
+endif()
+option(RODEDU_PCH "Precompile the Qt, QCustomPlot and GoogleTest headers" ${_rodedu_pch_default})
 
 set(_rodedu_pch_gui <algorithm> <cstdint> <functional> <memory> <optional> <string> <utility> <vector>
     <QByteArray> <QColor> <QHash> <QImage> <QList> <QMetaType> <QObject> <QString> <QStringList> <QTimer>)
