@@ -1,14 +1,21 @@
 #include "remote/SessionInstrument.h"
 
 #include "RodeduVersion.h"
-#include "core/NumberFormat.h"
+#include "core/InstrumentLimits.h"
+#include "core/SpinBoxTable.h"
 #include "recording/RecordingOptions.h"
 #include "session/Session.h"
 #include "session/SessionRecorder.h"
+#include "sweep/FrequencyRange.h"
+
+#include "device/DeviceLink.h"
+#include "device/PortIdentity.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 
 #include <cmath>
 
@@ -18,16 +25,16 @@ namespace {
 
 using S = SessionState;
 
-constexpr int kAverageCounts[] = {2, 4, 8, 16, 32};
-// The averageBox entries after Off, Min H and Max H.
-constexpr int kFirstAverageEntry = 3;
-
 } // namespace
 
-SessionInstrument::SessionInstrument(Session &session, QObject *parent)
-    : RemoteInstrument(parent), session_(session)
+SessionInstrument::SessionInstrument(Session &session, const QString &filesFolder, QObject *parent)
+    : RemoteInstrument(parent), session_(session), filesFolder_(filesFolder)
 {
     connect(&session_.recorder(), &SessionRecorder::failed, this, &RemoteInstrument::messageRaised);
+    for (auto signal :
+         {&Session::sweepStarted, &Session::sweepEnded, &Session::connectionChanged, &Session::stateChanged})
+        connect(&session_, signal, this, &RemoteInstrument::conditionChanged);
+    connect(&session_, &Session::sweepFailed, this, &RemoteInstrument::conditionChanged);
     connect(&session_, &Session::message, this, [this](const UserMessage &m) {
         if (capturingMessages_) {
             captured_ << m.text;
@@ -92,7 +99,19 @@ Outcome SessionInstrument::setRange(std::int64_t centerHz, std::int64_t spanHz)
 {
     const Decimal oldCenter = session_.state().centerFreqBox;
     const Decimal oldSpan = session_.state().spanFreqBox;
-    if (session_.SetSpan(spanHz) && session_.SetCenter(centerHz))
+    // A value at the box's own limit is set as that limit: the half Hz the conversion to MHz adds
+    // would push the box's maximum just past itself.
+    const auto setBox = [this](Decimal S::*field, SpinBox box, std::int64_t hz,
+                               bool (Session::*set)(std::int64_t)) {
+        const SpinBoxSpec &spec = Spec(box);
+        for (const Decimal limit : {spec.minimum, spec.maximum}) {
+            if (hz == MHzToHz(limit))
+                return session_.setDecimal(field, limit);
+        }
+        return (session_.*set)(hz);
+    };
+    if (setBox(&S::spanFreqBox, SpinBox::spanFreqBox, spanHz, &Session::SetSpan) &&
+        setBox(&S::centerFreqBox, SpinBox::centerFreqBox, centerHz, &Session::SetCenter))
         return std::nullopt;
     // Both or neither: a refused half puts the other back.
     (void)session_.setDecimal(&S::spanFreqBox, oldSpan);
@@ -102,22 +121,14 @@ Outcome SessionInstrument::setRange(std::int64_t centerHz, std::int64_t spanHz)
 
 int SessionInstrument::points() const
 {
-    return ParseWholeNumber(session_.state().mPointsBox.text).value_or(0);
+    return session_.state().mPointsBox.number.value_or(0);
 }
 
 Outcome SessionInstrument::setPoints(int points)
 {
-    if (points < 1 || points > kMaxPoints)
+    if (!PointCountAllowed(points))
         return Refusal::outOfRange();
-    // The list's own entry when there is one, as picking it from the drop-down would give.
-    QString text = QString::number(points);
-    if (const ChoiceSpec *spec = FindChoice(&S::mPointsBox)) {
-        for (const QString &item : spec->items) {
-            if (item.trimmed() == text)
-                text = item;
-        }
-    }
-    (void)session_.setChoice(&S::mPointsBox, text);
+    session_.setChoiceFromView(&S::mPointsBox, ChoiceForNumber(*FindChoice(&S::mPointsBox), points));
     return std::nullopt;
 }
 
@@ -135,12 +146,12 @@ Outcome SessionInstrument::setRbwIndex(int index)
 
 std::optional<int> SessionInstrument::attenuation() const
 {
-    return ParseWholeNumber(session_.state().attenuatorBox.text);
+    return session_.state().attenuatorBox.number;
 }
 
 Outcome SessionInstrument::setAttenuation(std::optional<int> dB)
 {
-    if (dB && (*dB < 0 || *dB > 31))
+    if (dB && (*dB < kMinAttenuationDb || *dB > kMaxAttenuationDb))
         return Refusal::outOfRange();
     (void)session_.setChoice(&S::attenuatorBox, dB ? QString::number(*dB) : QStringLiteral("auto"));
     return std::nullopt;
@@ -148,17 +159,14 @@ Outcome SessionInstrument::setAttenuation(std::optional<int> dB)
 
 Averaging SessionInstrument::averaging() const
 {
-    const int index = session_.state().averageBox.index;
-    switch (index) {
-    case 1:
+    const int mode = AveragingAt(session_.state().averageBox.index).value_or(0);
+    if (mode == -1)
         return {AverageMode::MinHold, 0};
-    case 2:
+    if (mode == -2)
         return {AverageMode::MaxHold, 0};
-    default:
-        if (index >= kFirstAverageEntry && index < kFirstAverageEntry + 5)
-            return {AverageMode::Average, kAverageCounts[index - kFirstAverageEntry]};
-        return {AverageMode::Off, 0};
-    }
+    if (mode > 0)
+        return {AverageMode::Average, mode};
+    return {AverageMode::Off, 0};
 }
 
 Outcome SessionInstrument::setAveraging(Averaging averaging)
@@ -175,10 +183,11 @@ Outcome SessionInstrument::setAveraging(Averaging averaging)
         index = 2;
         break;
     case AverageMode::Average: {
-        const auto *found = std::find(std::begin(kAverageCounts), std::end(kAverageCounts), averaging.count);
-        if (found == std::end(kAverageCounts))
+        const std::span<const int> counts = AverageCounts();
+        const auto found = std::find(counts.begin(), counts.end(), averaging.count);
+        if (found == counts.end())
             return Refusal::outOfRange();
-        index = kFirstAverageEntry + static_cast<int>(found - std::begin(kAverageCounts));
+        index = kFirstAverageEntry + static_cast<int>(found - counts.begin());
         break;
     }
     }
@@ -224,6 +233,7 @@ bool SessionInstrument::running() const
 void SessionInstrument::keepCompleteSweep()
 {
     // Copied at the sweep end: during a run the trace is already refilling when a client asks.
+    ++liveRevision_;
     const TraceStore &trace = session_.trace();
     const auto &points = trace.Measurement.points;
     levels_.resize(static_cast<qsizetype>(points.size()));
@@ -261,12 +271,12 @@ QList<double> SessionInstrument::storedLevels() const
 
 int SessionInstrument::markerCount() const
 {
-    return ParseWholeNumber(session_.state().MarkersBox.text).value_or(0);
+    return session_.state().MarkersBox.number.value_or(0);
 }
 
 Outcome SessionInstrument::setMarkerCount(int count)
 {
-    if (count < 0 || count > TraceStore::psmax)
+    if (count < 0 || count > kMaxMarkers)
         return Refusal::outOfRange();
     (void)session_.setChoice(&S::MarkersBox, QString::number(count));
     return std::nullopt;
@@ -362,6 +372,173 @@ Outcome SessionInstrument::captureScreen()
         session_.capture();
     }
     return std::nullopt;
+}
+
+Outcome SessionInstrument::reset()
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    session_.presetDefaults();
+    capturingMessages_ = false;
+    if (!captured_.isEmpty())
+        return Refusal::message(std::exchange(captured_, {}).front());
+    return std::nullopt;
+}
+
+void SessionInstrument::selfTest(std::function<void(int code)> done)
+{
+    // The line is busy with a scan: a probe would steal its bytes.
+    if (session_.sweeping())
+        return done(2);
+    const QString port = session_.portName();
+    if (port.isEmpty() || !session_.portOpen())
+        return done(1);
+    session_.device().CheckSweeper(port, [done](int found) { done(found == 1 ? 0 : 1); });
+}
+
+double SessionInstrument::lastSweepSeconds() const
+{
+    return session_.lastSweepSeconds();
+}
+
+InstrumentCondition SessionInstrument::condition() const
+{
+    InstrumentCondition c;
+    c.sweeping = session_.sweeping();
+    c.measuring = c.sweeping && measurement() != MeasurementMode::Off;
+    c.reconnecting = session_.device().reconnectingNow();
+    c.notConnected = !session_.portOpen() && !c.reconnecting;
+    return c;
+}
+
+PortState SessionInstrument::portState() const
+{
+    if (session_.device().reconnectingNow())
+        return PortState::Reconnecting;
+    return session_.portOpen() ? PortState::Connected : PortState::NotConnected;
+}
+
+QString SessionInstrument::portName() const
+{
+    return session_.portOpen() || session_.device().reconnectingNow() ? StablePortPath(session_.portName())
+                                                                      : QString();
+}
+
+Outcome SessionInstrument::findAnalyzers(std::function<void(const QStringList &names)> done)
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    const bool refused = session_.refuseWhileSweeping();
+    capturingMessages_ = false;
+    if (refused)
+        return Refusal::message(captured_.isEmpty() ? QString() : captured_.front());
+    QStringList names = DeviceLink::availablePortNames();
+    // A port the system does not list (a pty) is probed too when it is the one in use.
+    const QString current = session_.portName();
+    if (!current.isEmpty() && !names.contains(current))
+        names << current;
+    const QString reopen = session_.portOpen() ? current : QString();
+    QPointer<SessionInstrument> self(this);
+    session_.device().probePorts(names, {}, [self, reopen, done](const QStringList &found) {
+        QStringList stable;
+        for (const QString &name : found) {
+            const QString s = StablePortPath(name);
+            if (!stable.contains(s))
+                stable << s;
+        }
+        // The probes leave the last port that opened; the one in use before is put back.
+        if (self && !reopen.isEmpty())
+            self->session_.device().openPort(reopen, [done, stable](bool, const QString &) { done(stable); });
+        else
+            done(stable);
+    });
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::connectPort(const QString &name, std::function<void(const Outcome &)> done)
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    const bool refused = session_.refuseWhileSweeping();
+    capturingMessages_ = false;
+    if (refused)
+        return Refusal::message(captured_.isEmpty() ? QString() : captured_.front());
+    session_.device().beginIntent();
+    session_.device().openPort(name, [done](bool ok, const QString &why) {
+        done(ok ? Outcome()
+                : Outcome(Refusal::message(why.isEmpty() ? QStringLiteral("Open port Error") : why)));
+    });
+    return std::nullopt;
+}
+
+std::optional<QString> SessionInstrument::filePath(const QString &name, Outcome &refusal) const
+{
+    if (filesFolder_.isEmpty() || !QDir().mkpath(filesFolder_)) {
+        refusal = Refusal::message(QStringLiteral("Cannot create the folder ") + filesFolder_);
+        return std::nullopt;
+    }
+    return QDir(filesFolder_).filePath(name);
+}
+
+Outcome SessionInstrument::fileIntent(const std::function<bool()> &intent)
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    const bool ok = intent();
+    capturingMessages_ = false;
+    const QStringList messages = std::exchange(captured_, {});
+    if (ok)
+        return std::nullopt;
+    return Refusal::message(messages.isEmpty() ? QStringLiteral("File error") : messages.front());
+}
+
+Outcome SessionInstrument::storeState(const QString &name)
+{
+    Outcome refusal;
+    const auto path = filePath(name, refusal);
+    if (!path)
+        return refusal;
+    return fileIntent([&] { return session_.WriteConfiguration(*path); });
+}
+
+Outcome SessionInstrument::loadState(const QString &name)
+{
+    Outcome refusal;
+    const auto path = filePath(name, refusal);
+    if (!path)
+        return refusal;
+    if (!QFileInfo(*path).isFile())
+        return Refusal::noFile(name);
+    // Reading reports its trouble as messages and goes on with the fields it could read.
+    return fileIntent([&] {
+        const int before = static_cast<int>(captured_.size());
+        session_.ReadConfiguration(*path);
+        return static_cast<int>(captured_.size()) == before;
+    });
+}
+
+Outcome SessionInstrument::storeTrace(int trace, const QString &name)
+{
+    Outcome refusal;
+    const auto path = filePath(name, refusal);
+    if (!path)
+        return refusal;
+    return fileIntent([&] { return session_.saveTrace(*path, trace == 2); });
+}
+
+Outcome SessionInstrument::loadTrace(int trace, const QString &name)
+{
+    Outcome refusal;
+    const auto path = filePath(name, refusal);
+    if (!path)
+        return refusal;
+    if (!QFileInfo(*path).isFile())
+        return Refusal::noFile(name);
+    const Outcome outcome = fileIntent([&] { return session_.loadTrace(*path, trace == 2); });
+    // A loaded live trace is what the next :TRACe? answers.
+    if (!outcome && trace == 1)
+        keepCompleteSweep();
+    return outcome;
 }
 
 } // namespace QV
