@@ -1,10 +1,10 @@
 #pragma once
 
 #include "analysis/PeakSearch.h"
+#include "core/LogLines.h"
+#include "core/PortDetails.h"
 #include "core/UserMessage.h"
-#include "device/CaptureResult.h"
-#include "device/LogLines.h"
-#include "device/ScanEvent.h"
+#include "device/AnalyzerLink.h"
 #include "recording/SweepRecord.h"
 #include "session/Capture.h"
 #include "session/ChartView.h"
@@ -27,7 +27,6 @@
 
 namespace QV {
 
-class DeviceLink;
 class SessionRecorder;
 
 // One analyzer session: the state record, the trace, the sweep controller, the peak search, the
@@ -38,7 +37,7 @@ class Session : public QObject {
     Q_OBJECT
 
 public:
-    explicit Session(std::unique_ptr<DeviceLink> device, QObject *parent = nullptr);
+    explicit Session(std::unique_ptr<AnalyzerLink> device, QObject *parent = nullptr);
     ~Session() override;
 
     // Builds the start-up trace, reads the settings file (the last-settings file when empty) and
@@ -57,8 +56,10 @@ public:
     const TraceStore &trace() const { return trace_; }
     SweepController &sweep() { return sweep_; }
     const SweepController &sweep() const { return sweep_; }
-    DeviceLink &device() { return *device_; }
+    AnalyzerLink &device() { return *device_; }
     bool portOpen() const;
+    // From the loss of the port until the analyzer answers on it again.
+    bool reconnecting() const;
     QString portName() const;
 
     // Field intents, each with the change handling of its control. False: the value was refused
@@ -122,6 +123,17 @@ public:
 
     // A port change or probe: refused with a message while sweeping.
     bool refuseWhileSweeping();
+
+    // The port dialog's intents. Each is refused with the message above while sweeping, whoever
+    // asks, and then reports nothing. The callbacks run on this thread.
+    QStringList systemPortNames() const;
+    bool probePorts(const QStringList &names, AnalyzerLink::ProgressCallback progress,
+                    AnalyzerLink::PortsCallback done);
+    bool openPort(const QString &name, AnalyzerLink::OpenCallback done);
+    bool closePort();
+    // The name a chosen port is opened and stored under, and what the system says about it.
+    static QString stablePortPath(const QString &name);
+    static PortDetails describePort(const QString &name);
 
     // The analyzer's screen.
     void capture();
@@ -218,7 +230,7 @@ private:
     TraceStore trace_;
     SweepController sweep_{trace_};
     std::unique_ptr<PeakSearch> peakSearch_;
-    std::unique_ptr<DeviceLink> device_;
+    std::unique_ptr<AnalyzerLink> device_;
     QTimer timer2_;
     QString portOverride_;
     bool portProbed_ = false;

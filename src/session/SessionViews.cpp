@@ -2,7 +2,7 @@
 // the sweep rate and the connection.
 #include "session/Session.h"
 
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 
 namespace QV {
 
