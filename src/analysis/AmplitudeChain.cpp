@@ -24,8 +24,8 @@ void AmplitudeChain::addTable(CorrectionTable table)
 
 bool AmplitudeChain::removeTable(const QString &name)
 {
-    const auto it =
-        std::find_if(tables_.begin(), tables_.end(), [&](const CorrectionTable &t) { return t.name() == name; });
+    const auto it = std::find_if(tables_.begin(), tables_.end(),
+                                 [&](const CorrectionTable &t) { return t.name() == name; });
     if (it == tables_.end())
         return false;
     tables_.erase(it);
@@ -91,9 +91,8 @@ QString AmplitudeChain::toText() const
             points.append(QJsonArray{p.mhz, p.value});
         tables.append(QJsonObject{{"name", t.name()}, {"points", points}});
     }
-    const QJsonObject o{{"unit", QString::fromLatin1(Info(unit_).mnemonic)},
-                        {"offset", offsetDb_},
-                        {"tables", tables}};
+    const QJsonObject o{
+        {"unit", QString::fromLatin1(Info(unit_).mnemonic)}, {"offset", offsetDb_}, {"tables", tables}};
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 

@@ -11,7 +11,8 @@ CorrectionTable::CorrectionTable(QString name, std::vector<TablePoint> points)
                      [](const TablePoint &a, const TablePoint &b) { return a.mhz < b.mhz; });
 }
 
-std::optional<CorrectionTable> CorrectionTable::parse(const QString &name, const QString &text, QString *error)
+std::optional<CorrectionTable> CorrectionTable::parse(const QString &name, const QString &text,
+                                                      QString *error)
 {
     TableParse parsed = ParseFrequencyTable(text);
     if (parsed.badLine == 0 && parsed.points.empty()) {

@@ -22,7 +22,7 @@ struct LimitLine {
     LevelUnit unit = LevelUnit::dB;
     std::vector<TablePoint> points; // sorted by frequency (sortPoints)
     bool enabled = true;
-    bool logFrequency = false; // log f whatever the axis
+    bool logFrequency = false;  // log f whatever the axis
     bool preCompliance = false; // a shipped preset: an indication, not a compliance test
     QString color = QStringLiteral("#e0a000");
 

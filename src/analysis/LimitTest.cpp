@@ -9,7 +9,8 @@ namespace QV {
 
 QString LimitResult::text(const LimitLine &line) const
 {
-    const QString range = QStringLiteral("%1-%2 MHz").arg(line.firstMhz(), 0, 'f', 2).arg(line.lastMhz(), 0, 'f', 2);
+    const QString range =
+        QStringLiteral("%1-%2 MHz").arg(line.firstMhz(), 0, 'f', 2).arg(line.lastMhz(), 0, 'f', 2);
     if (verdict == LimitVerdict::NotTested)
         return QStringLiteral("NOT TESTED: the trace does not cover ") + range;
     const QString margin = QStringLiteral("%1%2 dB at %3 MHz")
@@ -64,7 +65,9 @@ LimitResult TestLimit(const LimitLine &line, const std::vector<TracePoint> &poin
     // A step of a point's width is still coverage: the trace's points stand for their bins.
     const double slack = points.size() > 1 ? (highestMhz - lowestMhz) / double(points.size() - 1) : 0.0;
     const bool covers = lowestMhz <= line.firstMhz() + slack && highestMhz >= line.lastMhz() - slack;
-    r.verdict = !r.failing.empty() ? LimitVerdict::Fail : covers ? LimitVerdict::Pass : LimitVerdict::Incomplete;
+    r.verdict = !r.failing.empty() ? LimitVerdict::Fail
+                : covers           ? LimitVerdict::Pass
+                                   : LimitVerdict::Incomplete;
     return r;
 }
 

@@ -55,6 +55,8 @@ void Program::start()
         if (!lastSettingsPath_.isEmpty())
             window_->setPreferencesFile(QDir(folder).filePath(QStringLiteral("view.ini")));
     }
+    session_->setCorrectionsFolder(QDir(folder).filePath(QStringLiteral("corrections")));
+    session_->setEvidenceFolder(QDir(folder).filePath(QStringLiteral("evidence")));
     const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
     session_->startUp(settings, options_.portName, options_.headless);
     if (!options_.remote.isEmpty())

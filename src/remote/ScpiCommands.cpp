@@ -3,6 +3,7 @@
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
+#include "remote/ScpiLimitCommands.h"
 
 #include <array>
 #include <cmath>
@@ -484,6 +485,17 @@ constexpr CommandEntry kCommands[] = {
     {"CALCulate:MEASurement", measurementSet, measurementQuery},
     {"CALCulate:MEASurement:RESult", nullptr, measurementResultQuery},
     {"HCOPy:SDUMp:DATA", nullptr, screenQuery},
+    {"UNIT:POWer", ScpiLimitCommands::unitSet, ScpiLimitCommands::unitQuery},
+    {"DISPlay[:WINDow]:TRACe:Y[:SCALe]:RLEVel:OFFSet", ScpiLimitCommands::offsetSet,
+     ScpiLimitCommands::offsetQuery},
+    {"[SENSe]:CORRection:TABLe", ScpiLimitCommands::correctionSet, ScpiLimitCommands::correctionQuery},
+    {"[SENSe]:CORRection:TABLe:CLEar", ScpiLimitCommands::correctionClearSet, nullptr},
+    {"CALCulate:LIMit<k>:TYPE", ScpiLimitCommands::limitTypeSet, ScpiLimitCommands::limitTypeQuery},
+    {"CALCulate:LIMit<k>:DATA", ScpiLimitCommands::limitDataSet, ScpiLimitCommands::limitDataQuery},
+    {"CALCulate:LIMit<k>:STATe", ScpiLimitCommands::limitStateSet, ScpiLimitCommands::limitStateQuery},
+    {"CALCulate:LIMit<k>:FAIL", nullptr, ScpiLimitCommands::limitFailQuery},
+    {"CALCulate:LIMit<k>:MARGin", nullptr, ScpiLimitCommands::limitMarginQuery},
+    {"CALCulate:LIMit<k>:MARGin:X", nullptr, ScpiLimitCommands::limitMarginXQuery},
 };
 
 struct PatternNode {

@@ -5,6 +5,7 @@
 #include "session/Session.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 
 #include <cmath>
@@ -222,9 +223,10 @@ void SessionInstrument::keepCompleteSweep()
     // Copied at the sweep end: during a run the trace is already refilling when a client asks.
     const TraceStore &trace = session_.trace();
     const auto &points = trace.Measurement.points;
+    const std::vector<double> shown = session_.shownLevels(false);
     levels_.resize(static_cast<qsizetype>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
-        levels_[static_cast<qsizetype>(i)] = points[i].y;
+        levels_[static_cast<qsizetype>(i)] = shown[i];
     if (frequencies_.size() != levels_.size() ||
         (!points.empty() && frequencies_.front() != std::round(points.front().x * 1e6))) {
         frequencies_.resize(levels_.size());
@@ -247,12 +249,8 @@ QList<double> SessionInstrument::frequenciesHz() const
 
 QList<double> SessionInstrument::storedLevels() const
 {
-    QList<double> out;
-    const auto &points = session_.trace().Storage.points;
-    out.reserve(static_cast<qsizetype>(points.size()));
-    for (const TracePoint &p : points)
-        out << p.y;
-    return out;
+    const std::vector<double> shown = session_.shownLevels(true);
+    return QList<double>(shown.begin(), shown.end());
 }
 
 int SessionInstrument::markerCount() const
@@ -272,8 +270,8 @@ QList<MarkerReading> SessionInstrument::markers() const
 {
     QList<MarkerReading> out;
     for (const MarkerRow &row : session_.markerRows()) {
-        // The manual markers are the table's, not the peak search's.
-        if (row.name.startsWith(QLatin1Char('M')))
+        // The manual markers and the limit lines' worst points are the table's, not the peak search's.
+        if (row.name.startsWith(QLatin1Char('M')) || row.name.startsWith(QLatin1Char('L')))
             continue;
         out << MarkerReading{static_cast<double>(row.hz), row.level};
     }
@@ -326,6 +324,86 @@ Outcome SessionInstrument::captureScreen()
         session_.capture();
     }
     return std::nullopt;
+}
+
+LevelUnit SessionInstrument::levelUnit() const
+{
+    return session_.chain().unit();
+}
+
+Outcome SessionInstrument::setLevelUnit(LevelUnit unit)
+{
+    session_.setLevelUnit(unit);
+    keepCompleteSweep();
+    return std::nullopt;
+}
+
+double SessionInstrument::referenceOffsetDb() const
+{
+    return session_.chain().offsetDb();
+}
+
+Outcome SessionInstrument::setReferenceOffsetDb(double dB)
+{
+    session_.setReferenceOffset(dB);
+    keepCompleteSweep();
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::loadCorrection(const QString &fileName)
+{
+    const QString why = session_.readCorrectionTable(QDir(session_.correctionsFolder()).filePath(fileName));
+    if (!why.isEmpty())
+        return Refusal::message(why);
+    keepCompleteSweep();
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::clearCorrection(const QString &fileName)
+{
+    if (fileName.isEmpty()) {
+        AmplitudeChain chain = session_.chain();
+        chain.clearTables();
+        session_.setChain(chain);
+    } else if (!session_.removeCorrectionTable(fileName)) {
+        return Refusal::message(QStringLiteral("No correction table %1 is loaded").arg(fileName));
+    }
+    keepCompleteSweep();
+    return std::nullopt;
+}
+
+QStringList SessionInstrument::corrections() const
+{
+    QStringList names;
+    for (const CorrectionTable &t : session_.chain().tables())
+        names << t.name();
+    return names;
+}
+
+LimitLine SessionInstrument::limitLine(int k) const
+{
+    const std::vector<LimitLine> &lines = session_.limits().lines();
+    if (k >= 1 && k <= static_cast<int>(lines.size()))
+        return lines[static_cast<std::size_t>(k) - 1];
+    LimitLine made;
+    made.name = QStringLiteral("Limit %1").arg(k);
+    made.unit = session_.chain().unit();
+    made.enabled = false;
+    return made;
+}
+
+Outcome SessionInstrument::setLimitLine(int k, const LimitLine &line)
+{
+    session_.setLimitLine(k - 1, line);
+    return std::nullopt;
+}
+
+LimitResult SessionInstrument::limitResult(int k) const
+{
+    const std::vector<LimitResult> &results = session_.limits().results();
+    if (k >= 1 && k <= static_cast<int>(results.size()))
+        return results[static_cast<std::size_t>(k) - 1];
+    return {};
 }
 
 } // namespace QV

@@ -40,6 +40,16 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override;
     Outcome captureScreen() override;
+    LevelUnit levelUnit() const override;
+    Outcome setLevelUnit(LevelUnit unit) override;
+    double referenceOffsetDb() const override;
+    Outcome setReferenceOffsetDb(double dB) override;
+    Outcome loadCorrection(const QString &fileName) override;
+    Outcome clearCorrection(const QString &fileName) override;
+    QStringList corrections() const override;
+    LimitLine limitLine(int k) const override;
+    Outcome setLimitLine(int k, const LimitLine &line) override;
+    LimitResult limitResult(int k) const override;
 
 private:
     // Runs a sweep intent; a message it raised while no scan went out is its refusal.

@@ -268,8 +268,11 @@ void Session::ContinousSweep_Click()
 {
     // The user's own Run or STOP decides, also while the analyzer is away.
     resumeRunAfterReconnect_ = false;
+    const bool wasRunning = sweep_.running();
     device_->beginIntent();
     applyEffects(sweep_.ContinousSweep_Click(snapshot()));
+    if (!wasRunning && sweep_.running())
+        limits_.resetCounts();
 }
 
 void Session::autoAttenuate_Click()
@@ -427,6 +430,7 @@ void Session::dataEnd()
         applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
     }
     fitSubtractedLevels();
+    testLimits();
     emit markersChanged();
     emit sweepEnded();
 }

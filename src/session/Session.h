@@ -1,6 +1,8 @@
 #pragma once
 
+#include "analysis/AmplitudeChain.h"
 #include "analysis/HoldOverlay.h"
+#include "analysis/LimitTest.h"
 #include "analysis/ManualMarkers.h"
 #include "analysis/MarkerRows.h"
 #include "analysis/PeakSearch.h"
@@ -21,12 +23,16 @@
 #include <deque>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace QV {
 
 class DeviceLink;
+
+// What a failing sweep does besides being shown.
+enum class LimitFailAction { Nothing, Sound, StopRun, KeepEvidence };
 
 // What the chart shows besides the traces: the axes and the title line.
 struct ChartView {
@@ -140,7 +146,8 @@ public:
     bool zoomSelected();
     const ManualMarkers &manualMarkers() const { return manual_; }
     // The rows of the marker table: the last sweep's markers, then M1 and M2.
-    std::vector<MarkerRow> markerRows() const { return BuildMarkerRows(trace_, manual_); }
+    // Levels through the chain, then the worst point of each tested limit line ("L1", ...).
+    std::vector<MarkerRow> markerRows() const;
 
     // The running max and min of the live trace, cleared by clearHolds and every fresh start.
     const HoldOverlay &holds() const { return holds_; }
@@ -152,6 +159,37 @@ public:
     double sweepRate() const;
     // "Connected to <port>", "Reconnecting to <port>..." or "Not connected".
     QString connectionText() const;
+
+    // The amplitude chain (SessionAmplitude.cpp): what a user reads is the analyzer's level through it.
+    const AmplitudeChain &chain() const { return chain_; }
+    void setChain(const AmplitudeChain &chain);
+    void setLevelUnit(LevelUnit unit);
+    void setReferenceOffset(double dB);
+    // A "MHz,dB" file; refused with a message naming the bad line. The table takes the file's name.
+    bool loadCorrectionTable(const QString &path);
+    // The same without a message: the reason it was refused, empty when the table was taken.
+    QString readCorrectionTable(const QString &path);
+    bool removeCorrectionTable(const QString &name);
+    // The folder remote clients name correction tables in, by plain file name only.
+    void setCorrectionsFolder(const QString &folder) { correctionsFolder_ = folder; }
+    const QString &correctionsFolder() const { return correctionsFolder_; }
+    double shownLevel(double mhz, double analyzerLevel) const { return chain_.shown(mhz, analyzerLevel); }
+    // The live or stored trace's levels through the chain.
+    std::vector<double> shownLevels(bool stored) const;
+
+    // Limit lines and their test at every sweep end.
+    const LimitTest &limits() const { return limits_; }
+    void setLimitLines(std::vector<LimitLine> lines);
+    // Line k (0-based), made (upper, empty, in the shown unit) with any missing before it.
+    void setLimitLine(int k, const LimitLine &line);
+    LimitFailAction limitFailAction() const { return limitFailAction_; }
+    void setLimitFailAction(LimitFailAction action) { limitFailAction_ = action; }
+    // Where evidence folders go, one per failing sweep; the picture is the chart as the view draws it.
+    void setEvidenceFolder(const QString &folder) { evidenceFolder_ = folder; }
+    const QString &evidenceFolder() const { return evidenceFolder_; }
+    void setEvidencePicture(std::function<QImage()> picture) { evidencePicture_ = std::move(picture); }
+    // "Sweeps 12, failed 3" since Run; empty while no line is on.
+    QString limitCountText() const;
 
     // Every message goes out through here.
     void showMessage(const UserMessage &message);
@@ -179,6 +217,14 @@ signals:
     // ok: a picture arrived (capturedImage()); else why names the failure.
     void captureFinished(bool ok, const QString &why);
     void connectionChanged();
+    // The chain or the limit lines changed: everything shown must be drawn again.
+    void amplitudeChanged();
+    // The limit lines were tested at a sweep end; failed: any line failed.
+    void limitsTested(bool failed);
+    // A failing sweep asks for the sound.
+    void limitAlarm();
+    // A failing sweep's evidence folder was written.
+    void evidenceWritten(const QString &folder);
 
 private:
     void applyEffects(const SweepEffects &effects);
@@ -202,6 +248,12 @@ private:
     void flagChanged(bool SessionState::*field);
     bool changeRange(Decimal SessionState::*field, bool (*change)(DecimalField &, std::int64_t),
                      std::int64_t f);
+
+    void testLimits();
+    // Subtraction and normalizing show differences in dB: the chain does not apply to them.
+    bool levelsRelative() const;
+    double chainMhz(double x) const;
+    void keepEvidence();
 
     SessionState state_;
     ChartView view_;
@@ -231,6 +283,14 @@ private:
     double lastSweepSeconds_ = 0.0;
     // When each scan in flight was posted, oldest first: a sweep's duration as the user waits for it.
     std::deque<qint64> scanPostedNs_;
+    AmplitudeChain chain_;
+    LimitTest limits_;
+    LimitFailAction limitFailAction_ = LimitFailAction::Nothing;
+    QString evidenceFolder_;
+    QString correctionsFolder_;
+    std::function<QImage()> evidencePicture_;
+    std::vector<double> shownLive_; // reused at every sweep end
+    int evidenceCount_ = 0;
 };
 
 } // namespace QV

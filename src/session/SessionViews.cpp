@@ -44,9 +44,13 @@ QString Session::annotation() const
 {
     if (annotationSettings_.isEmpty())
         return {};
-    if (lastSweepSeconds_ <= 0.0)
-        return annotationSettings_;
-    return annotationSettings_ + QStringLiteral("  %1 s").arg(QLocale().toString(lastSweepSeconds_, 'f', 2));
+    QString text = annotationSettings_;
+    if (lastSweepSeconds_ > 0.0)
+        text += QStringLiteral("  %1 s").arg(QLocale().toString(lastSweepSeconds_, 'f', 2));
+    const QString chain = chain_.describe();
+    if (!chain.isEmpty())
+        text += QStringLiteral("  ") + chain;
+    return text;
 }
 
 double Session::sweepRate() const

@@ -1,5 +1,5 @@
-#include "analysis/LimitPresets.h"
 #include "analysis/LimitTest.h"
+#include "analysis/LimitPresets.h"
 
 #include "sweep/TraceStore.h"
 
@@ -14,8 +14,7 @@ namespace {
 std::vector<TracePoint> carrierTrace(double fromMhz = 50, double toMhz = 150)
 {
     std::vector<TracePoint> points;
-    for (double f = fromMhz; f <= toMhz + 1e-9; f += 1)
-    {
+    for (double f = fromMhz; f <= toMhz + 1e-9; f += 1) {
         TracePoint p;
         p.x = f;
         p.y = std::fabs(f - 100) < 1e-9 ? -40.0 : -80.0;
@@ -33,7 +32,8 @@ AmplitudeChain sceneChain()
     return chain;
 }
 
-LimitLine flat(double level, LevelUnit unit, LimitType type = LimitType::Upper, double from = 50, double to = 150)
+LimitLine flat(double level, LevelUnit unit, LimitType type = LimitType::Upper, double from = 50,
+               double to = 150)
 {
     LimitLine line;
     line.name = QStringLiteral("flat");

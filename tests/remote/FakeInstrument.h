@@ -50,6 +50,19 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override { return m_measurementText; }
     Outcome captureScreen() override;
+    LevelUnit levelUnit() const override { return m_unit; }
+    Outcome setLevelUnit(LevelUnit unit) override;
+    double referenceOffsetDb() const override { return m_offset; }
+    Outcome setReferenceOffsetDb(double dB) override;
+    Outcome loadCorrection(const QString &fileName) override;
+    Outcome clearCorrection(const QString &fileName) override;
+    QStringList corrections() const override { return m_corrections; }
+    LimitLine limitLine(int k) const override;
+    Outcome setLimitLine(int k, const LimitLine &line) override;
+    LimitResult limitResult(int k) const override;
+
+    QStringList correctionFiles;           // what the corrections folder holds
+    std::vector<LimitResult> limitResults; // line k's last test at k - 1
 
     // Makes the trace of a finished sweep at once, without the event loop.
     void completeSweepNow();
@@ -80,6 +93,10 @@ private:
     QList<double> m_stored;
     QList<MarkerReading> m_markers;
     QTimer m_sweepTimer;
+    LevelUnit m_unit = LevelUnit::dB;
+    double m_offset = 0.0;
+    QStringList m_corrections;
+    std::vector<LimitLine> m_limits;
 };
 
 } // namespace QV
