@@ -11,10 +11,12 @@ namespace QV {
 
 bool IsPlainFileName(const QString &name)
 {
-    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".") || name.contains(QLatin1String("..")))
+    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".") ||
+        name.contains(QLatin1String("..")))
         return false;
     for (const QChar ch : name) {
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch.unicode() < 0x20)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') ||
+            ch.unicode() < 0x20)
             return false;
     }
     return true;
@@ -90,7 +92,8 @@ void unitSet(ScpiClient &c, const ScpiCommand &cmd, int)
             }
         }
     }
-    c.fail(p->kind == ScpiParameter::Kind::Mnemonic ? ScpiCode::IllegalParameterValue : ScpiCode::DataTypeError);
+    c.fail(p->kind == ScpiParameter::Kind::Mnemonic ? ScpiCode::IllegalParameterValue
+                                                    : ScpiCode::DataTypeError);
 }
 void unitQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
@@ -208,7 +211,8 @@ void limitDataQuery(ScpiClient &c, const ScpiCommand &cmd, int k)
     for (const TablePoint &p : line.points) {
         if (!out.isEmpty())
             out += ',';
-        out += FormatDecimal(std::round(p.mhz * 1e6), 0) + ',' + FormatDecimal(Convert(p.value, line.unit, shown), 3);
+        out += FormatDecimal(std::round(p.mhz * 1e6), 0) + ',' +
+               FormatDecimal(Convert(p.value, line.unit, shown), 3);
     }
     c.answer(out);
 }
@@ -246,7 +250,8 @@ std::optional<LimitResult> testedResult(ScpiClient &c, const ScpiCommand &cmd, i
         return std::nullopt;
     LimitResult r = c.instrument().limitResult(k);
     if (r.tested == 0) {
-        c.fail(ScpiCode::SettingsConflict, QStringLiteral("limit %1 tested no point of the last sweep").arg(k));
+        c.fail(ScpiCode::SettingsConflict,
+               QStringLiteral("limit %1 tested no point of the last sweep").arg(k));
         return std::nullopt;
     }
     return r;

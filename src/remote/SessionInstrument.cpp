@@ -223,10 +223,12 @@ void SessionInstrument::keepCompleteSweep()
     // Copied at the sweep end: during a run the trace is already refilling when a client asks.
     const TraceStore &trace = session_.trace();
     const auto &points = trace.Measurement.points;
-    const std::vector<double> shown = session_.shownLevels(false);
     levels_.resize(static_cast<qsizetype>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i)
-        levels_[static_cast<qsizetype>(i)] = shown[i];
+    xs_.resize(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        levels_[static_cast<qsizetype>(i)] = points[i].y;
+        xs_[static_cast<qsizetype>(i)] = points[i].x;
+    }
     if (frequencies_.size() != levels_.size() ||
         (!points.empty() && frequencies_.front() != std::round(points.front().x * 1e6))) {
         frequencies_.resize(levels_.size());
@@ -239,7 +241,11 @@ void SessionInstrument::keepCompleteSweep()
 
 QList<double> SessionInstrument::liveLevels() const
 {
-    return levels_;
+    // The chain is applied when asked, so a unit or table changed since the sweep end is followed.
+    QList<double> out = levels_;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = session_.shownLevel(xs_[i], out[i]);
+    return out;
 }
 
 QList<double> SessionInstrument::frequenciesHz() const
@@ -334,7 +340,6 @@ LevelUnit SessionInstrument::levelUnit() const
 Outcome SessionInstrument::setLevelUnit(LevelUnit unit)
 {
     session_.setLevelUnit(unit);
-    keepCompleteSweep();
     return std::nullopt;
 }
 
@@ -346,7 +351,6 @@ double SessionInstrument::referenceOffsetDb() const
 Outcome SessionInstrument::setReferenceOffsetDb(double dB)
 {
     session_.setReferenceOffset(dB);
-    keepCompleteSweep();
     return std::nullopt;
 }
 
@@ -355,7 +359,6 @@ Outcome SessionInstrument::loadCorrection(const QString &fileName)
     const QString why = session_.readCorrectionTable(QDir(session_.correctionsFolder()).filePath(fileName));
     if (!why.isEmpty())
         return Refusal::message(why);
-    keepCompleteSweep();
     return std::nullopt;
 }
 
@@ -368,7 +371,6 @@ Outcome SessionInstrument::clearCorrection(const QString &fileName)
     } else if (!session_.removeCorrectionTable(fileName)) {
         return Refusal::message(QStringLiteral("No correction table %1 is loaded").arg(fileName));
     }
-    keepCompleteSweep();
     return std::nullopt;
 }
 

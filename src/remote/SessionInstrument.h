@@ -62,7 +62,8 @@ private:
     bool capturingMessages_ = false;
     QStringList captured_;
     bool captureWanted_ = false;
-    QList<double> levels_;
+    QList<double> levels_; // the analyzer's, at the last sweep end
+    QList<double> xs_;
     QList<double> frequencies_;
 };
 

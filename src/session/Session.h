@@ -173,7 +173,8 @@ public:
     // The folder remote clients name correction tables in, by plain file name only.
     void setCorrectionsFolder(const QString &folder) { correctionsFolder_ = folder; }
     const QString &correctionsFolder() const { return correctionsFolder_; }
-    double shownLevel(double mhz, double analyzerLevel) const { return chain_.shown(mhz, analyzerLevel); }
+    // A live point's level as shown: x as the trace holds it (MHz, or the point index in zero span).
+    double shownLevel(double x, double analyzerLevel) const;
     // The live or stored trace's levels through the chain.
     std::vector<double> shownLevels(bool stored) const;
 

@@ -41,6 +41,11 @@ double Session::chainMhz(double x) const
     return span == 0 ? static_cast<double>(GetCenter()) / 1e6 : x;
 }
 
+double Session::shownLevel(double x, double analyzerLevel) const
+{
+    return levelsRelative() ? analyzerLevel : chain_.shown(chainMhz(x), analyzerLevel);
+}
+
 void Session::setChain(const AmplitudeChain &chain)
 {
     chain_ = chain;
@@ -220,8 +225,8 @@ void Session::keepEvidence()
     if (base.exists(name))
         name += QStringLiteral("-%1").arg(++evidenceCount_);
     if (!base.mkpath(name)) {
-        showMessage({QStringLiteral("Error"), QStringLiteral("Cannot create the folder ") + base.filePath(name),
-                     MessageIcon::Error});
+        showMessage({QStringLiteral("Error"),
+                     QStringLiteral("Cannot create the folder ") + base.filePath(name), MessageIcon::Error});
         limitFailAction_ = LimitFailAction::Nothing; // one message, not one per sweep
         return;
     }
@@ -241,7 +246,8 @@ void Session::keepEvidence()
     for (std::size_t k = 0; k < lines.size() && k < results.size(); ++k) {
         if (!lines[k].enabled)
             continue;
-        report += QStringLiteral("Limit %1 (%2): %3\n").arg(k + 1).arg(lines[k].name, results[k].text(lines[k]));
+        report +=
+            QStringLiteral("Limit %1 (%2): %3\n").arg(k + 1).arg(lines[k].name, results[k].text(lines[k]));
         const QString header = QStringLiteral("MHz,") + Label(lines[k].unit);
         ok = writeText(folder.filePath(QStringLiteral("limit-%1.csv").arg(k + 1)),
                        FormatFrequencyTable(lines[k].points, header)) &&
@@ -249,7 +255,8 @@ void Session::keepEvidence()
     }
     ok = writeText(folder.filePath(QStringLiteral("result.txt")), report) && ok;
     if (!ok)
-        showMessage({QStringLiteral("Error"), QStringLiteral("Cannot write all of the evidence in ") + folder.path(),
+        showMessage({QStringLiteral("Error"),
+                     QStringLiteral("Cannot write all of the evidence in ") + folder.path(),
                      MessageIcon::Error});
     emit evidenceWritten(folder.path());
 }

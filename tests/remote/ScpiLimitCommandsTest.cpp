@@ -85,9 +85,12 @@ TEST(ScpiLimitCommands, AnswersTheChainConversation)
 TEST(ScpiLimitCommands, PlainFileNamesOnly)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"antenna.csv", true}, {"cable loss 2m.csv", true}, {"a..b", false},   {"..", false},
-        {".", false},          {"a/b", false},              {"a\\b", false},  {"C:x", false},
-        {"", false},           {"/abs", false},             {"tab\there", false},
+        {"antenna.csv", true}, {"cable loss 2m.csv", true},
+        {"a..b", false},       {"..", false},
+        {".", false},          {"a/b", false},
+        {"a\\b", false},       {"C:x", false},
+        {"", false},           {"/abs", false},
+        {"tab\there", false},
     };
     for (const auto &[name, plain] : cases)
         EXPECT_EQ(QV::IsPlainFileName(QString::fromUtf8(name)), plain) << name;
