@@ -119,6 +119,19 @@ row("remote :TRACe? 100,000 points REAL,32, real session", grab("remote", r"REAL
 row("remote :TRACe? 100,000 points ASCII, real session", grab("remote", r"ASCII, median:\s*([\d.]+)"), "ms",
     "<= 60 ms", lambda v: v <= 60)
 
+r = find("recording", "BM_Export/0")
+size = r and r.get("recording_MB")
+row(f"rodedu-rec export rtl_power, {size or 0:,.0f} MB recording, output", r and r.get("output_MB_per_s"), "MB/s",
+    ">= 100 MB/s", lambda v: v >= 100)
+r = find("recording", "BM_HeatmapHour")
+row("rodedu-rec heatmap, one hour of 1,000-point sweeps at 10/s", ms(r), "ms", "<= 2000 ms", lambda v: v <= 2000)
+r = find("recording", "BM_Seek")
+row(f"recording seek, {size or 0:,.0f} MB recording, the row read", ms(r), "ms", "<= 50 ms", lambda v: v <= 50)
+r = find("recording", "BM_ReplaySeek/500")
+row("replay seek through the session, 500 waterfall rows filled", ms(r), "ms", "<= 50 ms", lambda v: v <= 50)
+r = find("recording", "BM_ReplaySeek/1")
+row("replay seek through the session, the sweep alone", ms(r), "ms", "<= 50 ms", lambda v: v <= 50)
+
 w = [max(len(r[i]) for r in rows + [("measure", "value", "target", "")]) for i in range(4)]
 print(f"| {'measure'.ljust(w[0])} | {'value'.ljust(w[1])} | {'target'.ljust(w[2])} | {''.ljust(w[3])} |")
 print(f"|{'-' * (w[0] + 2)}|{'-' * (w[1] + 2)}|{'-' * (w[2] + 2)}|{'-' * (w[3] + 2)}|")

@@ -5,11 +5,13 @@
 #include "remote/ScpiServer.h"
 #include "remote/SessionInstrument.h"
 #include "session/Session.h"
+#include "session/SessionRecorder.h"
 #include "ui/window/Form1.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstdio>
 
 namespace QV {
@@ -57,8 +59,13 @@ void Program::start()
     }
     session_->setCorrectionsFolder(QDir(folder).filePath(QStringLiteral("corrections")));
     session_->setEvidenceFolder(QDir(folder).filePath(QStringLiteral("evidence")));
+    SessionRecorder &recorder = session_->recorder();
+    recorder.setSpoolFolder(folder);
+    recorder.setRecordingsFolder(QDir(folder).filePath(QStringLiteral("recordings")));
     const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
     session_->startUp(settings, options_.portName, options_.headless);
+    if (!options_.record.isEmpty())
+        startRecording();
     if (!options_.remote.isEmpty())
         startRemote();
 }
@@ -83,6 +90,21 @@ void Program::startRemote()
     }
     std::printf("%u\n", static_cast<unsigned>(server_->serverPort()));
     std::fflush(stdout);
+}
+
+void Program::startRecording()
+{
+    QString error;
+    const std::optional<RecordingTarget> target = ParseRecordingTarget(options_.record, &error);
+    RecordingOptions recording;
+    if (target) {
+        recording.target = *target;
+        recording.maxFileBytes = options_.recordMaxBytes;
+        recording.intervalMs = std::llround(options_.recordIntervalSeconds * 1000.0);
+        recording.reduce = ParseSweepReduce(options_.recordReduce).value_or(SweepReduce::Last);
+    }
+    if (!target || !session_->recorder().start(recording, &error))
+        session_->showMessage({QStringLiteral("Recording"), error, MessageIcon::Error});
 }
 
 quint16 Program::remotePort() const

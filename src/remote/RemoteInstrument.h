@@ -131,6 +131,13 @@ public:
     // may serve several requests made before it.
     virtual Outcome captureScreen() = 0;
 
+    // Recording every sweep into a file of the recordings folder; fileName is a plain file name.
+    virtual Outcome startRecording(const QString &fileName) = 0;
+    virtual Outcome stopRecording() = 0;
+    virtual bool recording() const = 0;
+    // Rows the recording going on (or the last one) has committed.
+    virtual int recordedSweeps() const = 0;
+
 signals:
     void sweepStarted(quint64 id);
     void sweepEnded(quint64 id);

@@ -1,5 +1,6 @@
 #include "remote/ScpiCommands.h"
 
+#include "recording/RecordingOptions.h"
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
@@ -454,6 +455,41 @@ void screenQuery(ScpiClient &c, const ScpiCommand &cmd, int)
         c.captureScreen();
 }
 
+// ---- recordings --------------------------------------------------------------------------
+
+void recordStartSet(ScpiClient &c, const ScpiCommand &cmd, int)
+{
+    const ScpiParameter *p = oneParameter(c, cmd);
+    if (p == nullptr)
+        return;
+    if (p->kind != ScpiParameter::Kind::String) {
+        c.fail(ScpiCode::DataTypeError);
+        return;
+    }
+    // A client names a file of the recordings folder, never a place to write.
+    const QString name = QString::fromUtf8(p->text);
+    if (!IsPlainFileName(name)) {
+        c.fail(ScpiCode::FileNameError, QStringLiteral("a plain file name of the recordings folder"));
+        return;
+    }
+    settle(c, c.instrument().startRecording(name));
+}
+void recordStopSet(ScpiClient &c, const ScpiCommand &cmd, int)
+{
+    if (noParameters(c, cmd))
+        settle(c, c.instrument().stopRecording());
+}
+void recordCountQuery(ScpiClient &c, const ScpiCommand &cmd, int)
+{
+    if (noParameters(c, cmd))
+        c.answer(whole(c.instrument().recordedSweeps()));
+}
+void recordStateQuery(ScpiClient &c, const ScpiCommand &cmd, int)
+{
+    if (noParameters(c, cmd))
+        c.answer(c.instrument().recording() ? "1" : "0");
+}
+
 // ---- the table --------------------------------------------------------------------------
 
 constexpr CommandEntry kCommands[] = {
@@ -496,6 +532,10 @@ constexpr CommandEntry kCommands[] = {
     {"CALCulate:LIMit<k>:FAIL", nullptr, ScpiLimitCommands::limitFailQuery},
     {"CALCulate:LIMit<k>:MARGin", nullptr, ScpiLimitCommands::limitMarginQuery},
     {"CALCulate:LIMit<k>:MARGin:X", nullptr, ScpiLimitCommands::limitMarginXQuery},
+    {"MMEMory:RECord:STARt", recordStartSet, nullptr},
+    {"MMEMory:RECord:STOP", recordStopSet, nullptr},
+    {"MMEMory:RECord:COUNt", nullptr, recordCountQuery},
+    {"MMEMory:RECord[:STATe]", nullptr, recordStateQuery},
 };
 
 struct PatternNode {

@@ -1,5 +1,6 @@
 #include "remote/ScpiLimitCommands.h"
 
+#include "recording/RecordingOptions.h"
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
@@ -8,19 +9,6 @@
 #include <cmath>
 
 namespace QV {
-
-bool IsPlainFileName(const QString &name)
-{
-    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".") ||
-        name.contains(QLatin1String("..")))
-        return false;
-    for (const QChar ch : name) {
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') ||
-            ch.unicode() < 0x20)
-            return false;
-    }
-    return true;
-}
 
 namespace ScpiLimitCommands {
 namespace {

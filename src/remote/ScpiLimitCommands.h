@@ -28,8 +28,4 @@ void limitMarginXQuery(ScpiClient &c, const ScpiCommand &cmd, int k);
 
 } // namespace ScpiLimitCommands
 
-// A name a remote client may give for a file in one of our folders: no separator, no "..", no
-// absolute path, no control character.
-bool IsPlainFileName(const QString &name);
-
 } // namespace QV

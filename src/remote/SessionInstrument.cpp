@@ -2,7 +2,9 @@
 
 #include "RodeduVersion.h"
 #include "core/NumberFormat.h"
+#include "recording/RecordingOptions.h"
 #include "session/Session.h"
+#include "session/SessionRecorder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,6 +27,7 @@ constexpr int kFirstAverageEntry = 3;
 SessionInstrument::SessionInstrument(Session &session, QObject *parent)
     : RemoteInstrument(parent), session_(session)
 {
+    connect(&session_.recorder(), &SessionRecorder::failed, this, &RemoteInstrument::messageRaised);
     connect(&session_, &Session::message, this, [this](const UserMessage &m) {
         if (capturingMessages_) {
             captured_ << m.text;
@@ -320,6 +323,38 @@ Outcome SessionInstrument::setMeasurement(MeasurementMode mode)
 QString SessionInstrument::measurementText() const
 {
     return session_.state().measurementText;
+}
+
+Outcome SessionInstrument::startRecording(const QString &fileName)
+{
+    SessionRecorder &recorder = session_.recorder();
+    const std::optional<QString> path = RecordingPathInFolder(recorder.recordingsFolder(), fileName);
+    if (recorder.recordingsFolder().isEmpty() || !path)
+        return Refusal::message(QStringLiteral("no recording can be made as ") + fileName);
+    if (!QDir().mkpath(recorder.recordingsFolder()))
+        return Refusal::message(QStringLiteral("Cannot create the folder ") + recorder.recordingsFolder());
+    RecordingOptions options;
+    options.target.path = *path;
+    QString error;
+    if (!recorder.start(options, &error))
+        return Refusal::message(error);
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::stopRecording()
+{
+    session_.recorder().stop();
+    return std::nullopt;
+}
+
+bool SessionInstrument::recording() const
+{
+    return session_.recorder().active();
+}
+
+int SessionInstrument::recordedSweeps() const
+{
+    return session_.recorder().sweeps();
 }
 
 Outcome SessionInstrument::captureScreen()

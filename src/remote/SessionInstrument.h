@@ -50,6 +50,10 @@ public:
     LimitLine limitLine(int k) const override;
     Outcome setLimitLine(int k, const LimitLine &line) override;
     LimitResult limitResult(int k) const override;
+    Outcome startRecording(const QString &fileName) override;
+    Outcome stopRecording() override;
+    bool recording() const override;
+    int recordedSweeps() const override;
 
 private:
     // Runs a sweep intent; a message it raised while no scan went out is its refusal.

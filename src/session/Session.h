@@ -11,6 +11,7 @@
 #include "device/CaptureResult.h"
 #include "device/LogLines.h"
 #include "device/ScanEvent.h"
+#include "recording/SweepRecord.h"
 #include "session/SessionState.h"
 #include "sweep/SweepController.h"
 #include "sweep/TraceStore.h"
@@ -30,6 +31,7 @@
 namespace QV {
 
 class DeviceLink;
+class SessionRecorder;
 
 // What a failing sweep does besides being shown.
 enum class LimitFailAction { Nothing, Sound, StopRun, KeepEvidence };
@@ -110,6 +112,10 @@ public:
     // Completed sweeps since start, and the last one's duration in seconds (0 before the first).
     int sweepsCompleted() const { return sweepsCompleted_; }
     double lastSweepSeconds() const { return lastSweepSeconds_; }
+    // When the scan now ending was posted, in UTC ms; nowMs when none is in flight.
+    qint64 sweepPostedUtcMs(qint64 nowMs) const;
+    // The recording of this session's sweeps.
+    SessionRecorder &recorder() { return *recorder_; }
     // What a sweep start reads, as the state stands now.
     SweepSettings snapshot() const;
 
@@ -195,6 +201,16 @@ public:
     // Every message goes out through here.
     void showMessage(const UserMessage &message);
 
+    // Replay of a recording named `name`: a run stops and no live sweep starts until endReplay, which
+    // brings back the range and point count of before. Each replayed sweep goes through the trace the
+    // way a live sweep end does, so every view follows; `fresh` starts averaging and holds anew (a
+    // seek), `search` runs the peak search (off for the waterfall rows filled before a seek's sweep).
+    void beginReplay(const QString &name);
+    void showReplayedSweep(const SweepRecord &record, bool fresh, bool search = true);
+    void endReplay();
+    bool replaying() const { return replay_.has_value(); }
+    QString replayName() const { return replay_ ? replay_->name : QString(); }
+
 signals:
     void stateChanged();
     void viewChanged();
@@ -226,6 +242,8 @@ signals:
     void limitAlarm();
     // A failing sweep's evidence folder was written.
     void evidenceWritten(const QString &folder);
+    // A replay began or ended.
+    void replayChanged();
 
 private:
     void applyEffects(const SweepEffects &effects);
@@ -251,6 +269,8 @@ private:
                      std::int64_t f);
 
     void testLimits();
+    // What a failing sweep does, once the sweep end has been handled.
+    void actOnLimits();
     // Subtraction and normalizing show differences in dB: the chain does not apply to them.
     bool levelsRelative() const;
     double chainMhz(double x) const;
@@ -292,6 +312,24 @@ private:
     std::function<QImage()> evidencePicture_;
     std::vector<double> shownLive_; // reused at every sweep end
     int evidenceCount_ = 0;
+
+    // What a replay changed and gives back at its end, and the grid of the sweep it shows.
+    struct Replay {
+        QString name;
+        std::int64_t liveMinFreq = 0;
+        std::int64_t liveMaxFreq = 0;
+        std::int64_t liveCenterFreq = 0;
+        int livePoints = 0;
+        ChartView liveView;
+        bool liveTitleShown = false;
+        QString liveMeasurementText;
+        bool shown = false;
+        std::int64_t startHz = 0;
+        std::int64_t stopHz = 0;
+        int points = 0;
+    };
+    std::optional<Replay> replay_;
+    SessionRecorder *recorder_ = nullptr; // a child: it goes with the session
 };
 
 } // namespace QV

@@ -197,7 +197,11 @@ void Session::testLimits()
     }
     const bool failed = limits_.testSweep(trace_.Measurement.points, shownLive_, unit, view_.xLogarithmic);
     emit limitsTested(failed);
-    if (!failed)
+}
+
+void Session::actOnLimits()
+{
+    if (!limits_.lastFailed())
         return;
     switch (limitFailAction_) {
     case LimitFailAction::Nothing:

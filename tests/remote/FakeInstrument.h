@@ -21,6 +21,22 @@ public:
     int sweepsStarted = 0;
     mutable int traceReads = 0; // liveLevels() calls
 
+    Outcome startRecording(const QString &fileName) override
+    {
+        if (refuseChanges)
+            return refuseChanges;
+        recordingName = fileName;
+        return std::nullopt;
+    }
+    Outcome stopRecording() override
+    {
+        recordingName.clear();
+        return std::nullopt;
+    }
+    bool recording() const override { return !recordingName.isEmpty(); }
+    int recordedSweeps() const override { return recording() ? sweepsStarted : 0; }
+    QString recordingName; // the file name the last start was given, empty while not recording
+
     QString versionText() const override { return QStringLiteral("1.0.9500.100"); }
     std::int64_t centerHz() const override { return m_center; }
     std::int64_t spanHz() const override { return m_span; }

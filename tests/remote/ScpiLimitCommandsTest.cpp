@@ -1,7 +1,5 @@
 #include "ClientFixture.h"
 
-#include "remote/ScpiLimitCommands.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,20 +78,6 @@ TEST(ScpiLimitCommands, AnswersTheChainConversation)
     }
     EXPECT_EQ(f.fake.limitLine(2).type, QV::LimitType::Lower);
     EXPECT_EQ(f.fake.limitLine(1).unit, QV::LevelUnit::dBm);
-}
-
-TEST(ScpiLimitCommands, PlainFileNamesOnly)
-{
-    const std::pair<const char *, bool> cases[] = {
-        {"antenna.csv", true}, {"cable loss 2m.csv", true},
-        {"a..b", false},       {"..", false},
-        {".", false},          {"a/b", false},
-        {"a\\b", false},       {"C:x", false},
-        {"", false},           {"/abs", false},
-        {"tab\there", false},
-    };
-    for (const auto &[name, plain] : cases)
-        EXPECT_EQ(QV::IsPlainFileName(QString::fromUtf8(name)), plain) << name;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "SessionHarness.h"
 
+#include "recording/RecordingReader.h"
 #include "remote/SessionInstrument.h"
+#include "session/SessionRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +88,8 @@ TEST_F(CarrierScene, ReadsThroughTheChainInTracesMarkersAndRemote)
         LevelUnit unit;
         double shown;
     };
-    for (const Case &c : {Case{LevelUnit::dBm, -20}, Case{LevelUnit::dBuV, 86.99}, Case{LevelUnit::dB, -20}}) {
+    for (const Case &c :
+         {Case{LevelUnit::dBm, -20}, Case{LevelUnit::dBuV, 86.99}, Case{LevelUnit::dB, -20}}) {
         s.setLevelUnit(c.unit);
         EXPECT_NEAR(s.shownLevels(false)[at], c.shown, 0.05);
         const std::vector<MarkerRow> rows = s.markerRows();
@@ -151,7 +154,8 @@ TEST_F(CarrierScene, LimitFailsAndPassesWithEvidenceOnlyForFailingSweeps)
     const QByteArray report = ReadAll(first.filePath(QStringLiteral("result.txt")));
     EXPECT_TRUE(report.contains("Limit 1 (flat): FAIL -5.0 dB at 100.00 MHz")) << report.constData();
     EXPECT_TRUE(report.contains("\"offset\":10")) << report.constData();
-    EXPECT_EQ(ReadAll(first.filePath(QStringLiteral("limit-1.csv"))), QByteArray("MHz,dBm\n50,-25\n150,-25\n"));
+    EXPECT_EQ(ReadAll(first.filePath(QStringLiteral("limit-1.csv"))),
+              QByteArray("MHz,dBm\n50,-25\n150,-25\n"));
     EXPECT_EQ(s.limitCountText(), QStringLiteral("Sweeps 3, failed 2"));
 }
 
@@ -190,6 +194,37 @@ TEST_F(CarrierScene, TraceAndSettingsFilesKeepTheAnalyzersLevelsWhateverTheChain
     ASSERT_TRUE(s.WriteConfiguration(chainSettings));
     EXPECT_EQ(ReadAll(chainTrace), ReadAll(plainTrace));
     EXPECT_EQ(ReadAll(chainSettings), ReadAll(plainSettings));
+}
+
+TEST_F(CarrierScene, ARecordingFlagsFailingSweepsAndKeepsTheChainBesideTheAnalyzersLevels)
+{
+    RecordedSession &r = start();
+    Session &s = r.session;
+    applyChain(s);
+    RecordingOptions options;
+    options.target.path = tempPath(QStringLiteral("limits.sqlite"));
+    QString error;
+    ASSERT_TRUE(s.recorder().start(options, &error)) << error.toStdString();
+    for (const double limit : {-25.0, -15.0, -25.0}) {
+        s.setLimitLines({Flat(limit)});
+        ASSERT_TRUE(singleSweep(r));
+    }
+    s.recorder().stop();
+    RecordingReader reader;
+    ASSERT_TRUE(reader.open(options.target.path)) << reader.errorString().toStdString();
+    const auto summary = reader.summary();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->sweeps, 3);
+    EXPECT_EQ(summary->limitFailed, 2);
+    ASSERT_TRUE(reader.begin());
+    SweepRecord row;
+    std::vector<bool> flags;
+    while (reader.next(row)) {
+        flags.push_back(row.limitFailed);
+        EXPECT_EQ(AmplitudeChain::fromText(row.chain), s.chain());
+        EXPECT_NEAR(row.levels[IndexAt(s, 100)], -40, 0.05);
+    }
+    EXPECT_EQ(flags, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(AmplitudeLimits, ABadCorrectionTableIsRefusedByLineAndChangesNothing)
