@@ -1,6 +1,6 @@
 #include "remote/ScpiLimitCommands.h"
 
-#include "recording/RecordingOptions.h"
+#include "core/PlainFileName.h"
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
