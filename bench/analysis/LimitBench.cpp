@@ -30,18 +30,17 @@ void LimitSweepEnd(benchmark::State &state)
     QV::AmplitudeChain chain;
     chain.setUnit(QV::LevelUnit::dBuV);
     chain.setOffsetDb(10);
-    chain.addTable(QV::CorrectionTable(QStringLiteral("lisn.csv"), {{0.15, 0.5}, {1, 0.2}, {10, 0.3}, {30, 0.8}}));
+    chain.addTable(
+        QV::CorrectionTable(QStringLiteral("lisn.csv"), {{0.15, 0.5}, {1, 0.2}, {10, 0.3}, {30, 0.8}}));
     chain.addTable(QV::CorrectionTable(QStringLiteral("cable.csv"), {{0, 0}, {30, -0.4}}));
     QV::LimitTest test;
     for (const QV::LimitLine &preset : QV::LimitPresets()) {
         if (preset.name.contains(QStringLiteral("class B conducted")))
             test.lines().push_back(preset);
     }
-    std::vector<double> shown;
     int failing = 0;
     for (auto _ : state) {
-        chain.shownLevels(points, shown);
-        test.testSweep(points, shown, chain.unit(), false);
+        test.testTrace(points, chain, false, false);
         failing = static_cast<int>(test.results().front().failing.size());
         benchmark::DoNotOptimize(failing);
     }

@@ -57,14 +57,47 @@ double AmplitudeChain::analyzer(double mhz, double shownLevel) const
 
 void AmplitudeChain::shownLevels(const std::vector<TracePoint> &points, std::vector<double> &out) const
 {
+    // One pass over the points, whatever the number of tables: a trace point is wide.
     out.resize(points.size());
     const double constant = offsetDb_ + Info(unit_).fromDbm;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        out[i] = points[i].y + constant;
+    std::vector<std::size_t> cursors(tables_.size(), 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double level = points[i].y + constant;
+        for (std::size_t t = 0; t < tables_.size(); ++t)
+            level += tables_[t].valueAt(points[i].x, cursors[t]);
+        out[i] = level;
+    }
+}
+
+void AmplitudeChain::shownLevels(std::span<const double> mhz, std::span<const double> levels,
+                                 std::vector<double> &out) const
+{
+    out.resize(levels.size());
+    const double constant = offsetDb_ + Info(unit_).fromDbm;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        out[i] = levels[i] + constant;
     for (const CorrectionTable &t : tables_) {
-        std::size_t cursor = 0;
-        for (std::size_t i = 0; i < points.size(); ++i)
-            out[i] += t.valueAt(points[i].x, cursor);
+        const std::vector<TablePoint> &p = t.points();
+        if (p.empty())
+            continue;
+        // Segment by segment over rising frequencies; anything else point by point.
+        std::size_t i = 0;
+        const std::size_t n = levels.size();
+        for (; i < n && mhz[i] <= p.front().mhz; ++i)
+            out[i] += p.front().value;
+        for (std::size_t k = 0; k + 1 < p.size() && i < n; ++k) {
+            const TablePoint &a = p[k];
+            const TablePoint &b = p[k + 1];
+            if (!(b.mhz > a.mhz))
+                continue;
+            const double slope = (b.value - a.value) / (b.mhz - a.mhz);
+            for (; i < n && mhz[i] < b.mhz && mhz[i] >= a.mhz; ++i)
+                out[i] += a.value + slope * (mhz[i] - a.mhz);
+            if (i < n && mhz[i] < a.mhz)
+                break;
+        }
+        for (; i < n; ++i)
+            out[i] += t.valueAt(mhz[i]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace QV {
@@ -36,6 +37,9 @@ public:
     double analyzer(double mhz, double shownLevel) const;
     // The shown level of every point, in one pass over each table.
     void shownLevels(const std::vector<TracePoint> &points, std::vector<double> &out) const;
+    // The same over plain arrays of frequencies (MHz) and analyzer levels, index for index.
+    void shownLevels(std::span<const double> mhz, std::span<const double> levels,
+                     std::vector<double> &out) const;
 
     // "Offset +10.0 dB, tables: cable.csv, antenna.csv" for the annotation; empty when nothing is set.
     QString describe() const;

@@ -1,5 +1,9 @@
 #include "analysis/LimitLine.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +45,56 @@ std::optional<double> LimitLine::limitAt(double mhz, bool logAxis, std::size_t &
     if ((logFrequency || logAxis) && a.mhz > 0)
         t = std::log(mhz / a.mhz) / std::log(b.mhz / a.mhz);
     return a.value + (b.value - a.value) * t;
+}
+
+QString LimitLinesToText(const std::vector<LimitLine> &lines)
+{
+    QJsonArray out;
+    for (const LimitLine &l : lines) {
+        QJsonArray points;
+        for (const TablePoint &p : l.points)
+            points.append(QJsonArray{p.mhz, p.value});
+        out.append(QJsonObject{{"name", l.name},
+                               {"type", l.type == LimitType::Upper ? "upper" : "lower"},
+                               {"unit", QString::fromLatin1(Info(l.unit).mnemonic)},
+                               {"enabled", l.enabled},
+                               {"logFrequency", l.logFrequency},
+                               {"preCompliance", l.preCompliance},
+                               {"color", l.color},
+                               {"points", points}});
+    }
+    return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
+
+std::optional<std::vector<LimitLine>> LimitLinesFromText(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isArray())
+        return std::nullopt;
+    std::vector<LimitLine> lines;
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        LimitLine l;
+        l.name = o.value("name").toString();
+        l.type = o.value("type").toString() == QLatin1String("lower") ? LimitType::Lower : LimitType::Upper;
+        const auto unit = ParseLevelUnit(o.value("unit").toString());
+        if (!unit)
+            return std::nullopt;
+        l.unit = *unit;
+        l.enabled = o.value("enabled").toBool(true);
+        l.logFrequency = o.value("logFrequency").toBool();
+        l.preCompliance = o.value("preCompliance").toBool();
+        l.color = o.value("color").toString(l.color);
+        for (const QJsonValue &pv : o.value("points").toArray()) {
+            const QJsonArray pair = pv.toArray();
+            if (pair.size() != 2)
+                return std::nullopt;
+            l.points.push_back({pair[0].toDouble(), pair[1].toDouble()});
+        }
+        l.sortPoints();
+        lines.push_back(std::move(l));
+    }
+    return lines;
 }
 
 } // namespace QV

@@ -37,4 +37,8 @@ struct LimitLine {
     friend bool operator==(const LimitLine &, const LimitLine &) = default;
 };
 
+// Lines as one text for the view preferences, and back; nothing for a text that is no such list.
+QString LimitLinesToText(const std::vector<LimitLine> &lines);
+std::optional<std::vector<LimitLine>> LimitLinesFromText(const QString &text);
+
 } // namespace QV

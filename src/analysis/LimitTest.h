@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <span>
 #include <vector>
 
 namespace QV {
@@ -33,6 +34,11 @@ struct LimitResult {
 };
 
 // Tests a line against a trace's shown levels (the chain applied, in `shownUnit`).
+LimitResult TestLimit(const LimitLine &line, std::span<const double> mhz, std::span<const double> shownLevels,
+                      LevelUnit shownUnit, bool logAxis);
+// The same into a result whose buffers are reused.
+void TestLimit(const LimitLine &line, std::span<const double> mhz, std::span<const double> shownLevels,
+               LevelUnit shownUnit, bool logAxis, LimitResult &result);
 LimitResult TestLimit(const LimitLine &line, const std::vector<TracePoint> &points,
                       const std::vector<double> &shownLevels, LevelUnit shownUnit, bool logAxis);
 
@@ -46,8 +52,15 @@ public:
     const std::vector<LimitResult> &results() const { return results_; }
 
     // Tests the sweep; true when any enabled line failed.
+    bool testSweep(std::span<const double> mhz, std::span<const double> shownLevels, LevelUnit shownUnit,
+                   bool logAxis);
     bool testSweep(const std::vector<TracePoint> &points, const std::vector<double> &shownLevels,
                    LevelUnit shownUnit, bool logAxis);
+    // A sweep end: the trace's levels through the chain (none when `relative`: a difference in dB),
+    // then every enabled line. Reuses its buffers, so once sized it allocates only failing points.
+    bool testTrace(const std::vector<TracePoint> &points, const AmplitudeChain &chain, bool relative,
+                   bool logAxis);
+    const std::vector<double> &shownLevels() const { return shown_; }
     bool anyEnabled() const;
     bool lastFailed() const { return lastFailed_; }
 
@@ -61,6 +74,9 @@ public:
 private:
     std::vector<LimitLine> lines_;
     std::vector<LimitResult> results_;
+    std::vector<double> mhz_; // the trace's frequencies, for the overloads that take trace points
+    std::vector<double> levels_;
+    std::vector<double> shown_;
     bool lastFailed_ = false;
     int sweeps_ = 0;
     int failedSweeps_ = 0;

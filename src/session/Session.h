@@ -313,7 +313,6 @@ private:
     QString evidenceFolder_;
     QString correctionsFolder_;
     std::function<QImage()> evidencePicture_;
-    std::vector<double> shownLive_; // reused at every sweep end
     int evidenceCount_ = 0;
 
     // What a replay changed and gives back at its end, and the grid of the sweep it shows.

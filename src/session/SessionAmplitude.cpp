@@ -187,15 +187,8 @@ void Session::testLimits()
         limits_.clearResults();
         return;
     }
-    const LevelUnit unit = levelsRelative() ? LevelUnit::dB : chain_.unit();
-    if (levelsRelative()) {
-        shownLive_.resize(trace_.Measurement.points.size());
-        for (std::size_t i = 0; i < shownLive_.size(); ++i)
-            shownLive_[i] = trace_.Measurement.points[i].y;
-    } else {
-        chain_.shownLevels(trace_.Measurement.points, shownLive_);
-    }
-    const bool failed = limits_.testSweep(trace_.Measurement.points, shownLive_, unit, view_.xLogarithmic);
+    const bool failed =
+        limits_.testTrace(trace_.Measurement.points, chain_, levelsRelative(), view_.xLogarithmic);
     emit limitsTested(failed);
 }
 

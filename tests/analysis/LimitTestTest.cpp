@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace QV {
@@ -199,6 +200,57 @@ TEST(LimitTest, CountsSweepsAndFailuresSinceReset)
     test.resetCounts();
     EXPECT_EQ(test.sweeps(), 0);
     EXPECT_EQ(test.failedSweeps(), 0);
+}
+
+TEST(LimitTest, FrequenciesInAnyOrderGiveTheSameResultAsRising)
+{
+    const LimitLine line = presetNamed("EN 55032 class B conducted QP");
+    AmplitudeChain chain;
+    chain.setUnit(LevelUnit::dBuV);
+    chain.addTable(CorrectionTable(QStringLiteral("lisn.csv"), {{0.15, 1}, {1, 0}, {30, 2}}));
+    std::vector<double> rising;
+    std::vector<double> levels;
+    for (int i = 0; i <= 300; ++i) {
+        rising.push_back((i + 1) / 10.0); // 0.1 to 30.1 MHz: both ends and the breaks at 0.5 and 5 MHz
+        levels.push_back(-60.0 + (i % 7) * 3.0);
+    }
+    std::vector<double> mixed = rising;
+    std::vector<double> mixedLevels = levels;
+    std::reverse(mixed.begin() + 100, mixed.end());
+    std::reverse(mixedLevels.begin() + 100, mixedLevels.end());
+    std::vector<double> shown;
+    std::vector<double> shownMixed;
+    chain.shownLevels(rising, levels, shown);
+    chain.shownLevels(mixed, mixedLevels, shownMixed);
+    for (std::size_t i = 0; i < mixed.size(); ++i)
+        EXPECT_NEAR(shownMixed[i], chain.shown(mixed[i], mixedLevels[i]), 1e-9) << mixed[i];
+    const LimitResult a = TestLimit(line, rising, shown, LevelUnit::dBuV, false);
+    const LimitResult b = TestLimit(line, mixed, shownMixed, LevelUnit::dBuV, false);
+    EXPECT_EQ(a.tested, 300 - 1); // 0.1 MHz and 30.1 MHz lie outside
+    EXPECT_EQ(b.tested, a.tested);
+    EXPECT_EQ(b.failing.size(), a.failing.size());
+    EXPECT_DOUBLE_EQ(b.worstMarginDb, a.worstMarginDb);
+    EXPECT_DOUBLE_EQ(b.worstMhz, a.worstMhz);
+    for (std::size_t i = 0; i < rising.size(); ++i) {
+        const auto limit = line.limitAt(rising[i], false);
+        if (!limit)
+            continue;
+        const double margin = *limit - shown[i];
+        EXPECT_EQ(std::count(a.failing.begin(), a.failing.end(), static_cast<int>(i)), margin < 0 ? 1 : 0)
+            << rising[i];
+    }
+}
+
+TEST(LimitLine, LinesRoundTripThroughTheirText)
+{
+    std::vector<LimitLine> lines = LimitPresets();
+    lines.push_back(flat(-25, LevelUnit::dBm, LimitType::Lower));
+    lines.back().enabled = false;
+    const auto back = LimitLinesFromText(LimitLinesToText(lines));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, lines);
+    EXPECT_FALSE(LimitLinesFromText(QStringLiteral("{}")));
+    EXPECT_FALSE(LimitLinesFromText(QStringLiteral("[{\"unit\":\"W\"}]")));
 }
 
 } // namespace
