@@ -1,5 +1,7 @@
 #include "ui/window/Form1.h"
 
+#include "ui/window/AmplitudeMenu.h"
+
 #include "device/DeviceLink.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/Logger.h"
@@ -9,9 +11,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace QV {
@@ -25,6 +29,10 @@ Form1::Form1(Session &session, QWidget *parent) : QMainWindow(parent), session_(
     connectMenus();
     connectSession();
     buildViews();
+    amplitudeMenu_ = new AmplitudeMenu(session_, this);
+    menuBar()->addMenu(amplitudeMenu_);
+    statusBar()->addPermanentWidget(amplitudeMenu_->statusLabel());
+    session_.setEvidencePicture([this] { return chart1->grab().toImage(); });
     showState();
     showView();
     showButtons();

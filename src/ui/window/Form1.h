@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace QV {
 
+class AmplitudeMenu;
+
 class DeviceLink;
 class Logger;
 class MarkerTable;
@@ -246,6 +248,7 @@ private:
     RecordingPlayer *player_ = nullptr;
     ReplayBar *replayBar_ = nullptr;
     QString preferencesFile_;
+    AmplitudeMenu *amplitudeMenu_ = nullptr;
     qint64 statusShownMs_ = 0;
     bool statusRunning_ = false;
 };
