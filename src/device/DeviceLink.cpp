@@ -78,6 +78,12 @@ void DeviceLink::setPortName(const QString &name)
     post([name](SerialSession &s) { s.applyPortName(name); });
 }
 
+QString DeviceLink::analyzerInfo() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->analyzerInfo;
+}
+
 QString DeviceLink::portName() const
 {
     std::lock_guard lock(shared_->mutex);

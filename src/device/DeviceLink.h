@@ -46,6 +46,8 @@ public:
     // reconnecting.
     void setPortName(const QString &name);
     QString portName() const;
+    // What the analyzer last answered to "info" when it was identified; empty before.
+    QString analyzerInfo() const;
     // Cheap mirror of the port state, for the title line.
     bool isOpen() const;
     // 1 from the moment a "scanraw" command is written until its sweep end or failure.

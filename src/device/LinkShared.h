@@ -18,6 +18,7 @@ struct LinkShared {
 
     mutable std::mutex mutex; // guards the fields below, never held across a port call
     QString portName;
+    QString analyzerInfo; // the last "info" answer that identified the analyzer
     double perdB = 32.0;
     double zerodB = -128.0;
 

@@ -75,7 +75,7 @@ void SerialSession::command(const QString &t)
 
 void SerialSession::scan(std::int64_t startHz, std::int64_t stopHz, int points)
 {
-    logCommand(QStringLiteral("scanraw %1 %2 %3").arg(startHz).arg(stopHz).arg(points));
+    logCommand(QString::fromLatin1(ScanJob::command(startHz, stopHz, points)));
     const auto fail = [this](ScanFailure why) {
         toWindow([link = reporter_.link(), why] { emit link->scanFailed(why); });
     };

@@ -128,7 +128,7 @@ std::vector<double> Session::shownLevels(bool stored) const
 
 std::vector<MarkerRow> Session::markerRows() const
 {
-    std::vector<MarkerRow> rows = BuildMarkerRows(trace_, manual_);
+    std::vector<MarkerRow> rows = markers_.rows(trace_);
     if (!levelsRelative()) {
         for (MarkerRow &row : rows)
             row.level = chain_.shown(chainMhz(row.mhz), row.level);
@@ -235,7 +235,7 @@ void Session::keepEvidence()
     }
     QString report = QStringLiteral("Time: %1\n").arg(now.toString(Qt::ISODateWithMs));
     report += QStringLiteral("Range: center %1 Hz, span %2 Hz\n").arg(GetCenter()).arg(GetSpan());
-    report += QStringLiteral("Settings: %1\n").arg(annotationSettings_);
+    report += QStringLiteral("Settings: %1\n").arg(statistics_.annotation(QLocale::c()));
     report += QStringLiteral("Unit: %1\n").arg(Label(chain_.unit()));
     report += QStringLiteral("Chain: %1\n").arg(chain_.toText());
     const std::vector<LimitLine> &lines = limits_.lines();

@@ -122,6 +122,16 @@ Choice ChoiceForText(const ChoiceSpec &spec, const QString &text)
     return index >= 0 ? Choice{spec.items.at(index), index} : Choice{text, -1};
 }
 
+Choice ChoiceForNumber(const ChoiceSpec &spec, int number)
+{
+    for (int i = 0; i < spec.items.size(); ++i) {
+        Choice entry(spec.items.at(i), i);
+        if (entry.number == number)
+            return entry;
+    }
+    return Choice(QString::number(number));
+}
+
 SessionState::SessionState()
 {
     for (const ChoiceSpec &c : kChoices) {

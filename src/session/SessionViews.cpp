@@ -2,27 +2,25 @@
 // the sweep rate and the connection.
 #include "session/Session.h"
 
-#include "analysis/StoredTrace.h"
 #include "device/DeviceLink.h"
 
 namespace QV {
 
 void Session::placeManualMarker(int n, double mhz)
 {
-    manual_.place(n, mhz);
-    manual_.updateLevels(trace_);
+    markers_.place(n, mhz, trace_);
     emit markersChanged();
 }
 
 void Session::removeManualMarkers()
 {
-    manual_.removeAll();
+    markers_.removeManual();
     emit markersChanged();
 }
 
 bool Session::zoomSelected()
 {
-    const ZoomSelection zoom = manual_.zoomSelected();
+    const ZoomSelection zoom = markers_.zoomSelection();
     if (zoom.refusal) {
         showMessage(*zoom.refusal);
         return false;
@@ -36,29 +34,22 @@ bool Session::zoomSelected()
 
 void Session::clearHolds()
 {
-    holds_.clear();
+    markers_.clearHolds();
     emit markersChanged();
 }
 
 QString Session::annotation() const
 {
-    if (annotationSettings_.isEmpty())
-        return {};
-    QString text = annotationSettings_;
-    if (lastSweepSeconds_ > 0.0)
-        text += QStringLiteral("  %1 s").arg(QLocale().toString(lastSweepSeconds_, 'f', 2));
+    QString text = statistics_.annotation(QLocale());
     const QString chain = chain_.describe();
-    if (!chain.isEmpty())
+    if (!text.isEmpty() && !chain.isEmpty())
         text += QStringLiteral("  ") + chain;
     return text;
 }
 
 double Session::sweepRate() const
 {
-    if (!sweep_.running() || sweepEndsMs_.size() < 2)
-        return 0.0;
-    const double ms = static_cast<double>(sweepEndsMs_.back() - sweepEndsMs_.front());
-    return ms > 0 ? 1000.0 * static_cast<double>(sweepEndsMs_.size() - 1) / ms : 0.0;
+    return sweep_.running() ? statistics_.rate() : 0.0;
 }
 
 QString Session::connectionText() const
@@ -70,16 +61,6 @@ QString Session::connectionText() const
     if (portOpen())
         return QStringLiteral("Connected to %1").arg(device_->portName());
     return QStringLiteral("Not connected");
-}
-
-void Session::fitSubtractedLevels()
-{
-    // The difference to the stored trace sits around 0 dB; Normalize has an axis of its own.
-    if (!state_.subtractToolStripMenuItem || state_.normalizeToolStripMenuItem)
-        return;
-    const LevelAxis axis = SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points));
-    view_.yMaximum = axis.maximum;
-    view_.yMinimum = axis.minimum;
 }
 
 } // namespace QV

@@ -1,5 +1,6 @@
 #include "storage/SettingsCodec.h"
 
+#include "core/InstrumentLimits.h"
 #include "core/NumberFormat.h"
 #include "storage/BinaryFields.h"
 #include "storage/FileReplace.h"
@@ -160,7 +161,7 @@ SettingsReadResult Failure(SettingsReadStatus status, int field, QString descrip
 bool ValidPointCount(const QString &pointsText)
 {
     const auto points = ParseWholeNumber(pointsText);
-    return points && *points >= minPointCount && *points <= maxPointCount;
+    return points && PointCountAllowed(*points);
 }
 
 QByteArray EncodeSettings(const SettingsRecord &record)

@@ -25,11 +25,8 @@ inline constexpr char settingsReadErrorText[] =
 inline constexpr char settingsReadErrorCaption[] = "Error in reading configuration";
 inline constexpr char settingsWriteErrorCaption[] = "Configuration File Write Error";
 
-// The point counts the program sweeps with; the points list offers 100 to 100000.
-inline constexpr int minPointCount = 1;
-inline constexpr int maxPointCount = 100'000;
-
-// The text of mPointsBox read as a whole number (blanks around it allowed) lies in that range.
+// The text of mPointsBox read as a whole number (blanks around it allowed) is a point count the
+// analyzer sweeps.
 bool ValidPointCount(const QString &pointsText);
 
 enum class SettingsReadStatus {

@@ -60,7 +60,8 @@ void AmplitudeMenu::rebuild()
     addAction(QStringLiteral("Load Correction Table..."), this, &AmplitudeMenu::loadTable);
     for (const CorrectionTable &t : session_.chain().tables()) {
         const QString name = t.name();
-        addAction(QStringLiteral("Remove %1").arg(name), this, [this, name] { session_.removeCorrectionTable(name); });
+        addAction(QStringLiteral("Remove %1").arg(name), this,
+                  [this, name] { session_.removeCorrectionTable(name); });
     }
     addSeparator();
     QMenu *presets = addMenu(QStringLiteral("Add Limit Preset (pre-compliance only)"));
@@ -137,19 +138,22 @@ void AmplitudeMenu::loadTable()
 
 void AmplitudeMenu::loadLimit()
 {
-    const QString path = QFileDialog::getOpenFileName(parentWidget(), QStringLiteral("Load Limit Line"), {},
-                                                      QStringLiteral("MHz,level tables (*.csv);;All files (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(parentWidget(), QStringLiteral("Load Limit Line"), {},
+                                     QStringLiteral("MHz,level tables (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
     QFile file(path);
-    const TableParse parsed = file.open(QIODevice::ReadOnly) ? ParseFrequencyTable(QString::fromUtf8(file.read(1 << 20)))
-                                                             : TableParse{{}, 1, file.errorString()};
+    const TableParse parsed = file.open(QIODevice::ReadOnly)
+                                  ? ParseFrequencyTable(QString::fromUtf8(file.read(1 << 20)))
+                                  : TableParse{{}, 1, file.errorString()};
     if (parsed.badLine > 0 || parsed.points.empty()) {
-        session_.showMessage({QStringLiteral("Error"),
-                              QStringLiteral("The limit line %1 was refused. %2")
-                                  .arg(QFileInfo(path).fileName(),
-                                       parsed.error.isEmpty() ? QStringLiteral("It has no points.") : parsed.error),
-                              MessageIcon::Error});
+        session_.showMessage(
+            {QStringLiteral("Error"),
+             QStringLiteral("The limit line %1 was refused. %2")
+                 .arg(QFileInfo(path).fileName(),
+                      parsed.error.isEmpty() ? QStringLiteral("It has no points.") : parsed.error),
+             MessageIcon::Error});
         return;
     }
     LimitLine line;

@@ -231,7 +231,7 @@ TEST_F(Window, SettingsSurviveRestart)
     make({QStringLiteral("rodedu")});
     EXPECT_EQ(form->GetCenter(), 432'100'000);
     EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Max H"));
-    EXPECT_EQ(form->sweep().averaging, -2);
+    EXPECT_EQ(form->session().state().averaging, -2);
 }
 
 TEST_F(Window, PortDialogGoesThroughTheReplaceableHook)
@@ -324,7 +324,7 @@ TEST_F(Window, AutoSettingsGoThroughTheControls)
     EXPECT_EQ(combo("mPointsBox")->currentText(), QStringLiteral("1000"));
     EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Off"));
     // The averageBox handler ran: averaging is off again.
-    EXPECT_EQ(form->sweep().averaging, 0);
+    EXPECT_EQ(form->session().state().averaging, 0);
     EXPECT_EQ(combo("MarkersBox")->currentText(), QStringLiteral("1"));
     EXPECT_EQ(form->session().state().maxLevel, 0);
     EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->isChecked());
@@ -340,16 +340,16 @@ TEST_F(Window, AutoSettingsGoThroughTheControls)
 TEST_F(Window, SettingsPageBoxesReachTheController)
 {
     ASSERT_TRUE(spin("firstIFBox")->setValue(Decimal::exact(4'000'000'009, 1)));
-    EXPECT_EQ(form->sweep().firstIF, 400'000'000);
+    EXPECT_EQ(form->snapshot().firstIF, 400'000'000);
     combo("secondLOBox")->setText(QStringLiteral("3"));
-    EXPECT_EQ(form->sweep().secondLO, 3);
+    EXPECT_EQ(form->session().state().secondLO, 3);
     ASSERT_TRUE(spin("speedBox")->setValue(Decimal::exact(70)));
-    EXPECT_EQ(form->sweep().speed, 70);
+    EXPECT_EQ(form->session().state().speedBox.truncated(), 70);
     combo("sigGen1LOBox")->setText(QStringLiteral("2"));
     ASSERT_TRUE(spin("sigGen1Box")->setValue(Decimal::exact(433'800'000)));
     ASSERT_TRUE(spin("LOCorrection2")->setValue(Decimal::exact(1000)));
     const SweepSettings s = form->snapshot();
-    EXPECT_EQ(s.oscillators.sigGen1LOBox, QStringLiteral("2"));
+    EXPECT_EQ(s.oscillators.sigGen1LOBox.text, QStringLiteral("2"));
     EXPECT_EQ(s.oscillators.sigGen1Box, Decimal::exact(433'800'000));
     EXPECT_EQ(s.oscillators.corrections[2], Decimal::exact(1000));
 }
