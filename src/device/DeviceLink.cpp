@@ -90,6 +90,12 @@ QString DeviceLink::portName() const
     return shared_->portName;
 }
 
+QString DeviceLink::openPortName() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->openName;
+}
+
 bool DeviceLink::isOpen() const
 {
     return shared_->open.load();

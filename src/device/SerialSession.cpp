@@ -25,6 +25,10 @@ SerialSession::SerialSession(SerialThread &thread, LinkShared &shared, DeviceLin
     : shared_(shared), reporter_(shared, link),
       line_(thread, initialName(shared),
             [this](bool open) {
+                {
+                    std::lock_guard lock(shared_.mutex);
+                    shared_.openName = open ? line_.name() : QString();
+                }
                 shared_.open = open;
                 toWindow([link = reporter_.link(), open] { emit link->openChanged(open); });
             }),

@@ -215,6 +215,9 @@ Outcome SessionInstrument::initiate()
     // During a run the next sweep that starts is the client's; nothing is pressed.
     if (session_.running())
         return std::nullopt;
+    // A single sweep under way would swallow the press ("Single" is disabled): say so.
+    if (!session_.singleEnabled())
+        return Refusal::busy();
     return startIntent(&Session::SingleSweep_Click);
 }
 

@@ -92,6 +92,8 @@ void Session::startUp(const QString &settingsFile, const QString &portOverride, 
     portOverride_ = StablePortPath(portOverride);
     if (!settingsFile.isEmpty())
         ReadConfiguration(settingsFile);
+    if (shutDown_)
+        return;
     if (!portOverride_.isEmpty() && !portProbed_) {
         device_->setPortName(portOverride_);
         if (probeOverride)

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace QV {
 
@@ -283,7 +284,13 @@ private:
     bool scanStarted_ = false;
     bool shutDown_ = false;
     // After a Storage menu operation: its marks, the level axis and the stored trace changed.
-    void storageMenuChanged();
+    // Subtract and Normalize, the marks that decide what a level on the chart means.
+    using StorageUnits = std::pair<bool, bool>;
+    StorageUnits storageUnits() const
+    {
+        return {state_.subtractToolStripMenuItem, state_.normalizeToolStripMenuItem};
+    }
+    void storageMenuChanged(StorageUnits before);
 
     MarkersAndHolds markers_;
     StorageOperations storage_{state_, trace_, view_};

@@ -2,10 +2,14 @@
 #include "session/Session.h"
 #include "session/SettingsBinding.h"
 
+#include "analysis/Markers.h"
+#include "analysis/StoredTrace.h"
 #include "core/NumberFormat.h"
 #include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
 #include "storage/SettingsCodec.h"
+
+#include <cmath>
 
 namespace QV {
 
@@ -32,6 +36,9 @@ void Session::ReadConfiguration(const QString &fileName)
         });
     for (const UserMessage &m : SettingsReadMessages(result))
         showMessage(m);
+    // A message box may have been open when the program was told to end (a signal runs Exit).
+    if (shutDown_)
+        return;
     // The reading scale is fixed whatever the file holds.
     state_.perdB = 32.0;
     state_.zerodB = -128.0;
@@ -56,6 +63,24 @@ bool Session::loadTrace(const QString &fileName, bool stored)
         showMessage(*failure);
     if (stored)
         trace_.touchStorage();
+    // No peak search runs: the markers stay on their points, and their labels tell what those
+    // points hold now.
+    const PeakSearchInputs inputs = peakInputs();
+    const MarkerFormat format{inputs.deltaLevelMarkers, inputs.deltaFrequencyMarkers, inputs.spanHz,
+                              inputs.locale};
+    for (const int pi : trace_.ps) {
+        if (pi >= 0 && pi < trace_.size() &&
+            trace_.Measurement.points[static_cast<std::size_t>(pi)].markerStyle == MarkerStyle::Cross)
+            AddMarker(trace_, pi, trace_.ps[0], format);
+    }
+    // The file's frequencies are on the axis until the next sweep sets the range from the boxes.
+    const auto &points = trace_.Measurement.points;
+    if (!points.empty() && std::isfinite(points.front().x) && std::isfinite(points.back().x) &&
+        points.front().x < points.back().x && !view_.xLogarithmic) {
+        view_.xMinimum = points.front().x;
+        view_.xMaximum = points.back().x;
+        emit viewChanged();
+    }
     emit traceChanged();
     return !failure;
 }
@@ -91,11 +116,17 @@ void Session::startLogging()
     device_->Send(QStringLiteral("info"));
 }
 
-void Session::storageMenuChanged()
+void Session::storageMenuChanged(StorageUnits before)
 {
+    // Holds taken before are in other units (levels against differences): they start over.
+    const bool unitsChanged = before != storageUnits();
+    if (unitsChanged)
+        markers_.clearHolds();
     emit viewChanged();
     emit stateChanged();
     emit traceChanged();
+    if (unitsChanged)
+        emit markersChanged();
 }
 
 void Session::store()
@@ -106,29 +137,33 @@ void Session::store()
 
 void Session::toggleSubtract()
 {
+    const StorageUnits before = storageUnits();
     storage_.toggleSubtract();
-    storageMenuChanged();
+    storageMenuChanged(before);
 }
 
 void Session::toggleShowStored()
 {
+    const StorageUnits before = storageUnits();
     storage_.toggleShowStored();
-    storageMenuChanged();
+    storageMenuChanged(before);
 }
 
 void Session::normalize(const QString &levelText)
 {
     std::optional<UserMessage> refusal;
+    const StorageUnits before = storageUnits();
     if (storage_.normalize(levelText, refusal))
-        storageMenuChanged();
+        storageMenuChanged(before);
     else if (refusal)
         showMessage(*refusal);
 }
 
 void Session::normalizeOff()
 {
+    const StorageUnits before = storageUnits();
     storage_.normalizeOff();
-    storageMenuChanged();
+    storageMenuChanged(before);
 }
 
 } // namespace QV

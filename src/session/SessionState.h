@@ -107,7 +107,8 @@ const ChoiceSpec *FindChoice(Choice SessionState::*member);
 const ChoiceSpec *FindChoice(const QString &name);
 const DecimalSpec *FindDecimal(Decimal SessionState::*member);
 
-// The choice `text` makes in the drop-down of `spec`, as setting the box's text does.
+// The choice `text` makes in the drop-down of `spec`, as setting the box's text does; the RBW and
+// averaging boxes also take an entry's text typed without its padding blanks.
 Choice ChoiceForText(const ChoiceSpec &spec, const QString &text);
 // The choice a count makes in the drop-down of `spec`: the entry that holds it, as picking it from
 // the list gives, else the count's own text.

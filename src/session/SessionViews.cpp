@@ -58,8 +58,9 @@ QString Session::connectionText() const
         return QStringLiteral("Replay: %1").arg(replay_->name);
     if (device_ && device_->reconnectingNow())
         return QStringLiteral("Reconnecting to %1...").arg(device_->portName());
-    if (portOpen())
-        return QStringLiteral("Connected to %1").arg(device_->portName());
+    // Only the port really open is named: while the dialog probes, the stored name is another one.
+    if (const QString open = device_ ? device_->openPortName() : QString(); portOpen() && !open.isEmpty())
+        return QStringLiteral("Connected to %1").arg(open);
     return QStringLiteral("Not connected");
 }
 

@@ -93,15 +93,10 @@ const std::vector<Binding> &Bindings()
     static const std::vector<Binding> table{
         rangeBox(F::CenterHz, &R::centerHz, &S::centerFreqBox, &Session::GetCenter),
         rangeBox(F::SpanHz, &R::spanHz, &S::spanFreqBox, &Session::GetSpan),
-        // Point counts the analyzer cannot sweep are refused on reading, not built into a trace.
+        // Any text goes into the box; a count the analyzer cannot sweep is refused by the start and
+        // never built into a trace.
         {F::MPointsText, [](const Session &s, R &r) { r.mPointsText = s.state().mPointsBox.text; },
-         [](Session &s, const R &r) {
-             const Choice points = ChoiceForText(*FindChoice(&S::mPointsBox), r.mPointsText);
-             if (points.number && !PointCountAllowed(*points.number))
-                 return false;
-             s.setChoiceFromView(&S::mPointsBox, points);
-             return true;
-         }},
+         [](Session &s, const R &r) { return s.setChoice(&S::mPointsBox, r.mPointsText); }},
         choiceText(F::AverageText, &R::averageText, &S::averageBox),
         {F::FirstIF, [](const Session &s, R &r) { r.firstIF = s.state().firstIFBox.truncated(); },
          [](Session &s, const R &r) { return s.setDecimal(&S::firstIFBox, Decimal::exact(r.firstIF)); }},

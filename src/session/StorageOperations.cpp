@@ -44,10 +44,11 @@ void StorageOperations::toggleSubtract()
     StorageMenuState m = menu();
     ToggleSubtract(m);
     std::optional<LevelAxis> axis;
-    // Normalize keeps an axis of its own; plain subtraction shows the difference around 0 dB.
+    // Normalize keeps an axis of its own; plain subtraction shows the difference around 0 dB with the
+    // level fields' height, as Normalize does.
     if (!m.normalized)
         axis = m.subtract
-                   ? SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points))
+                   ? NormalizedLevelAxis(state_.maxLevel, state_.minLevel)
                    : LevelAxis{static_cast<double>(state_.maxLevel), static_cast<double>(state_.minLevel)};
     apply(m, axis);
 }
@@ -83,10 +84,11 @@ void StorageOperations::normalizeOff()
 
 void StorageOperations::fitSubtractedLevels()
 {
-    // The difference to the stored trace sits around 0 dB; Normalize has an axis of its own.
+    // The difference to the stored trace sits around 0 dB, with the level fields' height; Normalize
+    // has an axis of its own.
     if (!state_.subtractToolStripMenuItem || state_.normalizeToolStripMenuItem)
         return;
-    const LevelAxis axis = SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points));
+    const LevelAxis axis = NormalizedLevelAxis(state_.maxLevel, state_.minLevel);
     view_.yMaximum = axis.maximum;
     view_.yMinimum = axis.minimum;
 }

@@ -31,11 +31,6 @@ struct FieldSpec {
     Accept accept = nullptr; // none: every value is taken
 };
 
-bool AcceptPoints(const SettingsRecord &record)
-{
-    return ValidPointCount(record.mPointsText);
-}
-
 // Fields 2 to 46 in file order; the header (field 1) is handled on its own.
 constexpr std::array<FieldSpec, settingsFieldCount - 1> fieldTable{{
     {F::PortName, &R::portName},
@@ -43,7 +38,8 @@ constexpr std::array<FieldSpec, settingsFieldCount - 1> fieldTable{{
     {F::Reserved4, &R::reserved4, true},
     {F::CenterHz, &R::centerHz},
     {F::SpanHz, &R::spanHz},
-    {F::MPointsText, &R::mPointsText, false, &AcceptPoints},
+    // Any points text is read into the box; a sweep start refuses one that is no count.
+    {F::MPointsText, &R::mPointsText},
     {F::AverageText, &R::averageText},
     {F::FirstIF, &R::firstIF},
     {F::SecondIF, &R::secondIF},

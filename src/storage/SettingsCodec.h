@@ -55,8 +55,7 @@ using SettingsFieldApplied = std::function<bool(SettingsField field, const Setti
 QByteArray EncodeSettings(const SettingsRecord &record);
 
 // Reads fields into `record` one at a time; fields after a failure keep the record's previous values.
-// A points text that is not a valid point count is refused like a value the window refuses: the read
-// stops there, before `applied` sees it, and the record keeps its previous text. Bytes after field 46
+// Any points text is read as it is (a sweep start refuses one that is no count). Bytes after field 46
 // are ignored.
 SettingsReadResult DecodeSettings(QByteArrayView bytes, SettingsRecord &record,
                                   const SettingsFieldApplied &applied = {});

@@ -155,12 +155,12 @@ void PrintTo(const PointsRow &row, std::ostream *os)
 
 class RefusedPoints : public SessionHarness, public ::testing::WithParamInterface<PointsRow> {};
 
-TEST_P(RefusedPoints, PointCountOutOfRangeIsRefusedAndTheTraceKeepsItsLength)
+TEST_P(RefusedPoints, PointsTextThatIsNoCountIsReadAndRefusedByTheStartAndTheTraceKeepsItsLength)
 {
     SettingsRecord record;
-    record.centerHz = 100'000'000; // before the points field: applied
+    record.centerHz = 100'000'000; // before the points field
     record.mPointsText = QString::fromLatin1(GetParam().points);
-    record.averageText = QStringLiteral("4"); // after it: never reached
+    record.averageText = QStringLiteral("4"); // after it: read all the same
     const QString file = tempPath(QStringLiteral("points.cfg"));
     ASSERT_TRUE(QV::WriteConfiguration(file, record).ok);
 
@@ -171,13 +171,19 @@ TEST_P(RefusedPoints, PointCountOutOfRangeIsRefusedAndTheTraceKeepsItsLength)
         s.session.startUp(QString());
         s.session.ReadConfiguration(file);
     }
-    EXPECT_EQ(s.countMessages(QString::fromLatin1(settingsReadErrorText)), 1)
+    EXPECT_EQ(s.countMessages(QString::fromLatin1(settingsReadErrorText)), 0)
         << s.messageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(s.session.GetCenter(), 100'000'000);
-    EXPECT_EQ(s.session.state().mPointsBox.text, QStringLiteral("300"));
-    EXPECT_EQ(s.session.state().averageBox.text, QStringLiteral("Off"));
+    EXPECT_EQ(s.session.state().mPointsBox.text, QString::fromLatin1(GetParam().points));
+    EXPECT_EQ(s.session.state().averageBox.text, QStringLiteral("4"));
     EXPECT_EQ(s.session.trace().size(), 300);
-    // A deferred restart, if one had been armed, would rebuild the trace now.
+    // The start refuses the text as it refuses a typed one, and builds no trace from it.
+    s.session.SingleSweep_Click();
+    EXPECT_EQ(
+        std::count_if(s.messages.begin(), s.messages.end(),
+                      [](const UserMessage &m) { return m.caption == QLatin1String("Sweep not started"); }),
+        1)
+        << s.messageTexts().join(QLatin1Char('\n')).toStdString();
     s.session.timer2_Tick();
     EXPECT_EQ(s.session.trace().size(), 300);
     EXPECT_EQ(s.session.trace().mPoints, 300);
