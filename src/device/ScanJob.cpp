@@ -64,8 +64,9 @@ ScanJob::Outcome ScanJob::run(std::int64_t startHz, std::int64_t stopHz, int poi
     if (line_.lost())
         return Outcome::Lost;
     const QByteArray command = QByteArrayLiteral("scanraw ") + QByteArray::number(startHz) + ' ' +
-                               QByteArray::number(stopHz) + ' ' + QByteArray::number(points);
-    if (!line_.write(command) || !line_.write(QByteArrayLiteral("\r\n")))
+                               QByteArray::number(stopHz) + ' ' + QByteArray::number(points) +
+                               QByteArrayLiteral("\r\n");
+    if (!line_.write(command))
         return line_.lost() ? Outcome::Lost : Outcome::NotSent;
     shared_.workerWork = 1;
     const Outcome outcome = stream();
