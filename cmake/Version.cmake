@@ -1,9 +1,10 @@
-# The About box shows 1.0.build.revision: build is the day number since 2000-01-01 and
-# revision half the seconds since midnight (UTC), stamped when the build is configured.
-string(TIMESTAMP _now_epoch "%s" UTC)
-math(EXPR _days "(${_now_epoch} - 946684800) / 86400")
-math(EXPR _rev "((${_now_epoch} - 946684800) % 86400) / 2")
-set(RODEDU_VERSION_STRING "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${_days}.${_rev}")
+# The About box, --version, *IDN? and the package all show RODEDU_VERSION_STRING, made from the
+# commit's time (see CommitVersion.cmake), so two builds of one commit agree.
+include(${CMAKE_CURRENT_LIST_DIR}/CommitVersion.cmake)
+rodedu_source_epoch(RODEDU_SOURCE_EPOCH ${CMAKE_SOURCE_DIR})
+rodedu_version_of_epoch(RODEDU_VERSION_STRING ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${RODEDU_SOURCE_EPOCH})
+rodedu_commit_files(_commit_files ${CMAKE_SOURCE_DIR})
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_commit_files})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Version.h.in ${CMAKE_BINARY_DIR}/generated/RodeduVersion.h @ONLY)
 add_library(rodedu_version INTERFACE)
 target_include_directories(rodedu_version INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -123,7 +123,26 @@ def collect():
     row("remote :TRACe? 100,000 points REAL,32, real session", grab("remote", r"REAL,32, median:\s*([\d.]+)"),
         "ms", "<= 10 ms", lambda v: v <= 10)
     row("remote :TRACe? 100,000 points ASCII, real session", grab("remote", r"ASCII, median:\s*([\d.]+)"), "ms",
-        "<= 60 ms", lambda v: v <= 60)
+        "<= 3 ms", lambda v: v <= 3)
+    row("remote :TRACe? 100,000 points ASCII, text built, real session",
+        grab("remote", r"ASCII, text built, median:\s*([\d.]+)"), "ms", "<= 3 ms", lambda v: v <= 3)
+    row("remote *RST round trip, real session", grab("remote", r"RST round trip, median:\s*([\d.]+)"), "ms")
+    row("remote :READ:TRACe? 300 points, real session",
+        grab("remote", r"READ:TRACe\? 300 points, median:\s*([\d.]+)"), "ms")
+
+    r = find("recording", "BM_Export/0")
+    size = r and r.get("recording_MB")
+    row(f"rodedu-rec export rtl_power, {size or 0:,.0f} MB recording, output", r and r.get("output_MB_per_s"),
+        "MB/s", ">= 100 MB/s", lambda v: v >= 100)
+    r = find("recording", "BM_HeatmapHour")
+    row("rodedu-rec heatmap, one hour of 1,000-point sweeps at 10/s", ms(r), "ms", "<= 2000 ms",
+        lambda v: v <= 2000)
+    r = find("recording", "BM_Seek")
+    row(f"recording seek, {size or 0:,.0f} MB recording, the row read", ms(r), "ms", "<= 50 ms", lambda v: v <= 50)
+    r = find("recording", "BM_ReplaySeek/500")
+    row("replay seek through the session, 500 waterfall rows filled", ms(r), "ms", "<= 50 ms", lambda v: v <= 50)
+    r = find("recording", "BM_ReplaySeek/1")
+    row("replay seek through the session, the sweep alone", ms(r), "ms", "<= 50 ms", lambda v: v <= 50)
 
     return rows
 

@@ -5,11 +5,13 @@
 #include "remote/ScpiServer.h"
 #include "remote/SessionInstrument.h"
 #include "session/Session.h"
+#include "session/SessionRecorder.h"
 #include "ui/window/Form1.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstdio>
 
 namespace QV {
@@ -55,8 +57,13 @@ void Program::start()
         if (!lastSettingsPath_.isEmpty())
             window_->setPreferencesFile(QDir(folder).filePath(QStringLiteral("view.ini")));
     }
+    SessionRecorder &recorder = session_->recorder();
+    recorder.setSpoolFolder(folder);
+    recorder.setRecordingsFolder(QDir(folder).filePath(QStringLiteral("recordings")));
     const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
     session_->startUp(settings, options_.portName, options_.headless);
+    if (!options_.record.isEmpty())
+        startRecording();
     if (!options_.remote.isEmpty())
         startRemote();
 }
@@ -71,7 +78,10 @@ void Program::startRemote()
     }
     if (const QString warning = RemoteExposureWarning(*where); !warning.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
-    instrument_ = std::make_unique<SessionInstrument>(*session_);
+    // Remote clients' files live in a folder of their own beside the last settings.
+    const QString files =
+        lastSettingsPath_.isEmpty() ? QString() : QDir(userDataPath()).filePath(QStringLiteral("files"));
+    instrument_ = std::make_unique<SessionInstrument>(*session_, files);
     server_ = std::make_unique<ScpiServer>(*instrument_);
     if (!server_->listen(where->address, where->port, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -81,6 +91,21 @@ void Program::startRemote()
     }
     std::printf("%u\n", static_cast<unsigned>(server_->serverPort()));
     std::fflush(stdout);
+}
+
+void Program::startRecording()
+{
+    QString error;
+    const std::optional<RecordingTarget> target = ParseRecordingTarget(options_.record, &error);
+    RecordingOptions recording;
+    if (target) {
+        recording.target = *target;
+        recording.maxFileBytes = options_.recordMaxBytes;
+        recording.intervalMs = std::llround(options_.recordIntervalSeconds * 1000.0);
+        recording.reduce = ParseSweepReduce(options_.recordReduce).value_or(SweepReduce::Last);
+    }
+    if (!target || !session_->recorder().start(recording, &error))
+        session_->showMessage({QStringLiteral("Recording"), error, MessageIcon::Error});
 }
 
 quint16 Program::remotePort() const

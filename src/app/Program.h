@@ -18,6 +18,10 @@ struct ProgramOptions {
     QString portName;     // used when no settings file names a port (no probe dialog then)
     bool headless = false;
     QString remote; // "[ADDR:]PORT" to serve remote clients on, empty for none
+    QString record; // a recording file or server URL to record every sweep into, empty for none
+    double recordIntervalSeconds = 0;
+    QString recordReduce = QStringLiteral("last");
+    qint64 recordMaxBytes = 0;
 };
 
 // The program's parts wired together: the per-user paths, the device link, the session and, unless
@@ -46,6 +50,7 @@ public:
 
 private:
     void startRemote();
+    void startRecording();
 
     ProgramOptions options_;
     std::unique_ptr<Session> session_;

@@ -1,9 +1,11 @@
 #include "RodeduVersion.h"
 #include "app/CommandLine.h"
+#include "app/HeadlessRun.h"
 #include "app/Program.h"
 #include "app/QuitOnSignal.h"
 #include "device/DeviceLink.h"
 #include "session/Session.h"
+#include "session/SessionRecorder.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/window/Form1.h"
 #include "ui/window/MessagePresenter.h"
@@ -91,6 +93,10 @@ QV::ProgramOptions ProgramOptionsOf(const QV::CommandLineOptions &options)
     p.portName = options.portName;
     p.headless = options.headless;
     p.remote = options.remote;
+    p.record = options.record;
+    p.recordIntervalSeconds = options.recordIntervalSeconds;
+    p.recordReduce = options.recordReduce;
+    p.recordMaxBytes = options.recordMaxBytes;
     return p;
 }
 
@@ -100,7 +106,25 @@ int RunHeadless(int argc, char **argv, const QV::CommandLineOptions &options)
     QV::QuitOnTerminationSignals();
     QV::Program program(ProgramOptionsOf(options));
     QObject::connect(&program.session(), &QV::Session::message, &app, &PrintMessage);
+    QV::SessionRecorder &recorder = program.session().recorder();
+    QObject::connect(&recorder, &QV::SessionRecorder::failed, &app,
+                     [](const QString &reason) { std::fprintf(stderr, "%s\n", qPrintable(reason)); });
+    QObject::connect(
+        &recorder, &QV::SessionRecorder::serverChanged, &app,
+        [](bool reachable, int waiting, const QString &why) {
+            if (reachable)
+                std::fprintf(stderr, "Recording: server reachable again, sending %d waiting sweeps\n",
+                             waiting);
+            else
+                std::fprintf(stderr, "Recording: server unreachable (%s), sweeps wait in the spool\n",
+                             qPrintable(why.trimmed()));
+        });
+    QV::HeadlessRun run(program.session());
     program.start();
+    if (!options.record.isEmpty() && options.remote.isEmpty())
+        run.runContinuously();
+    if (options.durationSeconds > 0)
+        run.endAfter(options.durationSeconds);
     // The last-settings file is the window's user's; a headless run never writes it.
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
+#include "session/SessionRecorder.h"
 #include "sweep/DeviceCommands.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
@@ -36,6 +37,7 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
     : QObject(parent), peakSearch_(std::make_unique<PeakSearch>()), device_(std::move(device))
 {
     device_->setParent(nullptr);
+    recorder_ = new SessionRecorder(*this);
     device_->setScale(state_.perdB, state_.zerodB);
     // Only a deferred restart needs the timer, so an idle session does not wake up for it.
     timer2_.setInterval(100);
@@ -70,8 +72,17 @@ Session::~Session()
     shutDown();
 }
 
+qint64 Session::sweepPostedUtcMs(qint64 nowMs) const
+{
+    if (scanPostedNs_.empty())
+        return nowMs;
+    return nowMs - (NowNs() - scanPostedNs_.front()) / 1'000'000;
+}
+
 void Session::shutDown()
 {
+    // The recording's last rows are committed before anything else stops.
+    recorder_->stop();
     shutDown_ = true;
     timer2_.stop();
     // The serial thread stops here, so the process never waits on a sweep in flight.
@@ -245,7 +256,10 @@ void Session::updateTitle()
     if (!titleShown_)
         return;
     const QString title =
-        TitleLine(portOpen(), sweep_.centerFreq, GetSpan(), state_.measurementText, QLocale());
+        replay_ ? QStringLiteral("Replay %1  ").arg(replay_->name) +
+                      TitleLine(true, sweep_.centerFreq, replay_->stopHz - replay_->startHz,
+                                state_.measurementText, QLocale())
+                : TitleLine(portOpen(), sweep_.centerFreq, GetSpan(), state_.measurementText, QLocale());
     if (title == view_.title)
         return;
     view_.title = title;
@@ -254,11 +268,15 @@ void Session::updateTitle()
 
 void Session::StartSweep(int cont)
 {
+    if (replay_)
+        return;
     applyEffects(sweep_.StartSweep(cont, snapshot()));
 }
 
 void Session::SingleSweep_Click()
 {
+    if (replay_)
+        return;
     resumeRunAfterReconnect_ = false;
     device_->beginIntent();
     applyEffects(sweep_.SingleSweep_Click(snapshot()));
@@ -266,6 +284,8 @@ void Session::SingleSweep_Click()
 
 void Session::ContinousSweep_Click()
 {
+    if (replay_)
+        return;
     // The user's own Run or STOP decides, also while the analyzer is away.
     resumeRunAfterReconnect_ = false;
     device_->beginIntent();
@@ -274,6 +294,8 @@ void Session::ContinousSweep_Click()
 
 void Session::autoAttenuate_Click()
 {
+    if (replay_)
+        return;
     device_->beginIntent();
     for (const PresetChange &change : sweep_.autoAttenuate_Click(snapshot()))
         applyPreset(change);
@@ -332,6 +354,15 @@ void Session::applyPreset(const PresetChange &change)
 
 void Session::applyScanBatch(const ScanBatch &batch)
 {
+    // A scan posted before the replay began must not write into the replayed trace; its end still
+    // settles the controller's books.
+    if (replay_) {
+        for (const ScanEvent &event : batch) {
+            if (event.kind == ScanEvent::Kind::SweepEnd)
+                applyEffects(sweep_.dataEnd(snapshot()));
+        }
+        return;
+    }
     bool levels = false;
     for (const ScanEvent &event : batch) {
         switch (event.kind) {
@@ -388,7 +419,7 @@ PeakSearchInputs Session::peakInputs() const
     inputs.measurement.iip3 = state_.iIP3ToolStripMenuItem;
     inputs.measurement.distortion = state_.distortionToolStripMenuItem;
     inputs.measurement.minMax = state_.minMaxToolStripMenuItem;
-    inputs.spanHz = GetSpan();
+    inputs.spanHz = replay_ ? replay_->stopHz - replay_->startHz : GetSpan();
     return inputs;
 }
 
@@ -482,6 +513,10 @@ void Session::onReconnected()
 
 void Session::timer2_Tick()
 {
+    if (replay_) {
+        timer2_.stop();
+        return;
+    }
     applyEffects(sweep_.timer2_Tick(snapshot()));
     if (sweep_.timerTick != 1)
         timer2_.stop();

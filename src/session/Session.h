@@ -9,6 +9,7 @@
 #include "device/CaptureResult.h"
 #include "device/LogLines.h"
 #include "device/ScanEvent.h"
+#include "recording/SweepRecord.h"
 #include "session/SessionState.h"
 #include "sweep/SweepController.h"
 #include "sweep/TraceStore.h"
@@ -27,6 +28,7 @@
 namespace QV {
 
 class DeviceLink;
+class SessionRecorder;
 
 // What the chart shows besides the traces: the axes and the title line.
 struct ChartView {
@@ -54,6 +56,9 @@ public:
     // probes the port it names. portOverride stands in for a file that names no port (no dialog);
     // probeOverride probes it too, for a run with nobody to press a button.
     void startUp(const QString &settingsFile, const QString &portOverride = {}, bool probeOverride = false);
+    // The state a first start has: stops a run, rebuilds the trace; the port and the files are left
+    // alone.
+    void presetDefaults();
     // Stops the serial thread; nothing is sent after this.
     void shutDown();
 
@@ -104,6 +109,10 @@ public:
     // Completed sweeps since start, and the last one's duration in seconds (0 before the first).
     int sweepsCompleted() const { return sweepsCompleted_; }
     double lastSweepSeconds() const { return lastSweepSeconds_; }
+    // When the scan now ending was posted, in UTC ms; nowMs when none is in flight.
+    qint64 sweepPostedUtcMs(qint64 nowMs) const;
+    // The recording of this session's sweeps.
+    SessionRecorder &recorder() { return *recorder_; }
     // What a sweep start reads, as the state stands now.
     SweepSettings snapshot() const;
 
@@ -156,6 +165,16 @@ public:
     // Every message goes out through here.
     void showMessage(const UserMessage &message);
 
+    // Replay of a recording named `name`: a run stops and no live sweep starts until endReplay, which
+    // brings back the range and point count of before. Each replayed sweep goes through the trace the
+    // way a live sweep end does, so every view follows; `fresh` starts averaging and holds anew (a
+    // seek), `search` runs the peak search (off for the waterfall rows filled before a seek's sweep).
+    void beginReplay(const QString &name);
+    void showReplayedSweep(const SweepRecord &record, bool fresh, bool search = true);
+    void endReplay();
+    bool replaying() const { return replay_.has_value(); }
+    QString replayName() const { return replay_ ? replay_->name : QString(); }
+
 signals:
     void stateChanged();
     void viewChanged();
@@ -179,6 +198,8 @@ signals:
     // ok: a picture arrived (capturedImage()); else why names the failure.
     void captureFinished(bool ok, const QString &why);
     void connectionChanged();
+    // A replay began or ended.
+    void replayChanged();
 
 private:
     void applyEffects(const SweepEffects &effects);
@@ -231,6 +252,24 @@ private:
     double lastSweepSeconds_ = 0.0;
     // When each scan in flight was posted, oldest first: a sweep's duration as the user waits for it.
     std::deque<qint64> scanPostedNs_;
+
+    // What a replay changed and gives back at its end, and the grid of the sweep it shows.
+    struct Replay {
+        QString name;
+        std::int64_t liveMinFreq = 0;
+        std::int64_t liveMaxFreq = 0;
+        std::int64_t liveCenterFreq = 0;
+        int livePoints = 0;
+        ChartView liveView;
+        bool liveTitleShown = false;
+        QString liveMeasurementText;
+        bool shown = false;
+        std::int64_t startHz = 0;
+        std::int64_t stopHz = 0;
+        int points = 0;
+    };
+    std::optional<Replay> replay_;
+    SessionRecorder *recorder_ = nullptr; // a child: it goes with the session
 };
 
 } // namespace QV

@@ -59,6 +59,8 @@ double Session::sweepRate() const
 
 QString Session::connectionText() const
 {
+    if (replay_)
+        return QStringLiteral("Replay: %1").arg(replay_->name);
     if (device_ && device_->reconnectingNow())
         return QStringLiteral("Reconnecting to %1...").arg(device_->portName());
     if (portOpen())

@@ -25,6 +25,13 @@ double Guard(double x, bool logScale)
     return x > 0 ? x : 0.0000001;
 }
 
+double PointHz(int index, std::int64_t minFreq, std::int64_t maxFreq, int points)
+{
+    const double lo = static_cast<double>(minFreq);
+    const double range = static_cast<double>(maxFreq) - lo;
+    return lo + range * static_cast<double>(index) / static_cast<double>(points);
+}
+
 double roundFreq(double f, std::int64_t spanHz, int mPoints)
 {
     const double step = static_cast<double>(spanHz) / static_cast<double>(mPoints);

@@ -14,6 +14,10 @@ namespace QV {
 // Keeps x valid on a logarithmic axis: with logScale, x when x > 0, else 1e-7 (also for NaN).
 double Guard(double x, bool logScale);
 
+// Point index's frequency in Hz for a trace of `points` points over minFreq .. maxFreq (the last
+// point one step below maxFreq): the live trace's x values and a recording's points both use it.
+double PointHz(int index, std::int64_t minFreq, std::int64_t maxFreq, int points);
+
 // Cuts f (MHz) toward zero to a multiple of the display resolution: the largest power of ten
 // strictly below the point spacing spanHz / mPoints (at least 10 Hz), or 1 Hz for spacings up to 10 Hz.
 double roundFreq(double f, std::int64_t spanHz, int mPoints);

@@ -17,10 +17,7 @@ int DefaultRandom()
 
 double PointX(int index, std::int64_t minFreq, std::int64_t maxFreq, int points, bool logScale)
 {
-    const double lo = static_cast<double>(minFreq);
-    const double range = static_cast<double>(maxFreq) - lo;
-    return Guard((lo + range * static_cast<double>(index) / static_cast<double>(points)) / 1000000.0,
-                 logScale);
+    return Guard(PointHz(index, minFreq, maxFreq, points) / 1000000.0, logScale);
 }
 
 } // namespace

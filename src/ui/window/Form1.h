@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace QV {
 
@@ -28,6 +29,8 @@ class Logger;
 class MarkerTable;
 class Waterfall;
 class MessagePresenter;
+class RecordingPlayer;
+class ReplayBar;
 class SpectrumChart;
 
 // The main window: a view of a Session. Its controls show the session's state and turn the user's
@@ -46,6 +49,14 @@ public:
     // How the port selection dialog is shown; tests replace it so no modal dialog can block them.
     using PortDialog = std::function<void(Form1 &window)>;
     void setPortDialog(PortDialog dialog) { portDialog_ = std::move(dialog); }
+    // How File/"Record..." asks for the file, given the suggested path; empty: cancelled. Tests
+    // replace it so no modal dialog can block them.
+    using RecordingDialog = std::function<QString(Form1 &window, const QString &suggested)>;
+    void setRecordingDialog(RecordingDialog dialog) { recordingDialog_ = std::move(dialog); }
+    // File/"Record...", and "Stop Recording" while one is going on.
+    void recordToolStripMenuItem_Click();
+    // The status strip's recording label ("Recording: N sweeps, X MB"), empty while not recording.
+    QString recordingStatus() const;
     // The modal SerialPortSelector over the session's device link.
     void showPortSelector();
 
@@ -54,8 +65,14 @@ public:
     // The window's own preferences (geometry, page, View options, docks), never the settings file.
     // Read now; written when the window ends.
     void setPreferencesFile(const QString &path);
-    // Loads a dropped file as the menus would: .cfg as Load Settings, .csv as Storage/"Load...".
+    // Loads a dropped file as the menus would: .cfg as Load Settings, .csv as Storage/"Load...",
+    // .sqlite as File/"Open Recording...".
     void openDroppedFile(const QString &path);
+    // Replay of a recording (Form1Replay.cpp): live sweeping stops until closeRecording.
+    bool openRecording(const QString &path);
+    void closeRecording();
+    RecordingPlayer *recordingPlayer() const { return player_; }
+    ReplayBar *replayBar() const { return replayBar_; }
     MarkerTable *markerTable() const { return markerTable_; }
     Waterfall *waterfall() const { return waterfall_; }
     // The status strip's connection label.
@@ -197,9 +214,17 @@ private:
     void savePreferences();
     void showKeyboardShortcuts();
 
+    // Replay (Form1Replay.cpp).
+    void buildReplay(QWidget *page, QVBoxLayout *layout);
+    void connectReplay();
+    void showReplay();
+
     Session &session_;
     QHash<QString, QWidget *> controls_;
     PortDialog portDialog_;
+    RecordingDialog recordingDialog_;
+    QLabel *recordingLabel_ = nullptr;
+    void showRecording();
     MessagePresenter *presenter_ = nullptr;
     QTimer logFlushTimer_;
     QStringList pendingCommandLog_;
@@ -218,6 +243,8 @@ private:
     QLabel *connectionLabel_ = nullptr;
     MarkerTable *markerTable_ = nullptr;
     Waterfall *waterfall_ = nullptr;
+    RecordingPlayer *player_ = nullptr;
+    ReplayBar *replayBar_ = nullptr;
     QString preferencesFile_;
     qint64 statusShownMs_ = 0;
     bool statusRunning_ = false;

@@ -110,7 +110,9 @@ void Form1::showButtons()
         // A screen reader announces what the button shows.
         ContinousSweep->setAccessibleName(caption);
     }
-    SingleSweep->setEnabled(session_.singleEnabled());
+    // A replay owns the trace: live sweeps wait until "Close Recording".
+    SingleSweep->setEnabled(session_.singleEnabled() && !session_.replaying());
+    ContinousSweep->setEnabled(!session_.replaying());
 }
 
 void Form1::showView()

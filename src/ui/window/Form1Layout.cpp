@@ -48,6 +48,10 @@ const std::vector<MenuSpec> kMenus{
       {"loadSettingsToolStripMenuItem", false, false},
       {"saveSettingsToolStripMenuItem", false, false},
       {nullptr, false, false},
+      {"recordToolStripMenuItem", false, false},
+      {"openRecordingToolStripMenuItem", false, false},
+      {"closeRecordingToolStripMenuItem", false, false},
+      {nullptr, false, false},
       {"exitToolStripMenuItem", false, false}}},
     {"viewToolStripMenuItem",
      {{"deltaLevelMarkersToolStripMenuItem", true, true},
@@ -202,6 +206,10 @@ void Form1::buildControls()
     // The connection and, during a run, the sweep rate; the "Idle" label stays as it is.
     connectionLabel_ = new QLabel(status);
     connectionLabel_->setObjectName(QStringLiteral("connectionStatusLabel"));
+    recordingLabel_ = new QLabel(status);
+    recordingLabel_->setObjectName(QStringLiteral("recordingStatusLabel"));
+    recordingLabel_->hide();
+    status->addPermanentWidget(recordingLabel_);
     status->addPermanentWidget(connectionLabel_);
     setStatusBar(status);
 
@@ -288,6 +296,7 @@ void Form1::buildSpectrumPage()
     chart1->setObjectName(QStringLiteral("chart1"));
     chart1->setTraceStore(&session_.trace());
     layout->addWidget(chart1, 3);
+    buildReplay(page, layout);
     // Under the spectrum, on the same frequency axis; off until View/"Waterfall" shows it.
     waterfall_ = new Waterfall(page);
     waterfall_->setTraceStore(&session_.trace());

@@ -1,6 +1,7 @@
 #include "ui/window/Form1.h"
 
 #include "device/DeviceLink.h"
+#include "session/SessionRecorder.h"
 #include "storage/FileNames.h"
 #include "storage/PictureFile.h"
 #include "ui/chart/SpectrumChart.h"
@@ -9,14 +10,18 @@
 #include "ui/dialogs/NormalizeBox.h"
 #include "ui/dialogs/SerialPortSelector.h"
 #include "ui/window/MessagePresenter.h"
+#include "ui/window/Shortcuts.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace QV {
 
@@ -51,6 +56,13 @@ void Form1::connectMenus()
     menuItem("connectToolStripMenuItem", [this] { connectToolStripMenuItem_Click(); });
     menuItem("loadSettingsToolStripMenuItem", [this] { loadSettingsToolStripMenuItem_Click(); });
     menuItem("saveSettingsToolStripMenuItem", [this] { saveSettingsToolStripMenuItem_Click(); });
+    menuItem("recordToolStripMenuItem", [this] { recordToolStripMenuItem_Click(); });
+    SessionRecorder &recorder = session_.recorder();
+    connect(&recorder, &SessionRecorder::changed, this, &Form1::showRecording);
+    connect(&recorder, &SessionRecorder::serverChanged, this, &Form1::showRecording);
+    connect(&recorder, &SessionRecorder::failed, this, [this](const QString &reason) {
+        session_.showMessage({QStringLiteral("Recording"), reason, MessageIcon::Error});
+    });
     menuItem("exitToolStripMenuItem", [this] { exitToolStripMenuItem_Click(); });
     menuItem("viewLogToolStripMenuItem", [this] { viewLogToolStripMenuItem_Click(); });
     menuItem("aboutToolStripMenuItem", [this] { aboutToolStripMenuItem_Click(); });
@@ -66,6 +78,7 @@ void Form1::connectMenus()
 
     logFlushTimer_.setSingleShot(true);
     connect(&logFlushTimer_, &QTimer::timeout, this, &Form1::flushCommandLog);
+    connectReplay();
 }
 
 void Form1::connectToolStripMenuItem_Click()
@@ -187,6 +200,44 @@ void Form1::saveSettingsToolStripMenuItem_Click()
     dialog.setDefaultSuffix(QStringLiteral("cfg"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         (void)session_.WriteConfiguration(dialog.selectedFiles().constFirst());
+}
+
+void Form1::recordToolStripMenuItem_Click()
+{
+    SessionRecorder &recorder = session_.recorder();
+    if (recorder.active()) {
+        recorder.stop();
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder).filePath(
+        QDateTime::currentDateTime().toString(QStringLiteral("'rodedu-'yyyyMMdd-HHmmss'.sqlite'")));
+    const QString path = recordingDialog_
+                             ? recordingDialog_(*this, suggested)
+                             : QFileDialog::getSaveFileName(this, QStringLiteral("Record"), suggested,
+                                                            QStringLiteral("recording (*.sqlite)"));
+    if (path.isEmpty())
+        return;
+    RecordingOptions options;
+    options.target.path = WithExtension(path, QStringLiteral("sqlite"));
+    QString error;
+    if (!recorder.start(options, &error))
+        session_.showMessage({QStringLiteral("Recording"), error, MessageIcon::Error});
+}
+
+QString Form1::recordingStatus() const
+{
+    return recordingLabel_->text();
+}
+
+void Form1::showRecording()
+{
+    const SessionRecorder &recorder = session_.recorder();
+    actions.value(QStringLiteral("recordToolStripMenuItem"))
+        ->setText(recorder.active() ? QStringLiteral("Stop Recording")
+                                    : MenuText(QStringLiteral("recordToolStripMenuItem")));
+    recordingLabel_->setText(recorder.statusText());
+    recordingLabel_->setVisible(recorder.active());
 }
 
 void Form1::captureButton_Click()

@@ -172,7 +172,11 @@ void Form1::openDroppedFile(const QString &path)
         (void)session_.loadTrace(path, false);
         return;
     }
-    showMessage(QStringLiteral("Drop a settings file (.cfg) or a trace file (.csv)."),
+    if (suffix == QLatin1String("sqlite")) {
+        (void)openRecording(path);
+        return;
+    }
+    showMessage(QStringLiteral("Drop a settings file (.cfg), a trace file (.csv) or a recording (.sqlite)."),
                 QStringLiteral("Error"), 2);
 }
 

@@ -26,6 +26,9 @@ const MenuTextSpec kMenuTexts[] = {
     {"fileToolStripMenuItem", "connectToolStripMenuItem", "&Connect..."},
     {"fileToolStripMenuItem", "loadSettingsToolStripMenuItem", "&Load Settings..."},
     {"fileToolStripMenuItem", "saveSettingsToolStripMenuItem", "&Save Settings..."},
+    {"fileToolStripMenuItem", "recordToolStripMenuItem", "&Record..."},
+    {"fileToolStripMenuItem", "openRecordingToolStripMenuItem", "&Open Recording..."},
+    {"fileToolStripMenuItem", "closeRecordingToolStripMenuItem", "Clos&e Recording"},
     {"fileToolStripMenuItem", "exitToolStripMenuItem", "E&xit"},
 
     {"viewToolStripMenuItem", "deltaLevelMarkersToolStripMenuItem", "Delta &level markers"},

@@ -1,0 +1,162 @@
+#include "../integration/Simulator.h"
+#include "HeadlessRecorder.h"
+#include "recording/RecordingOptions.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace QV {
+namespace {
+
+using test::HeadlessRecorder;
+using test::RecordingFileReader;
+using test::Simulator;
+using test::SweepEndsLogged;
+
+constexpr int kDeadlineMs = 30'000;
+
+class HeadlessRecording : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString file(const QString &name) const { return dir_.filePath(name); }
+    QString config() const { return dir_.filePath(QStringLiteral("config")); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(HeadlessRecording, DurationEndsTheRunWithEverySweepEndRecordedOnce)
+{
+    const QString log = file(QStringLiteral("sim.log"));
+    Simulator sim({QStringLiteral("--log"), log});
+    const QString rec = file(QStringLiteral("run.sqlite"));
+    HeadlessRecorder app(config(), sim.path(),
+                         {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "3"});
+    ASSERT_EQ(app.waitForExit(), 0) << app.errors().toStdString();
+    RecordingFileReader reader(rec);
+    ASSERT_TRUE(reader.readable());
+    EXPECT_EQ(reader.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    const std::vector<SweepRecord> rows = reader.rows();
+    ASSERT_GT(rows.size(), 2U);
+    EXPECT_EQ(static_cast<int>(rows.size()), SweepEndsLogged(log));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].points, 300);
+        EXPECT_EQ(rows[i].levels.size(), 300U);
+        EXPECT_LE(rows[i].startMs, rows[i].endMs);
+        if (i > 0) {
+            EXPECT_GE(rows[i].startMs, rows[i - 1].endMs - 1);
+        }
+    }
+    const RecordingDescription description = RecordingSchema::readDescription(reader.db());
+    EXPECT_FALSE(description.programVersion.isEmpty());
+    EXPECT_EQ(description.portName, sim.path());
+}
+
+TEST_F(HeadlessRecording, KillNineLosesAtMostTheLastSecond)
+{
+    Simulator sim;
+    const QString rec = file(QStringLiteral("killed.sqlite"));
+    HeadlessRecorder app(config(), sim.path(), {QStringLiteral("--record"), rec});
+    ASSERT_TRUE(app.process().waitForStarted());
+    const auto rowsAtLeast = [&](int n) {
+        return QTest::qWaitFor(
+            [&] {
+                RecordingFileReader reader(rec);
+                return reader.scalar(QStringLiteral("SELECT count(*) FROM sweeps")).toInt() >= n;
+            },
+            kDeadlineMs);
+    };
+    // Past the start-up, so the last second before the kill is one of steady sweeping.
+    ASSERT_TRUE(rowsAtLeast(5));
+    ASSERT_TRUE(rowsAtLeast(10));
+    const qint64 killedMs = QDateTime::currentMSecsSinceEpoch();
+    ::kill(static_cast<pid_t>(app.process().processId()), SIGKILL);
+    ASSERT_TRUE(app.process().waitForFinished(kDeadlineMs));
+    RecordingFileReader reader(rec);
+    ASSERT_TRUE(reader.readable());
+    EXPECT_EQ(reader.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    const qint64 lastEnd = reader.scalar(QStringLiteral("SELECT max(end_ms) FROM sweeps")).toLongLong();
+    EXPECT_LE(killedMs - lastEnd, 1000)
+        << "the last committed sweep ended " << killedMs - lastEnd << " ms before";
+}
+
+TEST_F(HeadlessRecording, IntervalKeepsOneRowPerInterval)
+{
+    Simulator sim;
+    const QString rec = file(QStringLiteral("survey.sqlite"));
+    HeadlessRecorder app(config(), sim.path(),
+                         {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "3",
+                          QStringLiteral("--record-interval"), "0.5", QStringLiteral("--record-reduce"),
+                          "max"});
+    ASSERT_EQ(app.waitForExit(), 0) << app.errors().toStdString();
+    RecordingFileReader reader(rec);
+    ASSERT_TRUE(reader.readable());
+    const std::vector<SweepRecord> rows = reader.rows();
+    ASSERT_GE(rows.size(), 3U);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_GT(rows[i].endMs / 500, rows[i - 1].endMs / 500)
+            << "rows " << i - 1 << " and " << i << " share an interval";
+}
+
+TEST_F(HeadlessRecording, MaxSizeStartsTheNextFile)
+{
+    const QString log = file(QStringLiteral("sim.log"));
+    Simulator sim({QStringLiteral("--points-per-second"), "0", QStringLiteral("--log"), log});
+    const QString rec = file(QStringLiteral("split.sqlite"));
+    HeadlessRecorder app(config(), sim.path(),
+                         {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "3",
+                          QStringLiteral("--record-max-size"), "64k"});
+    ASSERT_EQ(app.waitForExit(), 0) << app.errors().toStdString();
+    int rows = 0;
+    int files = 0;
+    for (int n = 1; QFile::exists(NumberedRecordingPath(rec, n)); ++n, ++files) {
+        RecordingFileReader reader(NumberedRecordingPath(rec, n));
+        ASSERT_TRUE(reader.readable()) << n;
+        rows += reader.scalar(QStringLiteral("SELECT count(*) FROM sweeps")).toInt();
+    }
+    EXPECT_GE(files, 2);
+    EXPECT_EQ(rows, SweepEndsLogged(log));
+}
+
+TEST_F(HeadlessRecording, AFullDiskStopsTheRecordingButNotTheRun)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const QString disk = file(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"),
+                                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                 QStringLiteral("size=256k"), QStringLiteral("tmpfs"), disk}),
+              0);
+    const QString log = file(QStringLiteral("sim.log"));
+    int ends = 0;
+    int rows = 0;
+    QString errors;
+    {
+        Simulator sim({QStringLiteral("--points-per-second"), "0", QStringLiteral("--log"), log});
+        const QString rec = QDir(disk).filePath(QStringLiteral("full.sqlite"));
+        HeadlessRecorder app(config(), sim.path(),
+                             {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "4"});
+        const int code = app.waitForExit();
+        errors = app.errors();
+        EXPECT_EQ(code, 0) << errors.toStdString();
+        ends = SweepEndsLogged(log);
+        RecordingFileReader reader(rec);
+        EXPECT_TRUE(reader.readable());
+        EXPECT_EQ(reader.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        rows = reader.scalar(QStringLiteral("SELECT count(*) FROM sweeps")).toInt();
+    }
+    QProcess::execute(QStringLiteral("umount"), {disk});
+    EXPECT_EQ(errors.count(QStringLiteral("Recording stopped:")), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("the disk is full"))) << errors.toStdString();
+    EXPECT_GT(rows, 0);
+    EXPECT_GT(ends, rows) << "the run ended with the recording";
+}
+
+} // namespace
+} // namespace QV
