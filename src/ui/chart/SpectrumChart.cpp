@@ -514,8 +514,8 @@ void SpectrumChart::replotData(RefreshPriority priority)
     const QRect band = QRect(QPoint(bandLeft_, plot.top()), QPoint(bandRight_, plot.bottom())) & plot;
     // A marker or label that moved, or most of the plot, is drawn anew whole.
     const bool all = dataAll_ || markersMoved_ || dataDirty_ || band.isEmpty() ||
-                     band.width() * 2 > plot.width() || hasInvalidatedPaintBuffers() ||
-                     !dataBuffer_->setBand(band);
+                     band.width() * 2 > plot.width() || bandMeetsDecorations(band) ||
+                     hasInvalidatedPaintBuffers() || !dataBuffer_->setBand(band);
     if (all) {
         dataLayer_->replot();
         if (priority == rpImmediateRefresh)
@@ -529,6 +529,42 @@ void SpectrumChart::replotData(RefreshPriority priority)
         repaint(band);
     else
         update(band);
+}
+
+bool SpectrumChart::bandMeetsDecorations(const QRect &band) const
+{
+    // Markers, labels and the legend are smoothed: cut at a band's edge and drawn again, their
+    // pixels there would not be the ones a whole frame gives.
+    const QRectF reach = QRectF(band).adjusted(-2, 0, 2, 0);
+    const auto meets = [&reach](const QCPItemText *text) {
+        return text->visible() && QRectF(text->topLeft->pixelPosition(), text->bottomRight->pixelPosition())
+                                      .normalized()
+                                      .intersects(reach);
+    };
+    for (const QCPItemText *text : markerTexts_) {
+        if (meets(text))
+            return true;
+    }
+    for (const QCPItemText *text : manualTexts_) {
+        if (meets(text))
+            return true;
+    }
+    if (meets(annotationItem_) || (legend->visible() && QRectF(legend->outerRect()).intersects(reach)))
+        return true;
+    const auto crossMeets = [&](double x, double size) {
+        const double px = xAxis->coordToPixel(x);
+        return px + size / 2 + 2 >= reach.left() && px - size / 2 - 2 <= reach.right();
+    };
+    const double crossSize = markerGraph_->scatterStyle().size();
+    for (int i : markerPoints_) {
+        if (crossMeets(live_.x[static_cast<std::size_t>(i)], crossSize))
+            return true;
+    }
+    for (const std::optional<PlacedMarker> &m : manual_) {
+        if (m && crossMeets(m->x, manualGraph_->scatterStyle().size()))
+            return true;
+    }
+    return false;
 }
 
 ColumnMapping SpectrumChart::currentMapping() const

@@ -156,6 +156,8 @@ private:
     void changedColumns(std::span<const double> x, int first, int last);
     // Redraws the data layer where this frame changed it.
     void replotData(RefreshPriority priority);
+    // A marker, label, the annotation or the legend lies in or at the edge of `band`.
+    bool bandMeetsDecorations(const QRect &band) const;
     // The points that carry a peak marker, in index order.
     void syncMarkers(const std::vector<int> &marked);
     void moveMarkers(int first, int last);

@@ -265,6 +265,11 @@ void SpectrumChart::changedColumns(std::span<const double> x, int first, int las
     const int n = static_cast<int>(x.size());
     first = std::clamp(first - 1, 0, n);
     last = std::clamp(last + 1, 0, n);
+    // More points than half the plot's columns would make most of it anyway.
+    if (last - first > mapping_.columns / 2) {
+        dataAll_ = true;
+        return;
+    }
     for (int i = first; i < last; ++i) {
         const double px = xAxis->coordToPixel(x[static_cast<std::size_t>(i)]);
         if (!std::isfinite(px) || std::abs(px) > 1e6) {
