@@ -78,10 +78,22 @@ void DeviceLink::setPortName(const QString &name)
     post([name](SerialSession &s) { s.applyPortName(name); });
 }
 
+QString DeviceLink::analyzerInfo() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->analyzerInfo;
+}
+
 QString DeviceLink::portName() const
 {
     std::lock_guard lock(shared_->mutex);
     return shared_->portName;
+}
+
+QString DeviceLink::openPortName() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->openName;
 }
 
 bool DeviceLink::isOpen() const

@@ -46,6 +46,11 @@ public:
     // reconnecting.
     void setPortName(const QString &name);
     QString portName() const;
+    // What the analyzer last answered to "info" when it was identified; empty before.
+    QString analyzerInfo() const;
+    // The port the line has open at this moment, which during the dialog's probes is not yet
+    // portName(); empty when none is open.
+    QString openPortName() const;
     // Cheap mirror of the port state, for the title line.
     bool isOpen() const;
     // 1 from the moment a "scanraw" command is written until its sweep end or failure.

@@ -73,6 +73,12 @@ ScanJob::ScanJob(SerialLine &line, LinkReporter &reporter, LinkShared &shared)
 {
 }
 
+QByteArray ScanJob::command(std::int64_t startHz, std::int64_t stopHz, int points)
+{
+    return QByteArrayLiteral("scanraw ") + QByteArray::number(startHz) + ' ' + QByteArray::number(stopHz) +
+           ' ' + QByteArray::number(points);
+}
+
 ScanJob::Outcome ScanJob::run(std::int64_t startHz, std::int64_t stopHz, int points)
 {
     if (!line_.isOpen() && !line_.open())
@@ -80,10 +86,8 @@ ScanJob::Outcome ScanJob::run(std::int64_t startHz, std::int64_t stopHz, int poi
     line_.dropInput();
     if (line_.lost())
         return Outcome::Lost;
-    const QByteArray command = QByteArrayLiteral("scanraw ") + QByteArray::number(startHz) + ' ' +
-                               QByteArray::number(stopHz) + ' ' + QByteArray::number(points) +
-                               QByteArrayLiteral("\r\n");
-    if (!line_.write(command))
+    // One write: the analyzer wakes once for the line, not again for its end.
+    if (!line_.write(command(startHz, stopHz, points) + QByteArrayLiteral("\r\n")))
         return line_.lost() ? Outcome::Lost : Outcome::NotSent;
     shared_.workerWork = 1;
     const Outcome outcome = stream(points);

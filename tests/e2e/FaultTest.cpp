@@ -181,15 +181,11 @@ void shortCapture(WindowHarness &h)
     form.captureButton->click();
     EXPECT_FALSE(form.captureButton->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return form.captureButton->isEnabled(); }));
+    // What came is shown, and the message says how much that was.
     const QImage image = form.captureBox->pixmap().toImage();
     ASSERT_EQ(image.size(), QSize(320, 240));
-    bool black = true;
-    for (int y = 0; y < image.height() && black; ++y) {
-        for (int x = 0; x < image.width() && black; ++x)
-            black = (image.pixel(x, y) & 0xFFFFFF) == 0;
-    }
-    EXPECT_TRUE(black) << "a capture cut short shows an all-black picture";
-    EXPECT_TRUE(faultMessages(h).isEmpty()) << faultMessages(h).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(faultMessages(h), QStringList{QStringLiteral(
+                                    "Capture Error: Incomplete screen capture (1,000 of 153,600 bytes)")});
 }
 
 // Readings fed through the window's own path, as the serial thread delivers them.

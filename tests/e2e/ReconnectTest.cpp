@@ -154,4 +154,36 @@ INSTANTIATE_TEST_SUITE_P(Pulls, PullDuringRun,
                                            PullCase{"inTheGapAfterThePrompt", "scanraw:2:1000000"}),
                          [](const auto &param) { return std::string(param.param.name); });
 
+TEST_F(Reconnect, EachPressWhileTheAnalyzerIsAwaySaysTheCommandWasNotSent)
+{
+    Form1 &form = start({QStringLiteral("--hangup-after"), QStringLiteral("1000"),
+                         QStringLiteral("--back-after"), QStringLiteral("600000")});
+    form.ContinousSweep->click(); // the run that loses the port
+    ASSERT_TRUE(WaitFor([&] {
+        return form.connectionStatus().startsWith(QStringLiteral("Reconnecting to "));
+    })) << form.connectionStatus().toStdString();
+    if (form.ContinousSweep->text() == QStringLiteral("STOP"))
+        form.ContinousSweep->click();
+    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled() && form.sweep().scansInFlight() == 0; }));
+    const QString sendError = QStringLiteral("Error: Error sending command to Rodedu");
+    const struct {
+        const char *press;
+        QPushButton *button;
+    } presses[] = {
+        {"Single", form.SingleSweep}, {"Single again", form.SingleSweep}, {"Run", form.ContinousSweep}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.press);
+        const qsizetype before = messageTexts().count(sendError);
+        p.button->click();
+        ASSERT_TRUE(WaitFor([&] { return form.sweep().scansInFlight() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messageTexts().count(sendError), before + 1)
+            << messageTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(form.connectionStatus().startsWith(QStringLiteral("Reconnecting to ")))
+            << form.connectionStatus().toStdString();
+        if (form.ContinousSweep->text() == QStringLiteral("STOP"))
+            form.ContinousSweep->click();
+    }
+}
+
 } // namespace

@@ -110,6 +110,20 @@ TEST_F(RemoteWindow, AWindowRefusalReachesTheClientAsAnExecutionError)
     EXPECT_TRUE(error.startsWith("-222,")) << error.toStdString();
 }
 
+TEST_F(RemoteWindow, InitWhileASingleSweepIsUnderWayIsRefused)
+{
+    startSim();
+    Form1 &form = startWindow(sim_->path(), QStringLiteral("0"));
+    ASSERT_TRUE(connectClient());
+    // The first :INIT posts its scan before the second is read, so the second always finds it.
+    EXPECT_EQ(query(":INIT;:INIT;*OPC?"), "1\n");
+    EXPECT_EQ(query(":SYST:ERR?"), "-213,\"Init ignored\"\n");
+    EXPECT_EQ(query(":SYST:ERR?"), "0,\"No error\"\n");
+    // Idle again, :INIT is taken.
+    EXPECT_TRUE(form.SingleSweep->isEnabled());
+    EXPECT_EQ(query(":INIT;*OPC?;:SYST:ERR?"), "1;0,\"No error\"\n");
+}
+
 TEST_F(RemoteWindow, AReplyWithAStrayOpeningMarkStillAnswersOperationComplete)
 {
     // Every reply repeats "{" in the middle of its readings.

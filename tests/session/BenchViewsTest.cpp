@@ -60,18 +60,28 @@ TEST_F(BenchViews, SubtractShowsTheDifferenceAroundZeroAndTheAnnotationNamesTheS
     EXPECT_DOUBLE_EQ(s.view().yMaximum, 0.0);
     EXPECT_DOUBLE_EQ(s.view().yMinimum, -120.0);
 
-    // Stored trace all zeros: the difference is the trace itself, about -25 .. -95 dB, shown on a
-    // symmetric axis instead of being clipped at 0.
+    // Subtraction shows the difference around 0 dB with the level fields' height, at once and after
+    // every sweep; the holds start over, since they were taken in other units.
+    ASSERT_GT(s.holds().sweeps(), 0);
     s.toggleSubtract();
     ASSERT_TRUE(s.state().subtractToolStripMenuItem);
+    EXPECT_DOUBLE_EQ(s.view().yMaximum, 60.0);
+    EXPECT_DOUBLE_EQ(s.view().yMinimum, -60.0);
+    EXPECT_EQ(s.holds().sweeps(), 0);
     ASSERT_TRUE(singleSweep(r));
-    EXPECT_DOUBLE_EQ(s.view().yMaximum, -s.view().yMinimum);
-    EXPECT_GE(s.view().yMaximum, 90.0);
-    EXPECT_LE(s.view().yMaximum, 160.0);
-    // Off again: the level boxes' range.
+    EXPECT_DOUBLE_EQ(s.view().yMaximum, 60.0);
+    EXPECT_DOUBLE_EQ(s.view().yMinimum, -60.0);
+    s.setText(&SessionState::maxLevelBox, QStringLiteral("10"));
+    s.setText(&SessionState::minLevelBox, QStringLiteral("-90"));
+    ASSERT_TRUE(singleSweep(r));
+    EXPECT_DOUBLE_EQ(s.view().yMaximum, 50.0);
+    EXPECT_DOUBLE_EQ(s.view().yMinimum, -50.0);
+    // Off again: the level boxes' range, and the holds start over once more.
+    ASSERT_GT(s.holds().sweeps(), 0);
     s.toggleSubtract();
-    EXPECT_DOUBLE_EQ(s.view().yMaximum, 0.0);
-    EXPECT_DOUBLE_EQ(s.view().yMinimum, -120.0);
+    EXPECT_DOUBLE_EQ(s.view().yMaximum, 10.0);
+    EXPECT_DOUBLE_EQ(s.view().yMinimum, -90.0);
+    EXPECT_EQ(s.holds().sweeps(), 0);
 }
 
 TEST_F(BenchViews, ManualMarkersReadEachSweepAndGoWhenTheRangeLeavesThem)

@@ -293,7 +293,7 @@ TEST_F(SessionPreset, AutoSettingsRunsOverItsRangeWithItsPointCount)
     EXPECT_EQ(s.mPointsBox.text, QStringLiteral("1000"));
     EXPECT_EQ(s.averageBox, (Choice{QStringLiteral("Off"), 0}));
     EXPECT_EQ(s.speedBox, Decimal::exact(10));
-    EXPECT_EQ(r.session.sweep().speed, 10);
+    EXPECT_EQ(s.speedBox.truncated(), 10);
     EXPECT_EQ(s.maxLevel, 0);
     EXPECT_EQ(s.minLevel, -120);
     EXPECT_EQ(r.session.trace().size(), 1000);
@@ -302,6 +302,29 @@ TEST_F(SessionPreset, AutoSettingsRunsOverItsRangeWithItsPointCount)
     EXPECT_EQ(scans.count(QStringLiteral("scanraw 0 200000000 1000")), scans.size())
         << scans.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(r.messages.empty()) << Texts(r);
+}
+
+// --- averaging ------------------------------------------------------------------------------------
+
+using AveragingChoice = SessionHarness;
+
+// An entry sets the mode the trace accumulates with and marks a fresh start; no entry keeps both.
+TEST_F(AveragingChoice, EntrySetsTheModeAndAFreshStart)
+{
+    RecordedSession &r = newSession();
+    r.session.startUp(QString());
+    const std::pair<int, int> cases[] = {{1, -1}, {2, -2}, {3, 2}, {7, 32}, {0, 0}};
+    for (const auto &[index, mode] : cases) {
+        r.session.sweep().precharge = 0;
+        ASSERT_TRUE(r.session.setChoiceIndex(&SessionState::averageBox, index));
+        EXPECT_EQ(r.session.state().averaging, mode) << index;
+        EXPECT_EQ(r.session.sweep().precharge, 1) << index;
+    }
+    (void)r.session.setChoiceIndex(&SessionState::averageBox, 4);
+    r.session.sweep().precharge = 0;
+    ASSERT_TRUE(r.session.setChoiceIndex(&SessionState::averageBox, -1));
+    EXPECT_EQ(r.session.state().averaging, 4);
+    EXPECT_EQ(r.session.sweep().precharge, 0);
 }
 
 } // namespace

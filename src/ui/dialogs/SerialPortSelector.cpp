@@ -230,8 +230,8 @@ void SerialPortSelector::button1_Click()
     QListWidgetItem *chosen = PortList->currentItem();
     if (chosen == nullptr || !chosen->isSelected()) {
         Port.closePort();
-        presenter_(UserMessage{QStringLiteral("No serial port is selected."),
-                               QStringLiteral("Open port Error"), MessageIcon::Error});
+        presenter_(UserMessage{QStringLiteral("Open port Error"),
+                               QStringLiteral("No serial port is selected."), MessageIcon::Error});
         accept();
         return;
     }

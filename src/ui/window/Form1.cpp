@@ -132,13 +132,25 @@ void Form1::showMessage(const QString &text, const QString &caption, int icon)
 void Form1::SingleSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
-    session_.SingleSweep_Click();
+    pressStart([this] { session_.SingleSweep_Click(); });
 }
 
 void Form1::ContinousSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
-    session_.ContinousSweep_Click();
+    pressStart([this] { session_.ContinousSweep_Click(); });
+}
+
+void Form1::pressStart(const std::function<void()> &press)
+{
+    // While the analyzer is away a start's commands are not sent and its scan fails without a box;
+    // the user who pressed is told so, once for the press.
+    const bool away = device().reconnectingNow();
+    const int scansBefore = session_.sweep().scansInFlight();
+    press();
+    if (away && session_.sweep().scansInFlight() > scansBefore)
+        presenter_->show(UserMessage{QStringLiteral("Error"),
+                                     QStringLiteral("Error sending command to Rodedu"), MessageIcon::None});
 }
 
 void Form1::autoAttenuate_Click()

@@ -45,6 +45,8 @@ public:
     // How the process ends after Exit or close; tests record the code instead.
     using ExitHandler = std::function<void(int code)>;
     void setExitHandler(ExitHandler handler) { exitHandler_ = std::move(handler); }
+    // Exit or close has run (also from inside a start-up message box).
+    bool finished() const { return finished_; }
 
     // How the port selection dialog is shown; tests replace it so no modal dialog can block them.
     using PortDialog = std::function<void(Form1 &window)>;
@@ -189,6 +191,8 @@ private:
     // Lifecycle and events (Form1.cpp).
     void connectSession();
     void openPortDialog();
+    // Runs a "Single" or "Run" press, telling the user when its start cannot reach the analyzer.
+    void pressStart(const std::function<void()> &press);
     void finish(bool writeLastSettings);
 
     // Menus (Form1Menus.cpp).

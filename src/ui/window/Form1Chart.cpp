@@ -60,6 +60,10 @@ void Form1::chart1_MouseMove(const QPoint &pos)
             return;
         chart1->shiftXRange(*shift);
         const QCPRange range = chart1->xRange();
+        // The axis the chart shows now, so the next start's range is drawn even when it is the
+        // range from before the drag.
+        shownView_.xMinimum = range.lower;
+        shownView_.xMaximum = range.upper;
         if (session_.SetCenter(DragCenterHz(range.lower, range.upper)))
             session_.markFreshStart();
         return;

@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "core/InstrumentLimits.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/DecimalSpinBox.h"
@@ -231,7 +232,7 @@ TEST_F(Window, SettingsSurviveRestart)
     make({QStringLiteral("rodedu")});
     EXPECT_EQ(form->GetCenter(), 432'100'000);
     EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Max H"));
-    EXPECT_EQ(form->sweep().averaging, -2);
+    EXPECT_EQ(form->session().state().averaging, -2);
 }
 
 TEST_F(Window, PortDialogGoesThroughTheReplaceableHook)
@@ -324,7 +325,7 @@ TEST_F(Window, AutoSettingsGoThroughTheControls)
     EXPECT_EQ(combo("mPointsBox")->currentText(), QStringLiteral("1000"));
     EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Off"));
     // The averageBox handler ran: averaging is off again.
-    EXPECT_EQ(form->sweep().averaging, 0);
+    EXPECT_EQ(form->session().state().averaging, 0);
     EXPECT_EQ(combo("MarkersBox")->currentText(), QStringLiteral("1"));
     EXPECT_EQ(form->session().state().maxLevel, 0);
     EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->isChecked());
@@ -340,16 +341,16 @@ TEST_F(Window, AutoSettingsGoThroughTheControls)
 TEST_F(Window, SettingsPageBoxesReachTheController)
 {
     ASSERT_TRUE(spin("firstIFBox")->setValue(Decimal::exact(4'000'000'009, 1)));
-    EXPECT_EQ(form->sweep().firstIF, 400'000'000);
+    EXPECT_EQ(form->snapshot().firstIF, 400'000'000);
     combo("secondLOBox")->setText(QStringLiteral("3"));
-    EXPECT_EQ(form->sweep().secondLO, 3);
+    EXPECT_EQ(form->session().state().secondLO, 3);
     ASSERT_TRUE(spin("speedBox")->setValue(Decimal::exact(70)));
-    EXPECT_EQ(form->sweep().speed, 70);
+    EXPECT_EQ(form->session().state().speedBox.truncated(), 70);
     combo("sigGen1LOBox")->setText(QStringLiteral("2"));
     ASSERT_TRUE(spin("sigGen1Box")->setValue(Decimal::exact(433'800'000)));
     ASSERT_TRUE(spin("LOCorrection2")->setValue(Decimal::exact(1000)));
     const SweepSettings s = form->snapshot();
-    EXPECT_EQ(s.oscillators.sigGen1LOBox, QStringLiteral("2"));
+    EXPECT_EQ(s.oscillators.sigGen1LOBox.text, QStringLiteral("2"));
     EXPECT_EQ(s.oscillators.sigGen1Box, Decimal::exact(433'800'000));
     EXPECT_EQ(s.oscillators.corrections[2], Decimal::exact(1000));
 }
@@ -585,6 +586,84 @@ TEST_F(Window, MenusHaveMnemonicsAndShortcutsAndControlsSayWhatTheyDo)
     for (const char *name :
          {"centerFreqBox", "spanFreqBox", "mPointsBox", "rbwBox", "averageBox", "attenuatorBox"})
         EXPECT_FALSE(form->findChild<QWidget *>(QString::fromLatin1(name))->toolTip().isEmpty()) << name;
+}
+
+TEST_F(Window, TypedChoiceTextIsTheEntryItNamesOrRefusesTheStart)
+{
+    // The box was on another entry before the typing; the wire must follow what the box shows.
+    const struct {
+        const char *box;
+        int before;
+        const char *typed;
+        int index; // -1: no entry, the start is refused
+    } cases[] = {
+        {"rbwBox", 4, "10kHz", 2},    {"rbwBox", 4, "10KHZ", 2},  {"rbwBox", 0, "  100khz ", 4},
+        {"rbwBox", 4, "20kHz", -1},   {"rbwBox", 4, "10", -1},    {"averageBox", 3, "min h", 1},
+        {"averageBox", 3, "MaxH", 2}, {"averageBox", 4, "5", -1}, {"averageBox", 0, "16", 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " <- \"" + c.typed + "\"");
+        make({QStringLiteral("rodedu")});
+        ComboBox *box = combo(c.box);
+        box->setCurrentIndex(c.before);
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(c.typed));
+        const Choice &choice = std::string(c.box) == "rbwBox" ? form->session().state().rbwBox
+                                                              : form->session().state().averageBox;
+        EXPECT_EQ(choice.index, c.index);
+        shown.clear();
+        form->SingleSweep_Click();
+        EXPECT_EQ(shownCaption(QStringLiteral("Sweep not started")), c.index < 0);
+        if (c.index >= 0) {
+            EXPECT_EQ(box->currentIndex(), c.index);
+            EXPECT_EQ(box->currentText(), box->itemText(c.index));
+            const SweepSettings settings = form->snapshot();
+            if (std::string(c.box) == "rbwBox")
+                EXPECT_EQ(settings.rbw, BandwidthAt(c.index));
+            else
+                EXPECT_EQ(settings.averaging, AveragingAt(c.index));
+        }
+    }
+}
+
+TEST_F(Window, AStartAfterADragShowsItsOwnRangeOnTheAxis)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->StartSweep(0);
+    const QCPRange before = form->chart()->xRange();
+    const std::int64_t center = form->GetCenter();
+    const QRect plot = form->chart()->axisRect()->rect();
+    form->chart1_MouseDown(Qt::LeftButton, plot.center());
+    form->chart1_MouseMove(plot.center() + QPoint(plot.width() / 4, 0));
+    form->chart1_MouseUp();
+    ASSERT_NE(form->chart()->xRange().lower, before.lower) << "the drag moved nothing";
+    ASSERT_TRUE(form->SetCenter(center));
+    form->StartSweep(0);
+    EXPECT_DOUBLE_EQ(form->chart()->xRange().lower, before.lower);
+    EXPECT_DOUBLE_EQ(form->chart()->xRange().upper, before.upper);
+}
+
+TEST_F(Window, ASavedPointsTextThatIsNoCountIsReadIntoTheBoxAndRefusedAtTheStart)
+{
+    for (const char *text : {"abc", "0", "100001", "3e2", ""}) {
+        SCOPED_TRACE(std::string("points \"") + text + "\"");
+        make({QStringLiteral("rodedu")});
+        ASSERT_TRUE(form->session().setChoice(&SessionState::mPointsBox, QString::fromLatin1(text)));
+        // A field behind the points text, so a read that stops at the points loses it.
+        form->session().setText(&SessionState::peakWidthBox, QStringLiteral("7"));
+        form->exitToolStripMenuItem_Click();
+        shown.clear();
+        make({QStringLiteral("rodedu")});
+        EXPECT_FALSE(shownCaption(QStringLiteral("Error in reading configuration")));
+        EXPECT_EQ(combo("mPointsBox")->currentText(), QString::fromLatin1(text));
+        EXPECT_EQ(edit("peakWidthBox")->text(), QStringLiteral("7"));
+        EXPECT_EQ(form->trace().size(), 300);
+        shown.clear();
+        form->SingleSweep_Click();
+        EXPECT_TRUE(shownCaption(QStringLiteral("Sweep not started")));
+        EXPECT_EQ(form->sweep().scansInFlight(), 0);
+    }
 }
 
 } // namespace
