@@ -175,6 +175,8 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     for (int k = 0; k < 2; ++k)
         manualTexts_.push_back(LabelItem(this, smallFont, kManualColor));
 
+    makeLimitItems();
+
     legend->setVisible(false);
     legend->setFont(smallFont);
     legend->setIconSize(16, 8);
@@ -551,7 +553,8 @@ bool SpectrumChart::bandMeetsDecorations(const QRect &band) const
         if (meets(text))
             return true;
     }
-    if (meets(annotationItem_) || (legend->visible() && QRectF(legend->outerRect()).intersects(reach)))
+    if (meets(annotationItem_) || meets(verdictItem_) ||
+        (legend->visible() && QRectF(legend->outerRect()).intersects(reach)))
         return true;
     const auto crossMeets = [&](double x, double size) {
         const double px = xAxis->coordToPixel(x);
@@ -565,6 +568,12 @@ bool SpectrumChart::bandMeetsDecorations(const QRect &band) const
     for (const std::optional<PlacedMarker> &m : manual_) {
         if (m && crossMeets(m->x, manualGraph_->scatterStyle().size()))
             return true;
+    }
+    if (failGraph_->visible()) {
+        for (const QCPGraphData &d : *failGraph_->data()) {
+            if (crossMeets(d.key, failGraph_->scatterStyle().size()))
+                return true;
+        }
     }
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
@@ -29,6 +30,23 @@ struct PlacedMarker {
     QString label;
 
     bool operator==(const PlacedMarker &) const = default;
+};
+
+// A limit line as the chart draws it: a polyline in MHz and the shown unit, named in the legend.
+struct ChartLimit {
+    QString name;
+    QColor color;
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+// The last limit test as shown: the lines, the trace points that failed and the verdict text.
+struct ChartLimits {
+    std::vector<ChartLimit> lines;
+    std::vector<double> failX;
+    std::vector<double> failY;
+    QString verdict;
+    bool failed = false;
 };
 
 // The spectrum chart: a view of a TraceStore. A change arms one frame (at most one per display
@@ -77,6 +95,12 @@ public:
 
     // M1 and M2, each shown when given.
     void setManualMarkers(const std::optional<PlacedMarker> &m1, const std::optional<PlacedMarker> &m2);
+
+    // Limit lines, failing points and the verdict (SpectrumChartLimits.cpp); empty hides them.
+    void setLimits(const ChartLimits &limits);
+    QString limitVerdict() const;
+    // The graph line k is drawn with, for its colour and points.
+    const QCPGraph *limitGraph(int k) const;
 
     // Moves both ends of the x axis by d and draws at once, as a drag needs.
     void shiftXRange(double d);
@@ -170,6 +194,7 @@ private:
     void applyPlotAreaGeometry();
     void applyTickCounts();
     void updateAccessibility();
+    void makeLimitItems();
 
     const TraceStore *store_ = nullptr;
     TraceMark drawnMark_;
@@ -205,6 +230,9 @@ private:
     std::vector<ChartLabel *> markerTexts_;
     std::vector<ChartLabel *> manualTexts_;
     std::vector<int> markerPoints_;
+    std::vector<QCPGraph *> limitGraphs_;
+    QCPGraph *failGraph_ = nullptr;
+    ChartLabel *verdictItem_ = nullptr;
     std::optional<PlacedMarker> manual_[2];
     QSharedPointer<QCPAxisTicker> linearTicker_;
     QSharedPointer<QCPAxisTicker> logTicker_;

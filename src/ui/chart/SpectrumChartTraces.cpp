@@ -417,6 +417,8 @@ void SpectrumChart::syncLegend()
         if (series->line->visible())
             series->line->addToLegend(legend);
     }
+    for (QCPGraph *graph : limitGraphs_)
+        graph->addToLegend(legend);
     legend->setVisible(legend->itemCount() > 0);
     // New legend items start on the plot's legend layer, below the data.
     for (int i = 0; i < legend->itemCount(); ++i)
@@ -428,6 +430,7 @@ void SpectrumChart::raiseAboveMarkerLabels()
     std::vector<QCPLayerable *> above{manualGraph_};
     above.insert(above.end(), manualTexts_.begin(), manualTexts_.end());
     above.push_back(annotationItem_);
+    above.push_back(verdictItem_);
     above.push_back(legend);
     for (int i = 0; i < legend->itemCount(); ++i)
         above.push_back(legend->item(i));

@@ -197,6 +197,8 @@ private:
     // Docks, overlays, status and preferences (Form1Views.cpp).
     void buildViews();
     void showMarkers();
+    // The limit lines, the last test's failing points and its verdict on the chart.
+    void showLimits();
     void showStatus(bool now);
     void savePreferences();
     void showKeyboardShortcuts();

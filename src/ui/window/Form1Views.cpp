@@ -2,6 +2,7 @@
 // and drop, the keyboard list and the window's own preferences.
 #include "ui/window/Form1.h"
 
+#include "ui/chart/LimitPolyline.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/controls/MarkerTable.h"
 #include "ui/waterfall/Waterfall.h"
@@ -55,6 +56,8 @@ void Form1::buildViews()
     connect(actions.value(QStringLiteral("keyboardShortcutsToolStripMenuItem")), &QAction::triggered, this,
             &Form1::showKeyboardShortcuts);
     connect(&session_, &Session::markersChanged, this, &Form1::showMarkers);
+    connect(&session_, &Session::limitsTested, this, &Form1::showLimits);
+    connect(&session_, &Session::amplitudeChanged, this, &Form1::showLimits);
 
     connect(actions.value(QStringLiteral("waterfallToolStripMenuItem")), &QAction::toggled, waterfall_,
             &QWidget::setVisible);
@@ -224,6 +227,40 @@ void Form1::savePreferences()
     prefs.setValue(QStringLiteral("amplitude/limits"), LimitLinesToText(session_.limits().lines()));
     prefs.setValue(QStringLiteral("amplitude/onFailure"), static_cast<int>(session_.limitFailAction()));
     prefs.sync();
+}
+
+void Form1::showLimits()
+{
+    const LimitTest &test = session_.limits();
+    const std::vector<LimitLine> &lines = test.lines();
+    const std::vector<LimitResult> &results = test.results();
+    const std::vector<double> &shown = test.shownLevels();
+    const std::vector<TracePoint> &points = session_.trace().Measurement.points;
+    const bool logAxis = session_.view().xLogarithmic;
+    ChartLimits limits;
+    QStringList verdicts;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (!lines[k].enabled)
+            continue;
+        limits.lines.push_back(LimitPolyline(lines[k], session_.chain().unit(), logAxis));
+        if (limits.lines.back().name.isEmpty())
+            limits.lines.back().name = QStringLiteral("L%1").arg(k + 1);
+        // No results yet: nothing tested since the lines changed.
+        if (k >= results.size())
+            continue;
+        const LimitResult &r = results[k];
+        verdicts << r.text(lines[k]);
+        limits.failed = limits.failed || r.failed();
+        for (int i : r.failing) {
+            const auto at = static_cast<std::size_t>(i);
+            if (at < points.size() && at < shown.size()) {
+                limits.failX.push_back(points[at].x);
+                limits.failY.push_back(shown[at]);
+            }
+        }
+    }
+    limits.verdict = verdicts.join(QStringLiteral("   "));
+    chart1->setLimits(limits);
 }
 
 } // namespace QV

@@ -183,6 +183,60 @@ INSTANTIATE_TEST_SUITE_P(Traces, CarrierPixels,
                              return std::string(param.param.name);
                          });
 
+// A limit line is drawn at its level in its colour and named in the legend; the failing points of
+// the trace in the fail colour; the verdict stands at the top of the plot until a test passes.
+TEST_F(ChartFixture, LimitLineLiesAtItsLevelWithFailuresAndVerdict)
+{
+    build(300);
+    const QColor lineColor(0, 0, 255);
+    QV::ChartLimits limits;
+    limits.lines.push_back(
+        {QStringLiteral("mask"), lineColor, {120.0, 150.0, 150.0, 180.0}, {-30.0, -30.0, -60.0, -60.0}});
+    limits.failX = {160.0};
+    limits.failY = {-50.0};
+    limits.verdict = QStringLiteral("FAIL -10.0 dB at 160.00 MHz");
+    limits.failed = true;
+    chart.setLimits(limits);
+    chart.refresh();
+
+    const QImage image = chart.grab().toImage();
+    const auto isLine = [&](double mhz, double level) {
+        const int x = static_cast<int>(std::floor(chart.xAxis->coordToPixel(mhz)));
+        const int y = static_cast<int>(std::lround(chart.yAxis->coordToPixel(level)));
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (image.pixelColor(x, y + dy) == lineColor)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(isLine(130.0, -30.0));
+    EXPECT_TRUE(isLine(170.0, -60.0));
+    EXPECT_FALSE(isLine(130.0, -60.0));
+    EXPECT_FALSE(isLine(170.0, -30.0));
+    EXPECT_FALSE(isLine(110.0, -30.0)) << "nothing outside the line's range";
+    const QPoint fail(static_cast<int>(std::lround(chart.xAxis->coordToPixel(160.0))),
+                      static_cast<int>(std::lround(chart.yAxis->coordToPixel(-50.0))));
+    EXPECT_EQ(image.pixelColor(fail).red(), 220) << "the failing point in the fail colour";
+    EXPECT_EQ(image.pixelColor(fail).green(), 0);
+
+    QCPItemText *verdict = textItem(QStringLiteral("FAIL -10.0 dB at 160.00 MHz"));
+    ASSERT_NE(verdict, nullptr);
+    EXPECT_LT(verdict->bottomRight->pixelPosition().y(), chart.axisRect()->top() + 40);
+    expectInsidePlot(verdict->text());
+    ASSERT_NE(chart.limitGraph(0), nullptr);
+    EXPECT_EQ(chart.limitGraph(0)->name(), QStringLiteral("mask"));
+    EXPECT_TRUE(chart.legend->visible());
+    EXPECT_TRUE(chart.legend->hasItemWithPlottable(chart.limitGraph(0)));
+
+    chart.setLimits({});
+    chart.refresh();
+    EXPECT_EQ(chart.limitGraph(0), nullptr);
+    EXPECT_EQ(chart.limitVerdict(), QString());
+    EXPECT_FALSE(chart.legend->visible());
+    EXPECT_FALSE(chart.grab().toImage().pixelColor(fail).red() == 220 &&
+                 chart.grab().toImage().pixelColor(fail).green() == 0);
+}
+
 // Few points over many columns: each segment crosses dozens of columns and must reach all of
 // them, inside the rows between its ends, whichever way the columns' runs are written.
 TEST_F(ChartFixture, SparseTraceIsAnUnbrokenLineBetweenItsPoints)

@@ -1,5 +1,6 @@
 #include "app/Program.h"
 #include "session/Session.h"
+#include "ui/chart/SpectrumChart.h"
 #include "ui/window/Form1.h"
 #include "ui/window/MessagePresenter.h"
 
@@ -87,6 +88,32 @@ TEST_F(AmplitudeWindow, MenuChangesTheSessionAndTheViewPreferencesKeepItButNotTh
     ASSERT_EQ(form->session().limits().lines().size(), 1u);
     EXPECT_EQ(form->session().limits().lines().front().points.size(), 4u);
     EXPECT_EQ(form->session().limitFailAction(), LimitFailAction::StopRun);
+}
+
+// The session's lines reach the chart in the shown unit; a disabled line is not drawn.
+TEST_F(AmplitudeWindow, ChartDrawsTheEnabledLimitLinesInTheShownUnit)
+{
+    LimitLine line;
+    line.name = QStringLiteral("mask");
+    line.unit = LevelUnit::dBm;
+    line.color = QStringLiteral("#0000ff");
+    line.points = {{50, -30}, {150, -30}};
+    LimitLine off = line;
+    off.name = QStringLiteral("off");
+    off.enabled = false;
+    form->session().setLevelUnit(LevelUnit::dBuV);
+    form->session().setLimitLines({line, off});
+    const QCPGraph *graph = form->chart()->limitGraph(0);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(form->chart()->limitGraph(1), nullptr);
+    EXPECT_EQ(graph->name(), QStringLiteral("mask"));
+    EXPECT_EQ(graph->pen().color(), QColor(0, 0, 255));
+    ASSERT_EQ(graph->data()->size(), 2);
+    EXPECT_NEAR(graph->data()->at(0)->value, -30 + 106.99, 1e-9);
+    EXPECT_EQ(form->chart()->limitVerdict(), QString()) << "nothing tested yet";
+
+    form->session().setLimitLines({});
+    EXPECT_EQ(form->chart()->limitGraph(0), nullptr);
 }
 
 } // namespace
