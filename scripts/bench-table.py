@@ -80,6 +80,10 @@ row("waterfall row appended, 100,000 points", ms(r), "ms", "<= 1 ms", lambda v: 
 for w in (20, 4):
     r = find("peaks", f"FindPeaks/{w}/20")
     row(f"FindPeaks, 100,000 points, W = {w}", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
+for name, label in (("ChannelPower", "Channel Power"), ("OccupiedBandwidth", "Occupied Bandwidth"),
+                    ("Acpr", "ACPR")):
+    r = find("peaks", name)
+    row(f"{label}, 100,000 points", ms(r), "ms", "<= 1 ms", lambda v: v <= 1)
 
 
 def text(name):

@@ -53,8 +53,9 @@ TEST_F(RecordingWindow, RecordsAcrossSingleRunAndAReconnectUntilStopRecording)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->text(), QStringLiteral("&Record..."));
     record->trigger();
-    EXPECT_EQ(QFileInfo(suggested).absolutePath(),
-              QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absoluteFilePath());
+    EXPECT_EQ(
+        QFileInfo(suggested).absolutePath(),
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absoluteFilePath());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^rodedu-\\d{8}-\\d{6}\\.sqlite$"))
                     .match(QFileInfo(suggested).fileName())
                     .hasMatch())
@@ -73,8 +74,10 @@ TEST_F(RecordingWindow, RecordsAcrossSingleRunAndAReconnectUntilStopRecording)
     const int recorded = sweepsEnded_ - before;
     ASSERT_TRUE(WaitFor([&] {
         return form.recordingStatus().startsWith(QStringLiteral("Recording: %1 sweeps, ").arg(recorded));
-    })) << form.recordingStatus().toStdString() << " after " << recorded << " sweep ends";
-    EXPECT_TRUE(form.recordingStatus().endsWith(QStringLiteral(" MB"))) << form.recordingStatus().toStdString();
+    })) << form.recordingStatus().toStdString()
+        << " after " << recorded << " sweep ends";
+    EXPECT_TRUE(form.recordingStatus().endsWith(QStringLiteral(" MB")))
+        << form.recordingStatus().toStdString();
 
     record->trigger();
     EXPECT_EQ(record->text(), QStringLiteral("&Record..."));
@@ -93,8 +96,9 @@ TEST_F(RecordingWindow, AFileThatCannotBeWrittenStopsTheRecordingWithOneMessage)
     ASSERT_TRUE(WaitFor([&] { return !form.session().recorder().active(); }));
     EXPECT_EQ(record->text(), QStringLiteral("&Record..."));
     ASSERT_TRUE(singleSweep());
-    const QString expected = QStringLiteral("Recording stopped: cannot write %1: the folder %2 does not exist")
-                                 .arg(path, QFileInfo(path).absolutePath());
+    const QString expected =
+        QStringLiteral("Recording stopped: cannot write %1: the folder %2 does not exist")
+            .arg(path, QFileInfo(path).absolutePath());
     EXPECT_EQ(countMessages(expected), 1) << messageTexts().join(QLatin1Char('\n')).toStdString();
 }
 
