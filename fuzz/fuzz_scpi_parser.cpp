@@ -72,6 +72,7 @@ public:
         return std::nullopt;
     }
     QString measurementText() const override { return QStringLiteral("Min=\"x\""); }
+    QList<double> measurementNumbers() const override { return {-20.0}; }
     QV::Outcome captureScreen() override { return std::nullopt; }
     QV::Outcome startRecording(const QString &) override { return std::nullopt; }
     QV::Outcome stopRecording() override { return std::nullopt; }

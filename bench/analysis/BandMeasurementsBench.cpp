@@ -15,7 +15,8 @@ std::vector<QV::TracePoint> Spectrum()
     std::normal_distribution<double> noise(-100.0, 2.0);
     for (int i = 0; i < n; ++i) {
         points[static_cast<std::size_t>(i)].x = 50.0 + 100.0 * i / n;
-        points[static_cast<std::size_t>(i)].y = (i > 49'000 && i < 51'000) ? -30.0 + noise(random) / 4 : noise(random);
+        points[static_cast<std::size_t>(i)].y =
+            (i > 49'000 && i < 51'000) ? -30.0 + noise(random) / 4 : noise(random);
     }
     return points;
 }

@@ -36,7 +36,7 @@ struct Averaging {
 };
 
 // The Calculate menu: at most one measurement is chosen.
-enum class MeasurementMode { Off, IIP3, Distortion, MinMax };
+enum class MeasurementMode { Off, IIP3, Distortion, MinMax, ChannelPower, OccupiedBandwidth, Acpr };
 
 struct MarkerReading {
     double hz = 0;
@@ -105,6 +105,10 @@ public:
     virtual Outcome setMeasurement(MeasurementMode mode) = 0;
     // The measurement's text as the title line shows it after the last sweep.
     virtual QString measurementText() const = 0;
+    // A band measurement's result after the last sweep: channel power; occupied bandwidth in Hz and
+    // its two edges in Hz; main channel power and the adjacent channels in dBc, lowest first. Empty
+    // for the other measurements and when the band held nothing to measure.
+    virtual QList<double> measurementNumbers() const = 0;
 
     // Asks for the analyzer's screen; the answer is one screenCaptured or screenCaptureFailed, which
     // may serve several requests made before it.

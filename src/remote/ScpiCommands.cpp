@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace QV {
@@ -422,7 +423,8 @@ void markerYQuery(ScpiClient &c, const ScpiCommand &cmd, int n)
         c.answer(FormatDecimal(m->dB, 3));
 }
 
-constexpr std::array<const char *, 4> kMeasurements = {"OFF", "IIP3", "DISTortion", "MINMax"};
+constexpr std::array<const char *, 7> kMeasurements = {"OFF",    "IIP3",    "DISTortion", "MINMax",
+                                                       "CPOWer", "OBWidth", "ACPR"};
 
 void measurementSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
@@ -434,7 +436,8 @@ void measurementSet(ScpiClient &c, const ScpiCommand &cmd, int)
 }
 void measurementQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
-    static constexpr std::array<const char *, 4> answers = {"OFF", "IIP3", "DIST", "MINM"};
+    static constexpr std::array<const char *, 7> answers = {"OFF",  "IIP3", "DIST", "MINM",
+                                                            "CPOW", "OBW",  "ACPR"};
     if (noParameters(c, cmd))
         c.answer(answers[static_cast<std::size_t>(c.instrument().measurement())]);
 }
@@ -442,6 +445,19 @@ void measurementResultQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (!noParameters(c, cmd))
         return;
+    const MeasurementMode mode = c.instrument().measurement();
+    if (mode == MeasurementMode::ChannelPower || mode == MeasurementMode::OccupiedBandwidth ||
+        mode == MeasurementMode::Acpr) {
+        const QList<double> numbers = c.instrument().measurementNumbers();
+        if (numbers.isEmpty()) {
+            c.answer(FormatDecimal(std::numeric_limits<double>::quiet_NaN(), 0));
+            return;
+        }
+        // Frequencies in whole Hz, levels with three decimals.
+        const int decimals = mode == MeasurementMode::OccupiedBandwidth ? 0 : 3;
+        c.answer(FormatValues(numbers, decimals, ScpiFormat::Ascii, false));
+        return;
+    }
     QByteArray text = c.instrument().measurementText().toUtf8();
     text.replace('"', "\"\"");
     text.replace('\n', ' ');

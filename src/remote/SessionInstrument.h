@@ -37,6 +37,7 @@ public:
     Outcome setMarkerCount(int count) override;
     QList<MarkerReading> markers() const override;
     MeasurementMode measurement() const override;
+    QList<double> measurementNumbers() const override;
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override;
     Outcome captureScreen() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/BandMeasurements.h"
 #include "analysis/HoldOverlay.h"
 #include "analysis/ManualMarkers.h"
 #include "analysis/MarkerRows.h"
@@ -148,6 +149,13 @@ public:
     // The rows of the marker table: the last sweep's markers, then M1 and M2.
     std::vector<MarkerRow> markerRows() const { return BuildMarkerRows(trace_, manual_); }
 
+    // The band measurements' settings; refused (false) unless valid.
+    const BandSetup &bandSetup() const { return bandSetup_; }
+    bool setBandSetup(const BandSetup &setup);
+    // The last sweep's band measurement: its numbers for a remote client and the occupied band's
+    // edges for the chart; empty when none is chosen.
+    const BandText &bandResult() const { return bandResult_; }
+
     // The running max and min of the live trace, cleared by clearHolds and every fresh start.
     const HoldOverlay &holds() const { return holds_; }
     void clearHolds();
@@ -208,6 +216,8 @@ private:
     void onScanFailed(ScanFailure why);
     void onReconnected();
     bool FindPeaks();
+    // The chosen band measurement of the trace as it stands, into the measurement text.
+    void measureBands();
     PeakSearchInputs peakInputs() const;
     void SetPoints();
     void updateTitle();
@@ -238,6 +248,9 @@ private:
     bool shutDown_ = false;
     bool captureTaken_ = false;
     ManualMarkers manual_;
+    BandMeasurements bands_;
+    BandSetup bandSetup_;
+    BandText bandResult_;
     HoldOverlay holds_;
     QString annotationSettings_;
     std::vector<qint64> sweepEndsMs_;

@@ -55,24 +55,36 @@ TEST_P(ChannelPower, MatchesTheHandSum)
 // Points sit at 0, 1, 2, ... MHz. 10 points of -30 dB sum to -20 dB; 100 at -100 dB to -80 dB.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelPower,
-    ::testing::Values(PowerCase{"SingleCarrier", Floor(20, {{7, -10.0}}, kDeepFloor), {0, 19}, 1.0, -10.0},
-                      PowerCase{"CarrierScaledByRbw", Floor(20, {{7, -10.0}}, kDeepFloor), {0, 19},
-                                1000.0 / (1.065 * 3000.0), -10.0 + 10.0 * std::log10(1000.0 / 3195.0)},
-                      PowerCase{"FlatBandWhole", FlatBand(30, 10, 19, -30.0), {0, 29}, 1.0, -20.0},
-                      PowerCase{"EdgesOnPoints", FlatBand(30, 0, 29, -30.0), {2, 5}, 1.0,
-                                -30.0 + 10.0 * std::log10(4.0)},
-                      PowerCase{"EdgesBetweenPoints", FlatBand(30, 0, 29, -30.0), {2.5, 5.5}, 1.0,
-                                -30.0 + 10.0 * std::log10(3.0)},
-                      PowerCase{"EdgesReversed", FlatBand(30, 0, 29, -30.0), {5.5, 2.5}, 1.0,
-                                -30.0 + 10.0 * std::log10(3.0)},
-                      PowerCase{"BandReachesPastTheSweep", FlatBand(30, 0, 29, -30.0), {25, 80}, 1.0,
-                                -30.0 + 10.0 * std::log10(5.0)},
-                      PowerCase{"TwoCarriers", Floor(20, {{3, -10.0}, {15, -10.0}}, kDeepFloor), {0, 19},
-                                1.0, -10.0 + 10.0 * std::log10(2.0)},
-                      PowerCase{"AllAtTheFloor", Floor(100), {0, 99}, 1.0, -80.0},
-                      PowerCase{"EmptyBandBetweenPoints", Floor(20), {3.2, 3.8}, 1.0, std::nullopt},
-                      PowerCase{"BandOutsideTheSweep", Floor(20), {40, 50}, 1.0, std::nullopt},
-                      PowerCase{"NoPoints", {}, {0, 10}, 1.0, std::nullopt}),
+    ::testing::Values(
+        PowerCase{"SingleCarrier", Floor(20, {{7, -10.0}}, kDeepFloor), {0, 19}, 1.0, -10.0},
+        PowerCase{"CarrierScaledByRbw",
+                  Floor(20, {{7, -10.0}}, kDeepFloor),
+                  {0, 19},
+                  1000.0 / (1.065 * 3000.0),
+                  -10.0 + 10.0 * std::log10(1000.0 / 3195.0)},
+        PowerCase{"FlatBandWhole", FlatBand(30, 10, 19, -30.0), {0, 29}, 1.0, -20.0},
+        PowerCase{"EdgesOnPoints", FlatBand(30, 0, 29, -30.0), {2, 5}, 1.0, -30.0 + 10.0 * std::log10(4.0)},
+        PowerCase{"EdgesBetweenPoints",
+                  FlatBand(30, 0, 29, -30.0),
+                  {2.5, 5.5},
+                  1.0,
+                  -30.0 + 10.0 * std::log10(3.0)},
+        PowerCase{
+            "EdgesReversed", FlatBand(30, 0, 29, -30.0), {5.5, 2.5}, 1.0, -30.0 + 10.0 * std::log10(3.0)},
+        PowerCase{"BandReachesPastTheSweep",
+                  FlatBand(30, 0, 29, -30.0),
+                  {25, 80},
+                  1.0,
+                  -30.0 + 10.0 * std::log10(5.0)},
+        PowerCase{"TwoCarriers",
+                  Floor(20, {{3, -10.0}, {15, -10.0}}, kDeepFloor),
+                  {0, 19},
+                  1.0,
+                  -10.0 + 10.0 * std::log10(2.0)},
+        PowerCase{"AllAtTheFloor", Floor(100), {0, 99}, 1.0, -80.0},
+        PowerCase{"EmptyBandBetweenPoints", Floor(20), {3.2, 3.8}, 1.0, std::nullopt},
+        PowerCase{"BandOutsideTheSweep", Floor(20), {40, 50}, 1.0, std::nullopt},
+        PowerCase{"NoPoints", {}, {0, 10}, 1.0, std::nullopt}),
     [](const auto &param) { return param.param.name; });
 
 TEST(ChannelScale, SpacingOverNoiseBandwidthOnlyForAKnownRbw)
@@ -190,7 +202,8 @@ TEST(BandText, TitleLinesAndRemoteNumbers)
     ASSERT_TRUE(obw.edges);
 
     const BandText acpr = AcprText(m, {103.0, 1.0, 1.0, 0.4}, 1.0, QStringLiteral("dB"), QLocale::c());
-    EXPECT_EQ(acpr.text.toStdString(), "ACPR Main=-23.01dB, L2=-172.22dBc, L1=-3.98dBc, U1=-6.99dBc, U2=-172.22dBc");
+    EXPECT_EQ(acpr.text.toStdString(),
+              "ACPR Main=-23.01dB, L2=-172.22dBc, L1=-3.98dBc, U1=-6.99dBc, U2=-172.22dBc");
     EXPECT_EQ(acpr.numbers.size(), 5u);
 
     const BandText none = ChannelPowerText(m, {0.0, 1.0}, 1.0, QStringLiteral("dB"), QLocale::c());

@@ -65,6 +65,7 @@ public:
     MeasurementMode measurement() const override { return m_measurement; }
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override { return m_measurementText; }
+    QList<double> measurementNumbers() const override { return m_measurementNumbers; }
     Outcome captureScreen() override;
 
     // Makes the trace of a finished sweep at once, without the event loop.
@@ -85,6 +86,7 @@ private:
     int m_markerCount = 4;
     MeasurementMode m_measurement = MeasurementMode::Off;
     QString m_measurementText;
+    QList<double> m_measurementNumbers;
     bool m_running = false;
     bool m_inFlight = false;
     bool m_singleAsked = false;

@@ -68,6 +68,10 @@ const std::vector<MenuSpec> kMenus{
      {{"iIP3ToolStripMenuItem", true, false},
       {"distortionToolStripMenuItem", true, false},
       {"minMaxToolStripMenuItem", true, false},
+      {"channelPowerToolStripMenuItem", true, false},
+      {"occupiedBandwidthToolStripMenuItem", true, false},
+      {"aCPRToolStripMenuItem", true, false},
+      {"bandSettingsToolStripMenuItem", false, false},
       {nullptr, false, false},
       // Its mark is set by its operation.
       {"normalizeToolStripMenuItem", true, false}}},

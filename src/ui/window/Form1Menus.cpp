@@ -6,6 +6,7 @@
 #include "storage/PictureFile.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/BandSetupBox.h"
 #include "ui/dialogs/Logger.h"
 #include "ui/dialogs/NormalizeBox.h"
 #include "ui/dialogs/SerialPortSelector.h"
@@ -71,6 +72,11 @@ void Form1::connectMenus()
     menuItem("subtractToolStripMenuItem", [this] { session_.toggleSubtract(); });
     menuItem("recallToolStripMenuItem", [this] { session_.toggleShowStored(); });
     menuItem("normalizeToolStripMenuItem", [this] { normalizeToolStripMenuItem_Click(); });
+    menuItem("bandSettingsToolStripMenuItem", [this] {
+        BandSetupBox box(session_.bandSetup(), this);
+        if (box.exec() == QDialog::Accepted)
+            (void)session_.setBandSetup(box.setup());
+    });
     menuItem("saveToolStripMenuItem", [this] { saveTraceToCsv(false); });
     menuItem("saveStoredToolStripMenuItem", [this] { saveTraceToCsv(true); });
     menuItem("loadToolStripMenuItem", [this] { loadTraceFromCsv(false); });

@@ -43,6 +43,10 @@ const MenuTextSpec kMenuTexts[] = {
     {"measureToolStripMenuItem", "iIP3ToolStripMenuItem", "&IIP3"},
     {"measureToolStripMenuItem", "distortionToolStripMenuItem", "&Distortion"},
     {"measureToolStripMenuItem", "minMaxToolStripMenuItem", "&Min Max"},
+    {"measureToolStripMenuItem", "channelPowerToolStripMenuItem", "&Channel Power"},
+    {"measureToolStripMenuItem", "occupiedBandwidthToolStripMenuItem", "&Occupied Bandwidth"},
+    {"measureToolStripMenuItem", "aCPRToolStripMenuItem", "&ACPR"},
+    {"measureToolStripMenuItem", "bandSettingsToolStripMenuItem", "Band &Settings..."},
     {"measureToolStripMenuItem", "normalizeToolStripMenuItem", "&Normalize..."},
 
     {"storageToolStripMenuItem", "storeToolStripMenuItem", "&Store"},
