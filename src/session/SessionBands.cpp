@@ -11,7 +11,8 @@ namespace {
 std::optional<double> ChosenRbwHz(const Choice &rbw)
 {
     const auto &table = SweepController::bandwidth;
-    if (rbw.index <= 0 || static_cast<std::size_t>(rbw.index) >= table.size() || table[static_cast<std::size_t>(rbw.index)] <= 0)
+    if (rbw.index <= 0 || static_cast<std::size_t>(rbw.index) >= table.size() ||
+        table[static_cast<std::size_t>(rbw.index)] <= 0)
         return std::nullopt;
     return static_cast<double>(table[static_cast<std::size_t>(rbw.index)]);
 }
