@@ -4,12 +4,16 @@
     rodedu --remote 5025 &
     examples/remote_sweep.py --port 5025 --center 100e6 --span 20e6 --points 1000 --csv sweep.csv
 
-Needs pyvisa with its pure-Python backend (Debian: python3-pyvisa python3-pyvisa-py).
+Needs pyvisa with its pure-Python backend (Debian: python3-pyvisa python3-pyvisa-py) and
+rodedu_remote.py beside this script.
 """
 import argparse
 import csv
+import os
+import sys
 
-import pyvisa
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from rodedu_remote import Rodedu, RemoteError  # noqa: E402
 
 
 def main():
@@ -22,39 +26,30 @@ def main():
     parser.add_argument("--csv", default="sweep.csv")
     args = parser.parse_args()
 
-    rm = pyvisa.ResourceManager("@py")
-    inst = rm.open_resource("TCPIP::%s::%d::SOCKET" % (args.host, args.port))
-    inst.read_termination = "\n"
-    inst.write_termination = "\n"
-    inst.timeout = 60000  # ms; a sweep of many points at a narrow RBW takes a while
+    with Rodedu(args.host, args.port) as analyzer:
+        print(analyzer.identify())
+        analyzer.clear_status()
+        analyzer.set_range(center=args.center, span=args.span)
+        analyzer.set_sweep(points=args.points)
+        try:
+            analyzer.check()
+        except RemoteError as refused:
+            raise SystemExit("the analyzer refused: %s" % refused)
 
-    print(inst.query("*IDN?"))
-    inst.write("*CLS")
-    inst.write(":FREQ:CENT %d;SPAN %d" % (args.center, args.span))
-    inst.write(":SWE:POIN %d" % args.points)
-    inst.query(":INIT;*OPC?")  # answers once the sweep has ended
-    error = inst.query(":SYST:ERR?")
-    if not error.startswith("0,"):
-        raise SystemExit("the analyzer refused: " + error)
+        analyzer.set_format("REAL,32", "NORM")
+        levels = analyzer.read_trace()  # makes the sweep and answers once it has ended
+        hz = analyzer.frequencies()
+        analyzer.set_format("ASC")
 
-    inst.write(":FORM REAL,32;:FORM:BORD NORM")
-    levels = inst.query_binary_values(":TRAC?", datatype="f", is_big_endian=True)
-    inst.write(":FORM ASC")
-    hz = inst.query_ascii_values(":TRAC:X?", converter="d")
+        with open(args.csv, "w", newline="") as f:
+            out = csv.writer(f)
+            out.writerow(["Hz", "dB"])
+            for x, y in zip(hz, levels):
+                out.writerow(["%d" % x, "%.3f" % y])
+        print("%d points written to %s (%.3f s sweep)" % (len(levels), args.csv, analyzer.sweep_time()))
 
-    with open(args.csv, "w", newline="") as f:
-        out = csv.writer(f)
-        out.writerow(["Hz", "dB"])
-        for x, y in zip(hz, levels):
-            out.writerow(["%d" % x, "%.3f" % y])
-    print("%d points written to %s" % (len(levels), args.csv))
-
-    for n in range(1, int(inst.query(":CALC:MARK:COUN?")) + 1):
-        x = float(inst.query(":CALC:MARK%d:X?" % n))
-        y = float(inst.query(":CALC:MARK%d:Y?" % n))
-        print("Marker %d: %.6f MHz  %.2f dB" % (n, x / 1e6, y))
-    inst.close()
-    rm.close()
+        for n, (x, y) in enumerate(analyzer.markers(), start=1):
+            print("Marker %d: %.6f MHz  %.2f dB" % (n, x / 1e6, y))
 
 
 if __name__ == "__main__":

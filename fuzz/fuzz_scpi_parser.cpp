@@ -78,6 +78,27 @@ public:
     QV::Outcome stopRecording() override { return std::nullopt; }
     bool recording() const override { return false; }
     int recordedSweeps() const override { return 0; }
+    QV::Outcome reset() override { return std::nullopt; }
+    void selfTest(std::function<void(int)>) override {}
+    double lastSweepSeconds() const override { return 0.25; }
+    QV::InstrumentCondition condition() const override { return {}; }
+    quint64 liveRevision() const override { return 1; }
+    QV::PortState portState() const override { return QV::PortState::Connected; }
+    QString portName() const override { return QStringLiteral("a\"b"); }
+    QV::Outcome findAnalyzers(std::function<void(const QStringList &)> done) override
+    {
+        done({QStringLiteral("x")});
+        return std::nullopt;
+    }
+    QV::Outcome connectPort(const QString &, std::function<void(const QV::Outcome &)>) override
+    {
+        return QV::Refusal::message(QStringLiteral("busy"));
+    }
+    // Never a file: the fuzzer must not write anywhere.
+    QV::Outcome storeState(const QString &) override { return std::nullopt; }
+    QV::Outcome loadState(const QString &n) override { return QV::Refusal::noFile(n); }
+    QV::Outcome storeTrace(int, const QString &) override { return std::nullopt; }
+    QV::Outcome loadTrace(int, const QString &n) override { return QV::Refusal::noFile(n); }
 
     std::int64_t center = 0;
     std::int64_t span = 0;

@@ -121,7 +121,12 @@ row("remote *IDN? round trip, real session", grab("remote", r"IDN\? round trip, 
 row("remote :TRACe? 100,000 points REAL,32, real session", grab("remote", r"REAL,32, median:\s*([\d.]+)"),
     "ms", "<= 10 ms", lambda v: v <= 10)
 row("remote :TRACe? 100,000 points ASCII, real session", grab("remote", r"ASCII, median:\s*([\d.]+)"), "ms",
-    "<= 60 ms", lambda v: v <= 60)
+    "<= 3 ms", lambda v: v <= 3)
+row("remote :TRACe? 100,000 points ASCII, text built, real session",
+    grab("remote", r"ASCII, text built, median:\s*([\d.]+)"), "ms", "<= 3 ms", lambda v: v <= 3)
+row("remote *RST round trip, real session", grab("remote", r"RST round trip, median:\s*([\d.]+)"), "ms")
+row("remote :READ:TRACe? 300 points, real session", grab("remote", r"READ:TRACe\? 300 points, median:\s*([\d.]+)"),
+    "ms")
 
 r = find("recording", "BM_Export/0")
 size = r and r.get("recording_MB")

@@ -2,6 +2,7 @@
 // own event loop, as the session's thread would run it.
 #include "FakeInstrument.h"
 #include "ScpiBenchClient.h"
+#include "remote/ScpiFormat.h"
 #include "remote/ScpiServer.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,33 @@ void BM_Trace100kAscii(benchmark::State &state)
     roundTrips(state, ":FORM ASC", ":TRAC?");
 }
 
+// Building the ASCII answer of a 100,000-point trace, as the server does once per sweep: levels
+// as the analyzer's readings give them (raw / 32 - 128 over a noisy floor), or as averaging
+// leaves them.
+void BM_FormatAscii100k(benchmark::State &state)
+{
+    std::vector<double> levels(kTracePoints);
+    std::uint32_t noise = 12345;
+    for (int i = 0; i < kTracePoints; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double reading = (400 + (noise >> 24) % 160) / 32.0 - 128.0;
+        levels[static_cast<std::size_t>(i)] = state.range(0) == 0 ? reading : reading / (1 + i % 3);
+    }
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray text = QV::FormatValues(levels, 3, QV::ScpiFormat::Ascii, false);
+        benchmark::DoNotOptimize(text.constData());
+        bytes += text.size();
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+BENCHMARK(BM_FormatAscii100k)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdnRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Trace100kReal32)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Trace100kAscii)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

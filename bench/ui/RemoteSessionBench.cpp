@@ -1,8 +1,9 @@
 // Remote control of the real program (Program with a remote server on a free port) against
 // rodedu-sim at full speed: the time from ":INIT" to the answer of "*OPC?" for a 300-point sweep
 // beside the same sweep started by "Single" (Session::SingleSweep_Click to sweepEnded), in
-// alternating blocks; then "*IDN?" and a 100,000-point ":TRACe?" as REAL,32 and ASCII. The client
-// runs on a thread of its own with blocking reads while the window's thread serves it.
+// alternating blocks; then "*IDN?", "*RST", a 300-point ":READ:TRACe?" and a 100,000-point ":TRACe?"
+// as REAL,32 and ASCII (an answer whose text is built, and repeats that reuse it). The client runs on a
+// thread of its own with blocking reads while the window's thread serves it.
 
 #include "../remote/ScpiBenchClient.h"
 #include "ProgramRun.h"
@@ -122,12 +123,27 @@ int main(int argc, char **argv)
         }
     }
 
-    double idn = -1.0, real32 = -1.0, ascii = -1.0;
+    double idn = -1.0, real32 = -1.0, ascii = -1.0, asciiFirst = -1.0, rst = -1.0, read300 = -1.0;
     qsizetype real32Bytes = 0, asciiBytes = 0;
     onClientThread([&] {
         idn = client->median("*IDN?", 200);
+        rst = client->median("*RST;*OPC?", 50);
+        client->ask(":SWE:POIN 300;*OPC?");
+        read300 = client->median(":READ:TRAC?", 50);
         if (client->ask(":SWE:POIN 100000;:INIT;*OPC?").trimmed() != "1")
             return;
+        // An ASCII answer built and sent: the text is made once per sweep and format, so a
+        // binary answer in between makes the next ASCII one build it again.
+        std::vector<double> first;
+        for (int k = 0; k < 20; ++k) {
+            if (client->ask(":FORM REAL,32;:TRAC?").isEmpty())
+                return;
+            const auto t0 = Clock::now();
+            if (client->ask(":FORM ASC;:TRAC?").isEmpty())
+                return;
+            first.push_back(msSince(t0));
+        }
+        asciiFirst = QV::bench::percentile(first, 0.5);
         client->ask(":FORM REAL,32;*OPC?");
         real32Bytes = client->ask(":TRAC?").size();
         real32 = client->median(":TRAC?", 20);
@@ -147,8 +163,11 @@ int main(int argc, char **argv)
     std::printf("*IDN? round trip, median: %.3f ms (target <= 0.3)\n", idn);
     std::printf(":TRACe? 100,000 points REAL,32, median: %.3f ms (%lld bytes, target <= 10)\n", real32,
                 static_cast<long long>(real32Bytes));
-    std::printf(":TRACe? 100,000 points ASCII, median: %.3f ms (%lld bytes, target <= 60)\n", ascii,
+    std::printf(":TRACe? 100,000 points ASCII, median: %.3f ms (%lld bytes, target <= 3)\n", ascii,
                 static_cast<long long>(asciiBytes));
+    std::printf(":TRACe? 100,000 points ASCII, text built, median: %.3f ms (target <= 3)\n", asciiFirst);
+    std::printf("*RST round trip, median: %.3f ms\n", rst);
+    std::printf(":READ:TRACe? 300 points, median: %.3f ms\n", read300);
     std::printf("messages: %d\n", run.messages());
     return 0;
 }

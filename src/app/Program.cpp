@@ -78,7 +78,10 @@ void Program::startRemote()
     }
     if (const QString warning = RemoteExposureWarning(*where); !warning.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
-    instrument_ = std::make_unique<SessionInstrument>(*session_);
+    // Remote clients' files live in a folder of their own beside the last settings.
+    const QString files =
+        lastSettingsPath_.isEmpty() ? QString() : QDir(userDataPath()).filePath(QStringLiteral("files"));
+    instrument_ = std::make_unique<SessionInstrument>(*session_, files);
     server_ = std::make_unique<ScpiServer>(*instrument_);
     if (!server_->listen(where->address, where->port, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

@@ -34,19 +34,6 @@ std::optional<std::int64_t> ParseByteSize(const QString &text)
     return count * unit;
 }
 
-bool IsPlainFileName(const QString &name)
-{
-    if (name.isEmpty() || name.size() > 255 || name.contains(QLatin1String("..")) ||
-        name == QLatin1String("."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
-            c.unicode() == 0x7f)
-            return false;
-    }
-    return true;
-}
-
 std::optional<QString> RecordingPathInFolder(const QString &folder, const QString &name)
 {
     if (!IsPlainFileName(name))

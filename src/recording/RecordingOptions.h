@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PlainFileName.h"
+
 #include "recording/RecordingSchema.h"
 #include "recording/RecordingTarget.h"
 #include "recording/SweepReducer.h"
@@ -36,9 +38,6 @@ struct RecordingStatus {
 // "2G", "500M", "64k" (powers of 1024) or a plain count of bytes; nullopt for anything else.
 std::optional<std::int64_t> ParseByteSize(const QString &text);
 
-// A name a remote client may give a recording: one plain file name, no folder, no "..", nothing
-// absolute, no control characters.
-bool IsPlainFileName(const QString &name);
 // The recording `name` in folder, with ".sqlite" added when the name has no suffix; nullopt for a
 // name that is no plain file name.
 std::optional<QString> RecordingPathInFolder(const QString &folder, const QString &name);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace QV {
@@ -15,12 +16,14 @@ struct Refusal {
     enum class Kind {
         OutOfRange, // the box refuses the value (a remote client sees -222)
         Message,    // the window would show this message instead (a remote client sees -200)
+        NoFile,     // the file named does not exist (-256)
     };
     Kind kind = Kind::OutOfRange;
     QString text; // the message's text for Kind::Message
 
     static Refusal outOfRange() { return {Kind::OutOfRange, {}}; }
     static Refusal message(const QString &text) { return {Kind::Message, text}; }
+    static Refusal noFile(const QString &text) { return {Kind::NoFile, text}; }
     bool operator==(const Refusal &) const = default;
 };
 
@@ -37,6 +40,20 @@ struct Averaging {
 
 // The Calculate menu: at most one measurement is chosen.
 enum class MeasurementMode { Off, IIP3, Distortion, MinMax, ChannelPower, OccupiedBandwidth, Acpr };
+
+// What the status registers' condition parts show, as the instrument stands now.
+struct InstrumentCondition {
+    bool sweeping = false;     // a run, or a scan posted and not yet ended
+    bool measuring = false;    // a measurement is chosen and a sweep is going on
+    bool recording = false;    // sweeps are being recorded
+    bool notConnected = false; // no analyzer port is open
+    bool reconnecting = false; // the port was lost and is being reopened
+    bool limitFailed = false;  // the last sweep failed a limit line
+    bool operator==(const InstrumentCondition &) const = default;
+};
+
+// The analyzer's port as a remote client sees it.
+enum class PortState { NotConnected, Connected, Reconnecting };
 
 struct MarkerReading {
     double hz = 0;
@@ -110,6 +127,35 @@ public:
     // for the other measurements and when the band held nothing to measure.
     virtual QList<double> measurementNumbers() const = 0;
 
+    // The start-up defaults, as a first start has them: stops a run, touches neither the port nor
+    // any file.
+    virtual Outcome reset() = 0;
+    // Whether the analyzer answers "info" with its identification; done gets 0 when it does, else a
+    // non-zero code (1 no answer or no port, 2 busy sweeping). It may run before selfTest returns.
+    virtual void selfTest(std::function<void(int code)> done) = 0;
+
+    // The last completed sweep's duration in seconds (0 before the first), the condition the
+    // status registers show (conditionChanged when it may have changed), and a number that grows
+    // with every sweep end that renews liveLevels().
+    virtual double lastSweepSeconds() const = 0;
+    virtual InstrumentCondition condition() const = 0;
+    virtual quint64 liveRevision() const = 0;
+
+    // The analyzer's port: which one, in which state; the ports where an analyzer answered (their
+    // stable names); and connecting to one of them. Both are refused while sweeping; done may run
+    // before the call returns.
+    virtual PortState portState() const = 0;
+    virtual QString portName() const = 0;
+    virtual Outcome findAnalyzers(std::function<void(const QStringList &names)> done) = 0;
+    virtual Outcome connectPort(const QString &name, std::function<void(const Outcome &)> done) = 0;
+
+    // Settings files and trace CSV files by a plain name inside the program's files folder; the
+    // caller has checked that the name is plain. trace 1 is the live trace, 2 the stored one.
+    virtual Outcome storeState(const QString &name) = 0;
+    virtual Outcome loadState(const QString &name) = 0;
+    virtual Outcome storeTrace(int trace, const QString &name) = 0;
+    virtual Outcome loadTrace(int trace, const QString &name) = 0;
+
     // Asks for the analyzer's screen; the answer is one screenCaptured or screenCaptureFailed, which
     // may serve several requests made before it.
     virtual Outcome captureScreen() = 0;
@@ -128,6 +174,7 @@ signals:
     void screenCaptured(const QByteArray &png);
     void screenCaptureFailed(const QString &message);
     void messageRaised(const QString &text);
+    void conditionChanged();
 };
 
 } // namespace QV

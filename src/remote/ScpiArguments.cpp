@@ -36,11 +36,60 @@ bool isMnemonic(const ScpiParameter &p, const char *word)
     return p.kind == ScpiParameter::Kind::Mnemonic && MatchesMnemonic(p.text, word);
 }
 
-std::optional<std::int64_t> hzParameter(ScpiClient &c, const ScpiCommand &cmd)
+std::optional<LimitWord> limitWord(const ScpiParameter &p)
+{
+    static constexpr std::array<const char *, 3> words = {"MINimum", "MAXimum", "DEFault"};
+    if (p.kind != ScpiParameter::Kind::Mnemonic)
+        return std::nullopt;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (MatchesMnemonic(p.text, words[i]))
+            return static_cast<LimitWord>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> limitValue(NumericSetting setting, LimitWord word)
+{
+    const NumericLimits limits = Limits(setting);
+    switch (word) {
+    case LimitWord::Minimum:
+        return limits.minimum;
+    case LimitWord::Maximum:
+        return limits.maximum;
+    case LimitWord::Default:
+        return limits.byDefault;
+    }
+    return std::nullopt;
+}
+
+bool limitQuery(ScpiClient &c, const ScpiCommand &cmd, NumericSetting setting)
+{
+    if (cmd.parameters.isEmpty())
+        return false;
+    const ScpiParameter *p = oneParameter(c, cmd);
+    if (!p)
+        return true;
+    const std::optional<LimitWord> word = limitWord(*p);
+    if (!word) {
+        c.fail(ScpiCode::IllegalParameterValue);
+        return true;
+    }
+    const std::optional<double> value = limitValue(setting, *word);
+    c.answer(value ? whole(static_cast<std::int64_t>(std::llround(*value))) : QByteArray("AUTO"));
+    return true;
+}
+
+std::optional<std::int64_t> hzParameter(ScpiClient &c, const ScpiCommand &cmd, NumericSetting setting)
 {
     const ScpiParameter *p = oneParameter(c, cmd);
     if (!p)
         return std::nullopt;
+    if (const auto word = limitWord(*p)) {
+        if (const auto value = limitValue(setting, *word))
+            return std::llround(*value);
+        c.fail(ScpiCode::IllegalParameterValue);
+        return std::nullopt;
+    }
     if (p->kind != ScpiParameter::Kind::Number) {
         c.fail(ScpiCode::DataTypeError);
         return std::nullopt;
@@ -76,6 +125,19 @@ std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, int lo,
         return std::nullopt;
     }
     return static_cast<int>(p.number);
+}
+
+std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, NumericSetting setting,
+                                  const char *unit)
+{
+    const NumericLimits limits = Limits(setting);
+    if (const auto word = limitWord(p)) {
+        if (const auto value = limitValue(setting, *word))
+            return static_cast<int>(*value);
+        c.fail(ScpiCode::IllegalParameterValue);
+        return std::nullopt;
+    }
+    return wholeParameter(c, p, static_cast<int>(limits.minimum), static_cast<int>(limits.maximum), unit);
 }
 
 std::optional<bool> booleanParameter(ScpiClient &c, const ScpiParameter &p)

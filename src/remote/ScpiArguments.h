@@ -2,6 +2,7 @@
 
 #include "remote/RemoteInstrument.h"
 #include "remote/ScpiClient.h"
+#include "remote/ScpiLimits.h"
 #include "remote/ScpiParser.h"
 
 #include <QByteArray>
@@ -19,12 +20,25 @@ bool noParameters(ScpiClient &c, const ScpiCommand &cmd);
 // The one parameter, or nothing with -109 or -108 queued.
 const ScpiParameter *oneParameter(ScpiClient &c, const ScpiCommand &cmd);
 bool isMnemonic(const ScpiParameter &p, const char *word);
-// A frequency in whole Hz: -104 for a non-number, -131 for another unit, -222 beyond any box.
-std::optional<std::int64_t> hzParameter(ScpiClient &c, const ScpiCommand &cmd);
+// A frequency in whole Hz, or the setting's MINimum, MAXimum or DEFault: -104 for a non-number,
+// -131 for another unit, -222 beyond any box.
+std::optional<std::int64_t> hzParameter(ScpiClient &c, const ScpiCommand &cmd, NumericSetting setting);
 // A whole number in [lo, hi]: -104 for a non-number, -131 for a suffix other than unit, -224 for
 // a fraction, -222 outside the range.
 std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, int lo, int hi,
                                   const char *unit = nullptr);
+// The same within the setting's limits, MINimum, MAXimum and DEFault included.
+std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, NumericSetting setting,
+                                  const char *unit = nullptr);
+
+enum class LimitWord { Minimum, Maximum, Default };
+std::optional<LimitWord> limitWord(const ScpiParameter &p);
+// The limit's value; nothing for a DEFault that is AUTO.
+std::optional<double> limitValue(NumericSetting setting, LimitWord word);
+// A setting's query: false when it has no parameter (the caller answers the value); otherwise it
+// is handled here, answering the MINimum, MAXimum or DEFault asked for (AUTO for an automatic
+// default), or queuing -224 for any other parameter.
+bool limitQuery(ScpiClient &c, const ScpiCommand &cmd, NumericSetting setting);
 // ON, OFF, 1 or 0; else -224.
 std::optional<bool> booleanParameter(ScpiClient &c, const ScpiParameter &p);
 // Queues the refusal, if there is one.

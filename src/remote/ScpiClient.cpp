@@ -11,6 +11,32 @@ ScpiHub::ScpiHub(RemoteInstrument &instrument, QObject *parent) : QObject(parent
     connect(&instrument, &RemoteInstrument::messageRaised, this, &ScpiHub::raise);
     connect(&instrument, &RemoteInstrument::sweepFailed, this,
             [this](quint64, const QString &text) { sweepFailed(text); });
+    connect(&instrument, &RemoteInstrument::conditionChanged, this, [this] {
+        const InstrumentCondition now = m_instrument.condition();
+        for (ScpiClient *c : std::as_const(m_clients))
+            c->status().update(now);
+    });
+}
+
+const QByteArray &ScpiHub::liveTraceAnswer()
+{
+    const quint64 revision = m_instrument.liveRevision();
+    CachedTrace &t = m_liveTrace;
+    if (!t.valid || t.revision != revision || t.format != m_format || t.swapped != m_swapped) {
+        t.answer = FormatValues(m_instrument.liveLevels(), 3, m_format, m_swapped);
+        t.revision = revision;
+        t.format = m_format;
+        t.swapped = m_swapped;
+        t.valid = true;
+    }
+    return t.answer;
+}
+
+void ScpiHub::reset()
+{
+    m_format = ScpiFormat::Ascii;
+    m_swapped = false;
+    m_averageCount = 4;
 }
 
 void ScpiHub::raise(const QString &text)
@@ -40,6 +66,10 @@ ScpiClient::ScpiClient(ScpiHub &hub, QObject *parent) : QObject(parent), m_hub(h
 {
     hub.m_clients.append(this);
     RemoteInstrument &in = hub.instrument();
+    // The condition as it stands when the client comes: only what rises from now on is an event.
+    m_status.update(in.condition());
+    m_status.operation().event = 0;
+    m_status.questionable().event = 0;
     connect(&in, &RemoteInstrument::sweepStarted, this, &ScpiClient::onSweepStarted);
     connect(&in, &RemoteInstrument::sweepEnded, this, [this](quint64 id) { onSweepOver(id, false); });
     connect(&in, &RemoteInstrument::sweepFailed, this,
@@ -168,15 +198,22 @@ void ScpiClient::fail(int code, const QString &detail)
         m_messageSerial = m_commandSerial;
         m_lastMessage = detail;
     }
+    // An error that finds the queue full is lost, and the overflow is a device error.
+    const bool full = m_errors.size() >= ScpiErrorQueue::kCapacity;
     m_errors.push(code, detail);
+    m_status.setEvent(EventBitForError(code) | (full ? EventBit::DeviceError : 0));
 }
 
 void ScpiClient::refuse(const Refusal &refusal)
 {
-    if (refusal.kind == Refusal::Kind::OutOfRange)
-        fail(ScpiCode::DataOutOfRange);
-    else
-        fail(ScpiCode::ExecutionError, refusal.text);
+    switch (refusal.kind) {
+    case Refusal::Kind::OutOfRange:
+        return fail(ScpiCode::DataOutOfRange);
+    case Refusal::Kind::NoFile:
+        return fail(ScpiCode::FileNameNotFound, refusal.text);
+    case Refusal::Kind::Message:
+        return fail(ScpiCode::ExecutionError, refusal.text);
+    }
 }
 
 void ScpiClient::initiate()
@@ -206,15 +243,46 @@ void ScpiClient::startRun()
     m_hub.m_sweepOwner = this;
 }
 
-void ScpiClient::waitForOperations(bool answerOne)
+void ScpiClient::waitForOperations(std::function<void()> then, bool evenIfFailed)
 {
+    m_afterWaitIfFailed = evenIfFailed;
     if (m_sweep == SweepWait::None) {
-        if (answerOne)
-            answer("1");
+        if (then)
+            then();
         return;
     }
-    m_answerOne = answerOne;
+    m_afterWait = std::move(then);
     m_wait = Wait::Operations;
+}
+
+void ScpiClient::clearStatus()
+{
+    m_errors.clear();
+    m_status.clear();
+    m_opcPending = false;
+}
+
+void ScpiClient::signalOperationComplete()
+{
+    if (m_sweep == SweepWait::None)
+        m_status.setEvent(EventBit::OperationComplete);
+    else
+        m_opcPending = true;
+}
+
+std::function<void(std::optional<QByteArray>)> ScpiClient::deferAnswer()
+{
+    m_wait = Wait::Deferred;
+    const quint64 serial = ++m_deferredSerial;
+    QPointer<ScpiClient> self(this);
+    return [self, serial](std::optional<QByteArray> text) {
+        if (!self || self->m_wait != Wait::Deferred || self->m_deferredSerial != serial)
+            return;
+        if (text)
+            self->answer(std::move(*text));
+        self->m_wait = Wait::None;
+        self->resumeLater();
+    };
 }
 
 void ScpiClient::captureScreen()
@@ -252,11 +320,15 @@ void ScpiClient::onSweepOver(quint64 id, bool failed)
         break;
     }
     m_sweep = SweepWait::None;
+    if (std::exchange(m_opcPending, false))
+        m_status.setEvent(EventBit::OperationComplete);
     if (m_wait != Wait::Operations)
         return;
-    if (m_answerOne)
-        answer("1");
     m_wait = Wait::None;
+    // A failed sweep has queued its error; a query waiting for its result gets no answer.
+    if (const std::function<void()> then = std::exchange(m_afterWait, {});
+        then && (!failed || m_afterWaitIfFailed))
+        then();
     // A line that ends with the wait ends now: a script waiting for *OPC? hears at once, not behind
     // whatever the window queued at the sweep's end.
     if (m_next >= m_commands.size() && !m_inRun && m_lineActive) {

@@ -21,6 +21,7 @@ QString ScpiErrorQueue::standardText(int code)
         {ScpiCode::SettingsConflict, "Settings conflict"},
         {ScpiCode::DataOutOfRange, "Data out of range"},
         {ScpiCode::IllegalParameterValue, "Illegal parameter value"},
+        {ScpiCode::FileNameNotFound, "File name not found"},
         {ScpiCode::FileNameError, "File name error"},
         {ScpiCode::QueueOverflow, "Queue overflow"},
     };

@@ -20,6 +20,7 @@ inline constexpr int ExecutionError = -200;
 inline constexpr int SettingsConflict = -221;
 inline constexpr int DataOutOfRange = -222;
 inline constexpr int IllegalParameterValue = -224;
+inline constexpr int FileNameNotFound = -256;
 inline constexpr int FileNameError = -257;
 inline constexpr int QueueOverflow = -350;
 } // namespace ScpiCode

@@ -14,7 +14,8 @@ enum class ScpiFormat { Ascii, Real32, Real64 };
 QByteArray DefiniteLengthBlock(QByteArrayView bytes);
 
 // A list of values as a query answers it: comma-separated decimals with the given number of
-// decimals in ASCII, or a block of IEEE floats, big-endian unless swapped.
+// decimals in ASCII (three decimals rounded half away from zero as the trace CSV rounds them), or
+// a block of IEEE floats, big-endian unless swapped.
 QByteArray FormatValues(std::span<const double> values, int decimals, ScpiFormat format, bool swapped);
 
 // One value with that many decimals; not-a-number and infinities as SCPI writes them.

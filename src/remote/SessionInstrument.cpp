@@ -5,10 +5,17 @@
 #include "recording/RecordingOptions.h"
 #include "session/Session.h"
 #include "session/SessionRecorder.h"
+#include "sweep/FrequencyRange.h"
+#include "sweep/SpinBoxTable.h"
+
+#include "device/DeviceLink.h"
+#include "device/PortIdentity.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 
 #include <array>
 #include <cmath>
@@ -25,10 +32,14 @@ constexpr int kFirstAverageEntry = 3;
 
 } // namespace
 
-SessionInstrument::SessionInstrument(Session &session, QObject *parent)
-    : RemoteInstrument(parent), session_(session)
+SessionInstrument::SessionInstrument(Session &session, const QString &filesFolder, QObject *parent)
+    : RemoteInstrument(parent), session_(session), filesFolder_(filesFolder)
 {
     connect(&session_.recorder(), &SessionRecorder::failed, this, &RemoteInstrument::messageRaised);
+    for (auto signal :
+         {&Session::sweepStarted, &Session::sweepEnded, &Session::connectionChanged, &Session::stateChanged})
+        connect(&session_, signal, this, &RemoteInstrument::conditionChanged);
+    connect(&session_, &Session::sweepFailed, this, &RemoteInstrument::conditionChanged);
     connect(&session_, &Session::message, this, [this](const UserMessage &m) {
         if (capturingMessages_) {
             captured_ << m.text;
@@ -93,7 +104,19 @@ Outcome SessionInstrument::setRange(std::int64_t centerHz, std::int64_t spanHz)
 {
     const Decimal oldCenter = session_.state().centerFreqBox;
     const Decimal oldSpan = session_.state().spanFreqBox;
-    if (session_.SetSpan(spanHz) && session_.SetCenter(centerHz))
+    // A value at the box's own limit is set as that limit: the half Hz the conversion to MHz adds
+    // would push the box's maximum just past itself.
+    const auto setBox = [this](Decimal S::*field, SpinBox box, std::int64_t hz,
+                               bool (Session::*set)(std::int64_t)) {
+        const SpinBoxSpec &spec = Spec(box);
+        for (const Decimal limit : {spec.minimum, spec.maximum}) {
+            if (hz == MHzToHz(limit))
+                return session_.setDecimal(field, limit);
+        }
+        return (session_.*set)(hz);
+    };
+    if (setBox(&S::spanFreqBox, SpinBox::spanFreqBox, spanHz, &Session::SetSpan) &&
+        setBox(&S::centerFreqBox, SpinBox::centerFreqBox, centerHz, &Session::SetCenter))
         return std::nullopt;
     // Both or neither: a refused half puts the other back.
     (void)session_.setDecimal(&S::spanFreqBox, oldSpan);
@@ -225,6 +248,7 @@ bool SessionInstrument::running() const
 void SessionInstrument::keepCompleteSweep()
 {
     // Copied at the sweep end: during a run the trace is already refilling when a client asks.
+    ++liveRevision_;
     const TraceStore &trace = session_.trace();
     const auto &points = trace.Measurement.points;
     levels_.resize(static_cast<qsizetype>(points.size()));
@@ -375,6 +399,173 @@ Outcome SessionInstrument::captureScreen()
         session_.capture();
     }
     return std::nullopt;
+}
+
+Outcome SessionInstrument::reset()
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    session_.presetDefaults();
+    capturingMessages_ = false;
+    if (!captured_.isEmpty())
+        return Refusal::message(std::exchange(captured_, {}).front());
+    return std::nullopt;
+}
+
+void SessionInstrument::selfTest(std::function<void(int code)> done)
+{
+    // The line is busy with a scan: a probe would steal its bytes.
+    if (session_.sweeping())
+        return done(2);
+    const QString port = session_.portName();
+    if (port.isEmpty() || !session_.portOpen())
+        return done(1);
+    session_.device().CheckSweeper(port, [done](int found) { done(found == 1 ? 0 : 1); });
+}
+
+double SessionInstrument::lastSweepSeconds() const
+{
+    return session_.lastSweepSeconds();
+}
+
+InstrumentCondition SessionInstrument::condition() const
+{
+    InstrumentCondition c;
+    c.sweeping = session_.sweeping();
+    c.measuring = c.sweeping && measurement() != MeasurementMode::Off;
+    c.reconnecting = session_.device().reconnectingNow();
+    c.notConnected = !session_.portOpen() && !c.reconnecting;
+    return c;
+}
+
+PortState SessionInstrument::portState() const
+{
+    if (session_.device().reconnectingNow())
+        return PortState::Reconnecting;
+    return session_.portOpen() ? PortState::Connected : PortState::NotConnected;
+}
+
+QString SessionInstrument::portName() const
+{
+    return session_.portOpen() || session_.device().reconnectingNow() ? StablePortPath(session_.portName())
+                                                                      : QString();
+}
+
+Outcome SessionInstrument::findAnalyzers(std::function<void(const QStringList &names)> done)
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    const bool refused = session_.refuseWhileSweeping();
+    capturingMessages_ = false;
+    if (refused)
+        return Refusal::message(captured_.isEmpty() ? QString() : captured_.front());
+    QStringList names = DeviceLink::availablePortNames();
+    // A port the system does not list (a pty) is probed too when it is the one in use.
+    const QString current = session_.portName();
+    if (!current.isEmpty() && !names.contains(current))
+        names << current;
+    const QString reopen = session_.portOpen() ? current : QString();
+    QPointer<SessionInstrument> self(this);
+    session_.device().probePorts(names, {}, [self, reopen, done](const QStringList &found) {
+        QStringList stable;
+        for (const QString &name : found) {
+            const QString s = StablePortPath(name);
+            if (!stable.contains(s))
+                stable << s;
+        }
+        // The probes leave the last port that opened; the one in use before is put back.
+        if (self && !reopen.isEmpty())
+            self->session_.device().openPort(reopen, [done, stable](bool, const QString &) { done(stable); });
+        else
+            done(stable);
+    });
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::connectPort(const QString &name, std::function<void(const Outcome &)> done)
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    const bool refused = session_.refuseWhileSweeping();
+    capturingMessages_ = false;
+    if (refused)
+        return Refusal::message(captured_.isEmpty() ? QString() : captured_.front());
+    session_.device().beginIntent();
+    session_.device().openPort(name, [done](bool ok, const QString &why) {
+        done(ok ? Outcome()
+                : Outcome(Refusal::message(why.isEmpty() ? QStringLiteral("Open port Error") : why)));
+    });
+    return std::nullopt;
+}
+
+std::optional<QString> SessionInstrument::filePath(const QString &name, Outcome &refusal) const
+{
+    if (filesFolder_.isEmpty() || !QDir().mkpath(filesFolder_)) {
+        refusal = Refusal::message(QStringLiteral("Cannot create the folder ") + filesFolder_);
+        return std::nullopt;
+    }
+    return QDir(filesFolder_).filePath(name);
+}
+
+Outcome SessionInstrument::fileIntent(const std::function<bool()> &intent)
+{
+    capturingMessages_ = true;
+    captured_.clear();
+    const bool ok = intent();
+    capturingMessages_ = false;
+    const QStringList messages = std::exchange(captured_, {});
+    if (ok)
+        return std::nullopt;
+    return Refusal::message(messages.isEmpty() ? QStringLiteral("File error") : messages.front());
+}
+
+Outcome SessionInstrument::storeState(const QString &name)
+{
+    Outcome refusal;
+    const auto path = filePath(name, refusal);
+    if (!path)
+        return refusal;
+    return fileIntent([&] { return session_.WriteConfiguration(*path); });
+}
+
+Outcome SessionInstrument::loadState(const QString &name)
+{
+    Outcome refusal;
+    const auto path = filePath(name, refusal);
+    if (!path)
+        return refusal;
+    if (!QFileInfo(*path).isFile())
+        return Refusal::noFile(name);
+    // Reading reports its trouble as messages and goes on with the fields it could read.
+    return fileIntent([&] {
+        const int before = static_cast<int>(captured_.size());
+        session_.ReadConfiguration(*path);
+        return static_cast<int>(captured_.size()) == before;
+    });
+}
+
+Outcome SessionInstrument::storeTrace(int trace, const QString &name)
+{
+    Outcome refusal;
+    const auto path = filePath(name, refusal);
+    if (!path)
+        return refusal;
+    return fileIntent([&] { return session_.saveTrace(*path, trace == 2); });
+}
+
+Outcome SessionInstrument::loadTrace(int trace, const QString &name)
+{
+    Outcome refusal;
+    const auto path = filePath(name, refusal);
+    if (!path)
+        return refusal;
+    if (!QFileInfo(*path).isFile())
+        return Refusal::noFile(name);
+    const Outcome outcome = fileIntent([&] { return session_.loadTrace(*path, trace == 2); });
+    // A loaded live trace is what the next :TRACe? answers.
+    if (!outcome && trace == 1)
+        keepCompleteSweep();
+    return outcome;
 }
 
 } // namespace QV

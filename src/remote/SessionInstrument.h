@@ -13,7 +13,8 @@ class Session;
 class SessionInstrument : public RemoteInstrument {
     Q_OBJECT
 public:
-    explicit SessionInstrument(Session &session, QObject *parent = nullptr);
+    // filesFolder is where remote clients' settings and trace files live; made when first used.
+    explicit SessionInstrument(Session &session, const QString &filesFolder = {}, QObject *parent = nullptr);
 
     QString versionText() const override;
     std::int64_t centerHz() const override;
@@ -45,11 +46,28 @@ public:
     Outcome stopRecording() override;
     bool recording() const override;
     int recordedSweeps() const override;
+    Outcome reset() override;
+    void selfTest(std::function<void(int code)> done) override;
+    double lastSweepSeconds() const override;
+    InstrumentCondition condition() const override;
+    quint64 liveRevision() const override { return liveRevision_; }
+    PortState portState() const override;
+    QString portName() const override;
+    Outcome findAnalyzers(std::function<void(const QStringList &names)> done) override;
+    Outcome connectPort(const QString &name, std::function<void(const Outcome &)> done) override;
+    Outcome storeState(const QString &name) override;
+    Outcome loadState(const QString &name) override;
+    Outcome storeTrace(int trace, const QString &name) override;
+    Outcome loadTrace(int trace, const QString &name) override;
 
 private:
     // Runs a sweep intent; a message it raised while no scan went out is its refusal.
     Outcome startIntent(void (Session::*intent)());
     void keepCompleteSweep();
+    // Runs a file intent; the message it raised is its refusal.
+    Outcome fileIntent(const std::function<bool()> &intent);
+    // The file's path in the files folder; nothing (with the refusal) when the folder cannot be made.
+    std::optional<QString> filePath(const QString &name, Outcome &refusal) const;
 
     Session &session_;
     quint64 lastId_ = 0;
@@ -59,6 +77,8 @@ private:
     bool captureWanted_ = false;
     QList<double> levels_;
     QList<double> frequencies_;
+    QString filesFolder_;
+    quint64 liveRevision_ = 0;
 };
 
 } // namespace QV

@@ -57,6 +57,9 @@ public:
     // probes the port it names. portOverride stands in for a file that names no port (no dialog);
     // probeOverride probes it too, for a run with nobody to press a button.
     void startUp(const QString &settingsFile, const QString &portOverride = {}, bool probeOverride = false);
+    // The state a first start has: stops a run, rebuilds the trace; the port and the files are left
+    // alone.
+    void presetDefaults();
     // Stops the serial thread; nothing is sent after this.
     void shutDown();
 

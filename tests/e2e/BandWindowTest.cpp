@@ -34,7 +34,8 @@ TEST_F(WindowBands, ChannelPowerBetweenTheManualMarkersIsTheSumOfTheScenesPoints
     const auto &numbers = form.session().bandResult().numbers;
     ASSERT_EQ(numbers.size(), 1u);
     EXPECT_NEAR(numbers[0], expected, 0.01);
-    const QString text = QStringLiteral("Channel Power=%1dB in 10.000MHz").arg(QLocale().toString(numbers[0], 'f', 2));
+    const QString text =
+        QStringLiteral("Channel Power=%1dB in 10.000MHz").arg(QLocale().toString(numbers[0], 'f', 2));
     EXPECT_TRUE(form.chart()->title().endsWith(text)) << form.chart()->title().toStdString();
     EXPECT_FALSE(form.chart()->bandEdges());
 }
@@ -55,7 +56,8 @@ TEST_F(WindowBands, OccupiedBandwidthEdgesAreDrawnAroundTheStrongCarrier)
     ASSERT_TRUE(form.chart()->bandEdges());
     EXPECT_DOUBLE_EQ(form.chart()->bandEdges()->first, edges->lowMHz);
     EXPECT_DOUBLE_EQ(form.chart()->bandEdges()->second, edges->highMHz);
-    EXPECT_TRUE(form.chart()->title().contains(QStringLiteral("Occupied Bandwidth="))) << form.chart()->title().toStdString();
+    EXPECT_TRUE(form.chart()->title().contains(QStringLiteral("Occupied Bandwidth=")))
+        << form.chart()->title().toStdString();
 
     // The next choice takes the place of this one, and its edges go.
     form.actions.value(QStringLiteral("minMaxToolStripMenuItem"))->trigger();
@@ -80,7 +82,8 @@ TEST_F(WindowBands, AcprOnM1FindsTheSecondHarmonicInTheSecondUpperChannel)
     EXPECT_NEAR(numbers[4], -30.0, 3.0) << "the second harmonic is 30 dB below the carrier";
     for (std::size_t k : {1u, 2u, 3u})
         EXPECT_LT(numbers[k], -50.0) << "channel " << k << " holds noise only";
-    EXPECT_TRUE(form.chart()->title().contains(QStringLiteral("ACPR Main="))) << form.chart()->title().toStdString();
+    EXPECT_TRUE(form.chart()->title().contains(QStringLiteral("ACPR Main=")))
+        << form.chart()->title().toStdString();
 }
 
 } // namespace

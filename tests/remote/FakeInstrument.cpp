@@ -118,6 +118,7 @@ void FakeInstrument::startSweep()
     m_currentId = m_nextId++;
     ++sweepsStarted;
     emit sweepStarted(m_currentId);
+    emit conditionChanged();
     m_sweepTimer.start(sweepMs);
 }
 
@@ -130,16 +131,20 @@ void FakeInstrument::endSweep()
         m_running = false;
         m_singleAsked = false;
         emit sweepFailed(id, std::exchange(failNextSweep, QString()));
+        emit conditionChanged();
         return;
     }
     completeSweepNow();
+    ++m_sweepsEnded;
     emit sweepEnded(id);
+    emit conditionChanged();
     if (m_running || std::exchange(m_singleAsked, false))
         startSweep();
 }
 
 void FakeInstrument::completeSweepNow()
 {
+    ++m_revision;
     const int n = m_points;
     const double start = static_cast<double>(m_center - m_span / 2);
     const double step = n > 1 ? static_cast<double>(m_span) / (n - 1) : 0.0;
@@ -201,6 +206,93 @@ Outcome FakeInstrument::captureScreen()
         image.save(&buffer, "PNG");
         emit screenCaptured(png);
     });
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::reset()
+{
+    if (refuseChanges)
+        return refuseChanges;
+    ++resets;
+    m_running = false;
+    m_center = 150'000'000;
+    m_span = 300'000'000;
+    m_points = 300;
+    m_rbw = 0;
+    m_attenuation.reset();
+    m_averaging = {};
+    m_markerCount = 4;
+    m_measurement = MeasurementMode::Off;
+    emit conditionChanged();
+    return std::nullopt;
+}
+
+void FakeInstrument::selfTest(std::function<void(int code)> done)
+{
+    // Later, as a real probe answers.
+    QTimer::singleShot(1, this, [this, done] { done(selfTestCode); });
+}
+
+InstrumentCondition FakeInstrument::condition() const
+{
+    InstrumentCondition c;
+    c.sweeping = m_running || m_inFlight;
+    c.measuring = c.sweeping && m_measurement != MeasurementMode::Off;
+    c.notConnected = m_port.isEmpty();
+    c.limitFailed = limitFailed;
+    return c;
+}
+
+Outcome FakeInstrument::findAnalyzers(std::function<void(const QStringList &names)> done)
+{
+    if (m_running || m_inFlight)
+        return Refusal::message(QStringLiteral("Stop sweeping before changing the serial port"));
+    QTimer::singleShot(1, this, [this, done] { done(analyzerPorts); });
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::connectPort(const QString &name, std::function<void(const Outcome &)> done)
+{
+    if (m_running || m_inFlight)
+        return Refusal::message(QStringLiteral("Stop sweeping before changing the serial port"));
+    QTimer::singleShot(1, this, [this, name, done] {
+        m_port = name;
+        emit conditionChanged();
+        done(std::nullopt);
+    });
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::storeState(const QString &name)
+{
+    filesTouched << name;
+    m_files[name] = QStringLiteral("points=%1").arg(m_points);
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::loadState(const QString &name)
+{
+    filesTouched << name;
+    if (!m_files.contains(name))
+        return Refusal::noFile(name);
+    m_points = m_files[name].section(QLatin1Char('='), 1).toInt();
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::storeTrace(int trace, const QString &name)
+{
+    filesTouched << name;
+    m_files[name] = QStringLiteral("trace%1").arg(trace);
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::loadTrace(int trace, const QString &name)
+{
+    filesTouched << name;
+    if (!m_files.contains(name))
+        return Refusal::noFile(name);
+    if (trace == 2)
+        m_stored = m_levels;
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "remote/RemoteInstrument.h"
 
+#include <QMap>
 #include <QTimer>
 
 namespace QV {
@@ -19,7 +20,7 @@ public:
     QString failNextSweep;  // the next sweep fails with this message
     QString captureFailure; // the next capture fails with this message
     int sweepsStarted = 0;
-    mutable int traceReads = 0; // liveLevels() calls
+    mutable int traceReads = 0; // live trace answers asked for (liveRevision() calls)
 
     Outcome startRecording(const QString &fileName) override
     {
@@ -52,11 +53,7 @@ public:
     Outcome initiate() override;
     Outcome setRunning(bool run) override;
     bool running() const override { return m_running; }
-    QList<double> liveLevels() const override
-    {
-        ++traceReads;
-        return m_levels;
-    }
+    QList<double> liveLevels() const override { return m_levels; }
     QList<double> frequenciesHz() const override { return m_frequencies; }
     QList<double> storedLevels() const override { return m_stored; }
     int markerCount() const override { return m_markerCount; }
@@ -67,6 +64,32 @@ public:
     QString measurementText() const override { return m_measurementText; }
     QList<double> measurementNumbers() const override { return m_measurementNumbers; }
     Outcome captureScreen() override;
+    Outcome reset() override;
+    void selfTest(std::function<void(int code)> done) override;
+    double lastSweepSeconds() const override { return m_sweepsEnded > 0 ? sweepMs / 1000.0 : 0.0; }
+    InstrumentCondition condition() const override;
+    quint64 liveRevision() const override
+    {
+        ++traceReads;
+        return m_revision;
+    }
+    PortState portState() const override
+    {
+        return m_port.isEmpty() ? PortState::NotConnected : PortState::Connected;
+    }
+    QString portName() const override { return m_port; }
+    Outcome findAnalyzers(std::function<void(const QStringList &names)> done) override;
+    Outcome connectPort(const QString &name, std::function<void(const Outcome &)> done) override;
+    Outcome storeState(const QString &name) override;
+    Outcome loadState(const QString &name) override;
+    Outcome storeTrace(int trace, const QString &name) override;
+    Outcome loadTrace(int trace, const QString &name) override;
+
+    int selfTestCode = 0; // what *TST? answers
+    QStringList analyzerPorts{QStringLiteral("/dev/serial/by-id/usb-Rodedu-if00")};
+    int resets = 0;
+    QStringList filesTouched; // every name a file command reached, in order
+    bool limitFailed = false;
 
     // Makes the trace of a finished sweep at once, without the event loop.
     void completeSweepNow();
@@ -98,6 +121,10 @@ private:
     QList<double> m_stored;
     QList<MarkerReading> m_markers;
     QTimer m_sweepTimer;
+    QString m_port = QStringLiteral("/dev/serial/by-id/usb-Rodedu-if00");
+    QMap<QString, QString> m_files; // name -> what was stored in it
+    quint64 m_revision = 0;
+    int m_sweepsEnded = 0;
 };
 
 } // namespace QV

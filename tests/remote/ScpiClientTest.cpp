@@ -309,10 +309,12 @@ TEST(ScpiClient, TracesInEveryFormatAndByteOrder)
             for (qsizetype i = 0; i < got.size(); ++i)
                 ASSERT_NEAR(got[i], expected[i], k.tolerance) << k.format << " " << query << " @" << i;
         }
-        const QList<double> x = decode(ClientFixture::run(c, ":TRAC:X?"), k.format, swapped);
-        ASSERT_EQ(x.size(), hz.size());
+        // Frequencies are 64-bit floats in either binary format, exact to the Hz.
+        const bool ascii = std::strcmp(k.format, "ASC") == 0;
+        const QList<double> x = decode(ClientFixture::run(c, ":TRAC:X?"), ascii ? "ASC" : "REAL,64", swapped);
+        ASSERT_EQ(x.size(), hz.size()) << k.format;
         for (qsizetype i = 0; i < x.size(); ++i)
-            ASSERT_NEAR(x[i], hz[i], std::strcmp(k.format, "REAL,32") == 0 ? hz[i] * 1e-7 : 0.5) << i;
+            ASSERT_EQ(x[i], hz[i]) << k.format << " @" << i;
     }
     // ASCII: levels with three decimals, frequencies in whole Hz.
     ClientFixture::run(c, ":FORM ASC");

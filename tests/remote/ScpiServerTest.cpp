@@ -100,7 +100,7 @@ TEST_F(ServerFixture, PortInUseIsRefusedWithAClearMessage)
     EXPECT_TRUE(error.contains(QStringLiteral("in use"), Qt::CaseInsensitive)) << error.toStdString();
 }
 
-TEST_F(ServerFixture, EightClientsAtOnceEachWithItsOwnStateAndTheNinthRefused)
+TEST_F(ServerFixture, EightClientsAtOnceEachWithItsOwnErrorsAndTheNinthRefused)
 {
     std::vector<std::unique_ptr<Peer>> peers;
     for (int i = 0; i < ScpiServer::kMaxClients; ++i) {
@@ -116,12 +116,14 @@ TEST_F(ServerFixture, EightClientsAtOnceEachWithItsOwnStateAndTheNinthRefused)
     EXPECT_EQ(server.clientCount(), 8);
     EXPECT_TRUE(ninth.received.isEmpty());
 
-    // Error queues and formats are per client.
+    // Error queues are per client; the output format is the instrument's, as on a bench.
     peers[0]->send(":FOO\n:FORM REAL\n");
     EXPECT_EQ(peers[1]->ask(":SYST:ERR?"), "0,\"No error\"");
-    EXPECT_EQ(peers[1]->ask(":FORM?"), "ASC");
+    EXPECT_EQ(peers[1]->ask(":FORM?"), "REAL,32");
     EXPECT_TRUE(peers[0]->ask(":SYST:ERR?").startsWith("-113,"));
     EXPECT_EQ(peers[0]->ask(":FORM?"), "REAL,32");
+    EXPECT_EQ(peers[1]->ask("*RST;*OPC?"), "1");
+    EXPECT_EQ(peers[0]->ask(":FORM?"), "ASC");
 
     // A client that leaves frees its place.
     peers[3]->socket.disconnectFromHost();

@@ -1,17 +1,20 @@
 #!/usr/bin/python3
 """Talks to a remote-control server with pyvisa (pure-Python backend) as a real client would.
 
-    scpi_table_test.py [--suite table|example] [--example PATH] -- COMMAND [ARGS...]
+    scpi_table_test.py [--suite table|example|lxi] [--example PATH] -- COMMAND [ARGS...]
 
 COMMAND starts the server; it must print the TCP port it serves on as a line of digits alone on
-stdout (remote_test_host does; so does `rodedu --headless --port PTY --remote 0`). The server is
-killed at the end. Exit code 0 when every check passed.
+stdout (remote_test_host does; so does `rodedu --headless --port PTY --remote 0`). The server runs
+with a configuration folder of its own and is killed at the end. The table suite talks pyvisa
+(partly through examples/rodedu_remote.py), the lxi suite runs the same table with `lxi scpi`, one
+connection per line. Exit code 0 when every check passed.
 """
 import argparse
 import csv
 import os
 import random
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -20,6 +23,9 @@ import threading
 import time
 
 import pyvisa
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples"))
+from rodedu_remote import Rodedu, parse_errors  # noqa: E402
 
 FAILURES = []
 
@@ -31,8 +37,9 @@ def check(condition, what):
     return condition
 
 
-def start_server(command):
-    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+def start_server(command, config_home):
+    env = dict(os.environ, XDG_CONFIG_HOME=config_home)
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True, env=env)
     port = []
 
     def read():
@@ -65,9 +72,63 @@ def open_instrument(rm, port):
 NUMBER = r"-?\d+(\.\d+)?"
 # (line, answer, error): answer None for a line without an answer, a string to match whole, or a
 # compiled pattern; error is the code :SYSTem:ERRor? must give first afterwards.
+# Short enough for lxi, which takes an answer in one read.
+LEVELS_100 = re.compile(r"(-?\d+\.\d{3},){99}-?\d+\.\d{3}")
 TABLE = [
     ("*CLS", None, 0),
     ("*IDN?", re.compile(r"Zoraruva,Rodedu,0,\S+"), 0),
+    ("*RST", None, 0),
+    ("*RST;:FREQ:CENT?;SPAN?;:SWE:POIN?;:FORM?;:FORM:BORD?;:INIT:CONT?", "150000000;300000000;300;ASC;NORM;0", 0),
+    ("*TST?", "0", 0),
+    ("*OPT?", "0", 0),
+    ("*ESE 36;*ESE?", "36", 0),
+    ("*SRE 48;*SRE?", "48", 0),
+    ("*ESE 0;*SRE 0;*ESE?;*SRE?", "0;0", 0),
+    ("*ESE 256", None, -222),
+    ("*CLS;*OPC;*ESR?;*ESR?", "1;0", 0),
+    ("*CLS;:NOPE;*ESR?;*ESR?", "32;0", -113),
+    ("*CLS;:FREQ:SPAN 2 GHz;*STB?;*ESR?", "4;16", -222),
+    ("*CLS;*STB?", "0", 0),
+    (":SYST:VERS?", "1999.0", 0),
+    (":NOPE;:SYST:ERR:COUN?", "1", -113),
+    (":NOPE;:FREQ:SPAN 2 GHz;:SYST:ERR:ALL?", '-113,"Undefined header",-222,"Data out of range"', 0),
+    (":SYST:ERR:ALL?", '0,"No error"', 0),
+    (":STAT:OPER:ENAB 8;ENAB?", "8", 0),
+    (":STAT:QUES:ENAB 512;ENAB?", "512", 0),
+    (":STAT:PRES;:STAT:OPER:ENAB?;:STAT:QUES:ENAB?", "0;0", 0),
+    (":STAT:OPER:COND?;:STAT:QUES:COND?", "0;0", 0),
+    (":STAT:OPER?;:STAT:QUES?", re.compile(r"\d+;\d+"), 0),
+    (":SYST:COMM:SER:STAT?", "CONN", 0),
+    (":SYST:COMM:SER?", re.compile(r'"[^"]+"'), 0),
+    (":SYST:COMM:SER:LIST?", re.compile(r'"[^"]+"(,"[^"]+")*'), 0),
+    (':SYST:COMM:SER "/dev/null"', None, -224),
+    (":SYST:COMM:SER /dev/null", None, -102),
+    (":FREQ:CENT? MAX;CENT? MIN;CENT? DEF", "1000000000;-1000000000;150000000", 0),
+    (":FREQ:SPAN? MAX;SPAN? MIN;:FREQ:STAR? DEF;:FREQ:STOP? DEF", "1000000000;0;0;300000000", 0),
+    (":SWE:POIN? MAX;POIN? MIN;POIN? DEF", "100000;1;300", 0),
+    (":BAND? MIN;:BAND? MAX;:BAND? DEF", "3000;600000;AUTO", 0),
+    (":INP:ATT? MIN;ATT? MAX;ATT? DEF", "0;31;AUTO", 0),
+    (":AVER:COUN? MIN;COUN? MAX;COUN? DEF", "2;32;4", 0),
+    (":CALC:MARK:COUN? MIN;COUN? MAX;COUN? DEF", "0;50;4", 0),
+    (":FREQ:CENT? BOGUS", None, -224),
+    (":FREQ:SPAN MAX;SPAN?;SPAN DEF;SPAN?", "1000000000;300000000", 0),
+    (":SWE:POIN MIN;POIN?;POIN DEF", "1", 0),
+    (":BAND:AUTO OFF;AUTO?;:BAND?", "0;3000", 0),
+    (":BAND:AUTO ON;AUTO?;:BAND?", "1;AUTO", 0),
+    (":INP:ATT:AUTO OFF;AUTO?;:INP:ATT?", "0;0", 0),
+    (":INP:ATT:AUTO ON;AUTO?;:INP:ATT?", "1;AUTO", 0),
+    (":AVER ON;:AVER?;:TRAC:MODE?", "1;AVER", 0),
+    (":AVER:STAT OFF;STAT?;:TRAC:MODE?", "0;WRIT", 0),
+    (":AVER:STAT 2", None, -224),
+    (':MMEM:STOR:STAT "../table.cfg"', None, -257),
+    (':MMEM:STOR:STAT "/tmp/table.cfg"', None, -257),
+    (':MMEM:LOAD:STAT "sub/table.cfg"', None, -257),
+    (':MMEM:STOR:TRAC TRACE1,"..\\table.csv"', None, -257),
+    (':MMEM:LOAD:TRAC TRACE2,"C:table.csv"', None, -257),
+    (':MMEM:LOAD:TRAC TRACE2,".."', None, -257),
+    (':MMEM:LOAD:STAT "never-stored.cfg"', None, -256),
+    (':MMEM:STOR:TRAC TRACE9,"table.csv"', None, -224),
+    (":MMEM:STOR:STAT table", None, -104),
     (":ABORt", None, 0),
     (":FREQuency:CENTer 100 MHz", None, 0),
     (":FREQ:CENT?", "100000000", 0),
@@ -123,6 +184,17 @@ TABLE = [
     (":NOPE", None, -113),
     (":FREQ:CENT 1 2", None, -102),
     ("*IDN?;:NOPE;*OPC?", re.compile(r"Zoraruva,Rodedu,0,\S+;1"), -113),
+    (":SWE:POIN 100;:READ:TRAC?", LEVELS_100, 0),
+    (":SWE:TIME?", re.compile(r"\d+\.\d{6}"), 0),
+    (":INIT;:FETC:TRAC?", LEVELS_100, 0),
+    (":FETC:TRAC? TRACE1", LEVELS_100, 0),
+    (":TRAC:X?", re.compile(r"(\d+,){99}\d+"), 0),
+    (":INIT;*WAI;:SWE:POIN?", "100", 0),
+    (":BWID 30 kHz;:BWID?", "30000", 0),
+    (':MMEM:STOR:STAT "table-row.cfg"', None, 0),
+    (':MMEM:LOAD:STAT "table-row.cfg";:SWE:POIN?', "100", 0),
+    (':MMEM:STOR:TRAC TRACE1,"table-row.csv"', None, 0),
+    (':MMEM:LOAD:TRAC TRACE2,"table-row.csv";:TRAC? TRACE2', LEVELS_100, 0),
     (":SYST:ERR?", '0,"No error"', 0),
 ]
 
@@ -163,9 +235,10 @@ def run_traces(inst):
             levels = inst.query_binary_values(":TRAC?", datatype=datatype, is_big_endian=big)
             check(len(levels) == 500 and all(abs(a - b) <= tolerance for a, b in zip(levels, ascii_levels)),
                   ":TRAC? as %s %s matches the ASCII answer" % (fmt, order))
-            x = inst.query_binary_values(":TRAC:X?", datatype=datatype, is_big_endian=big)
-            check(len(x) == 500 and all(abs(a - b) <= max(1.0, b * 1e-7) for a, b in zip(x, hz)),
-                  ":TRAC:X? as %s %s matches the ASCII answer" % (fmt, order))
+            # Frequencies go as REAL,64 in either binary format, exact to the Hz.
+            x = inst.query_binary_values(":TRAC:X?", datatype="d", is_big_endian=big)
+            check(len(x) == 500 and all(abs(a - b) <= 0.5 for a, b in zip(x, hz)),
+                  ":TRAC:X? as %s %s is the ASCII answer to the Hz" % (fmt, order))
     inst.write(":FORM ASC;:FORM:BORD NORM")
     png = inst.query_binary_values(":HCOP:SDUM:DATA?", datatype="B", container=bytes)
     check(png.startswith(b"\x89PNG\r\n\x1a\n"), ":HCOP:SDUM:DATA? is a PNG")
@@ -203,11 +276,14 @@ def run_clients(rm, port, first):
         check(inst.query("*IDN?") == idn, "client %d of 8 answered" % (i + 2))
     ninth = raw(port)
     check(closed_by_server(ninth), "the ninth client is refused")
-    # Each client has its own error queue and format.
-    others[0].write(":NOPE;:FORM REAL")
+    # Each client has its own error queue and status; the format is the instrument's.
+    others[0].write(":NOPE;:FORM REAL;*ESE 32")
     check(others[1].query(":SYST:ERR?") == '0,"No error"', "error queues are per client")
-    check(others[1].query(":FORM?") == "ASC", "formats are per client")
+    check(others[1].query("*ESE?;*ESR?") == "0;0", "status registers are per client")
+    check(others[1].query(":FORM?") == "REAL,32", "the format is shared by every client")
     check(others[0].query(":SYST:ERR?").startswith("-113,"), "the error stays with its client")
+    others[1].query("*RST;*OPC?")
+    check(others[0].query(":FORM?") == "ASC", "*RST resets the shared format")
     for inst in others:
         inst.close()
 
@@ -270,28 +346,162 @@ def run_example(port, example):
         check(abs(hz[0] - 75e6) <= 1 and abs(hz[-1] - 125e6) <= 130e3, "the CSV spans the range asked for")
 
 
+def wait_for(condition, what, seconds=30):
+    """Asks until condition() holds; the analyzer's answers pace the loop, no sleeps."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+    return check(False, what)
+
+
+def run_driver_sequence(a):
+    # What a generic driver does first: *OPC sets operation complete once the sweep has ended,
+    # the status byte's bit 5 summarises it through *ESE, and *ESR? reads and clears it.
+    a.reset()
+    a.clear_status()
+    a.set_enables(event=1, service=32)
+    a.write(":INIT;*OPC")
+    wait_for(lambda: int(a.query("*STB?")) & 32, "*STB? shows the event summary after *OPC")
+    check(a.query("*STB?") == "96", "event summary and service request, nothing else")
+    check(a.query("*ESR?") == "1", "*ESR? is operation complete")
+    check(a.status() == {"stb": 0, "esr": 0}, "reading *ESR? cleared it")
+    a.set_enables(event=0, service=0)
+
+
+def run_module(a, files_dir):
+    """Every command family through examples/rodedu_remote.py."""
+    run_driver_sequence(a)
+    check(a.identify().startswith("Zoraruva,Rodedu,0,"), "identify")
+    check(a.self_test() == 0 and a.options() == "0", "self test and options")
+    check(a.limits(":FREQ:CENT") == (-1000000000, 1000000000, 150000000), "limits of the center")
+    check(a.limits(":BAND") == (3000, 600000, None), "limits of the RBW")
+    a.set_range(start=80e6, stop=110e6)
+    check(a.range() == {"center": 95000000, "span": 30000000, "start": 80000000, "stop": 110000000}, "range")
+    a.set_sweep(points=400, rbw="100 kHz", attenuation=10, average=8, mode="MAXH")
+    check(a.sweep_settings() == {"points": 400, "rbw": 100000, "attenuation": 10, "mode": "MAXH",
+                                 "average": 8, "averaging": False}, "sweep settings")
+    a.set_automatic(rbw=True, attenuation=True, averaging=True)
+    check(a.sweep_settings()["rbw"] is None and a.sweep_settings()["mode"] == "AVER", "automatic choices")
+    a.set_automatic(averaging=False)
+    check(a.single() and a.sweep_time() > 0, "a single sweep and its duration")
+    a.run(True)
+    check(a.running(), "a run")
+    check(a.conditions()["operation"] & 8 or a.conditions()["operation_events"] & 8, "sweeping shows")
+    a.abort()
+    check(a.wait() and not a.running(), "the run stopped")
+    levels = a.read_trace()
+    check(len(levels) == 400 and len(a.frequencies()) == 400, "read_trace and frequencies")
+    check(len(a.fetch_trace()) == 400, "fetch_trace")
+    for fmt in ("REAL,32", "REAL,64"):
+        a.set_format(fmt, "SWAP")
+        binary = a.trace()
+        check(len(binary) == 400 and all(abs(x - y) < 1e-3 for x, y in zip(binary, levels)),
+              "the trace as %s" % fmt)
+        check(a.frequencies() == a.frequencies(), "frequencies as %s" % fmt)
+    a.set_format()
+    check(a.format() == ("ASC", "NORM"), "format")
+    a.store_state("table.cfg")
+    a.store_trace("table.csv")
+    a.load_trace("table.csv", "TRACE2")
+    check(a.trace("TRACE2") == levels, "a stored trace loads back as TRACE2")
+    a.set_sweep(points=1000)
+    a.load_state("table.cfg")
+    check(a.sweep_settings()["points"] == 400, "settings load back")
+    if files_dir:
+        check({"table.cfg", "table.csv"} <= set(os.listdir(files_dir)),
+              "the files are in the files folder: %s" % os.listdir(files_dir))
+    a.write(':MMEM:STOR:STAT "../escape.cfg"')
+    check([e[0] for e in a.errors()] == [-257], "a path is refused")
+    check(a.connection()[0] == "CONN", "connected")
+    ports = a.analyzer_ports()
+    check(a.connection()[1] in ports, "the port in use is among those that answered (%s)" % ports)
+    a.connect(a.connection()[1])
+    check(a.connection()[0] == "CONN" and a.single(), "connected again, and it sweeps")
+    a.set_markers(4)
+    a.measure("MINM")
+    a.single()
+    check(len(a.markers()) >= 1, "markers")
+    mode, result = a.measurement()
+    check(mode == "MINM" and result.startswith("Min="), "measurement (%s)" % result)
+    a.measure("OFF")
+    check(a.screen().startswith(b"\x89PNG"), "screen")
+    check(parse_errors('-113,"Undefined header",-200,"Execution error; a ""b"""') ==
+          [(-113, "Undefined header"), (-200, 'Execution error; a "b"')], "parse_errors")
+    # *RST: the start-up defaults again, the shared format too.
+    a.set_range(center=100e6, span=1e6)
+    a.set_sweep(points=1000, rbw="10 kHz", attenuation=20, mode="MAXH")
+    a.set_format("REAL,32", "SWAP")
+    a.run(True)
+    a.reset()
+    check(a.range() == {"center": 150000000, "span": 300000000, "start": 0, "stop": 300000000}, "*RST range")
+    check(a.sweep_settings() == {"points": 300, "rbw": None, "attenuation": None, "mode": "WRIT", "average": 4,
+                                 "averaging": False}, "*RST sweep settings: %s" % a.sweep_settings())
+    check(a.format() == ("ASC", "NORM") and not a.running(), "*RST format and run")
+    check(a.single() and len(a.trace()) == 300, "a sweep after *RST")
+    check(a.errors() == [], "no error left")
+
+
+LXI_ERROR = re.compile(r'(?:(.*);)?(-?\d+,"(?:[^"]|"")*")')
+
+
+def run_lxi(port):
+    """The table with lxi-tools, each line a connection of its own: the error is read in the same
+    line, except after a syntax error, which drops the rest of its line."""
+    lxi = shutil.which("lxi")
+    if not check(lxi is not None, "lxi is installed"):
+        return
+    for line, answer, error in TABLE:
+        syntax = error == -102
+        sent = line if syntax else line + ";:SYST:ERR?"
+        if syntax and answer is None and "?" in line:
+            continue
+        done = subprocess.run([lxi, "scpi", "-r", "-a", "127.0.0.1", "-p", str(port), "-t", "30", sent],
+                              capture_output=True, text=True, timeout=60)
+        out = done.stdout.rstrip("\n")
+        if syntax:
+            check(done.returncode == 0 and out == (answer or ""), "lxi %r answered %r" % (line, out))
+            continue
+        m = LXI_ERROR.fullmatch(out)
+        if not check(m is not None, "lxi %r answered %r (%s)" % (line, out, done.stderr.strip())):
+            continue
+        got, code = m.group(1), int(m.group(2).split(",")[0])
+        if answer is not None:
+            ok = got == answer if isinstance(answer, str) else got is not None and answer.fullmatch(got)
+            check(ok, "lxi %r answered %r" % (line, got))
+        check(code == error, "lxi %r left error %d, not %d" % (line, code, error))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--suite", choices=("table", "example"), default="table")
+    parser.add_argument("--suite", choices=("table", "example", "lxi"), default="table")
     parser.add_argument("--example", default=None)
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
-    proc, port = start_server(args.command)
-    try:
-        rm = pyvisa.ResourceManager("@py")
-        if args.suite == "example":
-            run_example(port, args.example)
-        else:
-            inst = open_instrument(rm, port)
-            run_table(inst)
-            run_traces(inst)
-            run_clients(rm, port, inst)
-            run_abuse(port, inst)
-            inst.close()
-        rm.close()
-    finally:
-        proc.kill()
-        proc.wait()
+    with tempfile.TemporaryDirectory(prefix="remote_config_") as config:
+        proc, port = start_server(args.command, config)
+        # The real program keeps remote clients' files beside its last settings; the stand-in none.
+        real = any("headless" in part for part in args.command)
+        files_dir = os.path.join(config, "Zoraruva", "Zirevizi", "files") if real else None
+        try:
+            rm = pyvisa.ResourceManager("@py")
+            if args.suite == "example":
+                run_example(port, args.example)
+            elif args.suite == "lxi":
+                run_lxi(port)
+            else:
+                inst = open_instrument(rm, port)
+                run_table(inst)
+                run_traces(inst)
+                with Rodedu(port=port, resource_manager=rm) as analyzer:
+                    run_module(analyzer, files_dir)
+                run_clients(rm, port, inst)
+                run_abuse(port, inst)
+                inst.close()
+            rm.close()
+        finally:
+            proc.kill()
+            proc.wait()
     if FAILURES:
         print("%d check(s) failed" % len(FAILURES))
         return 1
