@@ -55,6 +55,10 @@ struct InstrumentCondition {
 // The analyzer's port as a remote client sees it.
 enum class PortState { NotConnected, Connected, Reconnecting };
 
+// What a manual marker can be moved to, or move: the highest point, the next lower peak, the next
+// peak to the left or right; the center or the top level to the marker.
+enum class MarkerFunction { Peak, NextPeak, NextPeakLeft, NextPeakRight, ToCenter, ToReferenceLevel };
+
 struct MarkerReading {
     double hz = 0;
     double dB = 0; // absolute level, never relative to the reference marker
@@ -117,6 +121,10 @@ public:
     virtual int markerCount() const = 0;
     virtual Outcome setMarkerCount(int count) = 0;
     virtual QList<MarkerReading> markers() const = 0;
+
+    // Manual marker n (1 or 2): placed at a frequency, or moved by a marker function.
+    virtual Outcome placeMarker(int n, std::int64_t hz) = 0;
+    virtual Outcome markerFunction(int n, MarkerFunction function) = 0;
 
     virtual MeasurementMode measurement() const = 0;
     virtual Outcome setMeasurement(MeasurementMode mode) = 0;

@@ -356,6 +356,57 @@ void markerYQuery(ScpiClient &c, const ScpiCommand &cmd, int n)
         c.answer(FormatDecimal(m->dB, 3));
 }
 
+namespace {
+
+// Manual markers are M1 and M2.
+bool manualMarker(ScpiClient &c, int n)
+{
+    if (n >= 1 && n <= 2)
+        return true;
+    c.fail(ScpiCode::HeaderSuffixOutOfRange);
+    return false;
+}
+
+void markerFunction(ScpiClient &c, const ScpiCommand &cmd, int n, MarkerFunction function)
+{
+    if (noParameters(c, cmd) && manualMarker(c, n))
+        settle(c, c.instrument().markerFunction(n, function));
+}
+
+} // namespace
+
+void markerXSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    if (!manualMarker(c, n))
+        return;
+    if (const auto hz = hzParameter(c, cmd, NumericSetting::Center))
+        settle(c, c.instrument().placeMarker(n, *hz));
+}
+void markerMaximumSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::Peak);
+}
+void markerMaximumNextSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::NextPeak);
+}
+void markerMaximumLeftSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::NextPeakLeft);
+}
+void markerMaximumRightSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::NextPeakRight);
+}
+void markerSetCenterSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::ToCenter);
+}
+void markerSetReferenceLevelSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::ToReferenceLevel);
+}
+
 void measurementSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (const ScpiParameter *p = oneParameter(c, cmd)) {

@@ -348,6 +348,40 @@ Outcome SessionInstrument::setMeasurement(MeasurementMode mode)
     return std::nullopt;
 }
 
+Outcome SessionInstrument::placeMarker(int n, std::int64_t hz)
+{
+    session_.placeManualMarker(n, static_cast<double>(hz) / 1e6);
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::markerFunction(int n, MarkerFunction function)
+{
+    bool done = false;
+    switch (function) {
+    case MarkerFunction::Peak:
+        done = session_.markerToPeak(n);
+        break;
+    case MarkerFunction::NextPeak:
+        done = session_.markerToNextLowerPeak(n);
+        break;
+    case MarkerFunction::NextPeakLeft:
+        done = session_.markerToNextPeak(n, false);
+        break;
+    case MarkerFunction::NextPeakRight:
+        done = session_.markerToNextPeak(n, true);
+        break;
+    case MarkerFunction::ToCenter:
+        done = session_.markerToCenter(n);
+        break;
+    case MarkerFunction::ToReferenceLevel:
+        done = session_.markerToReferenceLevel(n);
+        break;
+    }
+    if (done)
+        return std::nullopt;
+    return Refusal::message(QStringLiteral("M%1 is not placed, or there is no peak to go to").arg(n));
+}
+
 QList<double> SessionInstrument::measurementNumbers() const
 {
     const std::vector<double> &numbers = session_.bandResult().numbers;

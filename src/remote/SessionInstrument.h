@@ -39,6 +39,8 @@ public:
     QList<MarkerReading> markers() const override;
     MeasurementMode measurement() const override;
     QList<double> measurementNumbers() const override;
+    Outcome placeMarker(int n, std::int64_t hz) override;
+    Outcome markerFunction(int n, MarkerFunction function) override;
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override;
     Outcome captureScreen() override;

@@ -146,6 +146,20 @@ public:
     // Manual markers M1 (n = 1) and M2 (n = 2) at a frequency in MHz; each sweep reads their levels.
     void placeManualMarker(int n, double mhz);
     void removeManualMarkers();
+    // Marker functions on manual marker n (1 or 2); false, with nothing changed, when there is no
+    // trace, no marker n, or no peak in that direction.
+    // Marker n to the highest point of the last sweep.
+    bool markerToPeak(int n);
+    // Marker n to the nearest peak search candidate to the right (or left) of its point.
+    bool markerToNextPeak(int n, bool right);
+    // M2 to where M1 is, so that its read-out starts a difference to M1 at zero.
+    bool deltaToM1();
+    // Marker n to the highest candidate below its own level.
+    bool markerToNextLowerPeak(int n);
+    // The center to marker n's frequency.
+    bool markerToCenter(int n);
+    // The top level to marker n's level, in whole dB as the box holds it.
+    bool markerToReferenceLevel(int n);
     // The range between M1 and M2; refused with a message when either is missing.
     bool zoomSelected();
     const ManualMarkers &manualMarkers() const { return manual_; }

@@ -77,6 +77,19 @@ Outcome FakeInstrument::setMarkerCount(int count)
     return std::nullopt;
 }
 
+Outcome FakeInstrument::placeMarker(int n, std::int64_t hz)
+{
+    markerCalls << QStringLiteral("X%1=%2").arg(n).arg(hz);
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::markerFunction(int n, MarkerFunction function)
+{
+    static const char *names[] = {"Peak", "Next", "Left", "Right", "Center", "Level"};
+    markerCalls << QString::fromLatin1(names[static_cast<int>(function)]) + QString::number(n);
+    return std::nullopt;
+}
+
 Outcome FakeInstrument::setMeasurement(MeasurementMode mode)
 {
     if (const Outcome o = change())

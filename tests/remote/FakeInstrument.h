@@ -63,6 +63,10 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override { return m_measurementText; }
     QList<double> measurementNumbers() const override { return m_measurementNumbers; }
+    Outcome placeMarker(int n, std::int64_t hz) override;
+    Outcome markerFunction(int n, MarkerFunction function) override;
+    // What the marker commands asked for, in order: "X1=100000000", "Peak1", ...
+    QStringList markerCalls;
     Outcome captureScreen() override;
     Outcome reset() override;
     void selfTest(std::function<void(int code)> done) override;

@@ -91,12 +91,24 @@ const std::vector<MenuSpec> kMenus{
 };
 
 const std::vector<MenuItemSpec> kPointMenu{
-    {"pointMenuAddMarker", false, false},     {"pointMenuAddMarker2", false, false},
-    {"pointMenuDeleteMarkers", false, false}, {nullptr, false, false},
-    {"pointMenuLeft", false, false},          {"pointMenuCenter", false, false},
-    {"pointMenuRight", false, false},         {nullptr, false, false},
-    {"pointMenuZoomIn", false, false},        {"pointMenuZoomOut", false, false},
+    {"pointMenuAddMarker", false, false},
+    {"pointMenuAddMarker2", false, false},
+    {"pointMenuDeleteMarkers", false, false},
+    {nullptr, false, false},
+    {"pointMenuLeft", false, false},
+    {"pointMenuCenter", false, false},
+    {"pointMenuRight", false, false},
+    {nullptr, false, false},
+    {"pointMenuZoomIn", false, false},
+    {"pointMenuZoomOut", false, false},
     {"pointMenuZoomSelected", false, false},
+    {nullptr, false, false},
+    {"pointMenuPeak", false, false},
+    {"pointMenuNextPeakRight", false, false},
+    {"pointMenuNextPeakLeft", false, false},
+    {"pointMenuMarkerToCenter", false, false},
+    {"pointMenuMarkerToReferenceLevel", false, false},
+    {"pointMenuDeltaToM1", false, false},
 };
 
 // An action with its mnemonic text and, where it has one, its shortcut shown in the menu.
@@ -317,6 +329,9 @@ void Form1::buildSpectrumPage()
         }
         QAction *action = MakeAction(pointMenu, item);
         actions.insert(action->objectName(), action);
+        // A key works without the menu open.
+        if (!action->shortcut().isEmpty())
+            addAction(action);
     }
 }
 
