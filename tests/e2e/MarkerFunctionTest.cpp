@@ -55,8 +55,8 @@ TEST_F(MarkerFunctions, PointMenuMovesM1BetweenTheScenesCarriers)
         const char *item;
         double m1;
     } steps[] = {
-        {"pointMenuPeak", 30.0},          {"pointMenuNextPeakRight", 88.0}, {"pointMenuNextPeakRight", 144.0},
-        {"pointMenuNextPeakLeft", 88.0},  {"pointMenuNextPeakLeft", 30.0},  {"pointMenuPeak", 30.0},
+        {"pointMenuPeak", 30.0},         {"pointMenuNextPeakRight", 88.0}, {"pointMenuNextPeakRight", 144.0},
+        {"pointMenuNextPeakLeft", 88.0}, {"pointMenuNextPeakLeft", 30.0},  {"pointMenuPeak", 30.0},
     };
     for (const auto &step : steps) {
         press(step.item);
