@@ -47,6 +47,8 @@ const std::vector<MenuSpec> kMenus{
       {nullptr, false, false},
       {"loadSettingsToolStripMenuItem", false, false},
       {"saveSettingsToolStripMenuItem", false, false},
+      {"exportChartToolStripMenuItem", false, false},
+      {"copyChartToolStripMenuItem", false, false},
       {nullptr, false, false},
       {"recordToolStripMenuItem", false, false},
       {"openRecordingToolStripMenuItem", false, false},

@@ -4,6 +4,7 @@
 #include "session/SessionRecorder.h"
 #include "storage/FileNames.h"
 #include "storage/PictureFile.h"
+#include "ui/chart/ChartExport.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/BandSetupBox.h"
@@ -14,7 +15,9 @@
 #include "ui/window/Shortcuts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -72,6 +75,18 @@ void Form1::connectMenus()
     menuItem("subtractToolStripMenuItem", [this] { session_.toggleSubtract(); });
     menuItem("recallToolStripMenuItem", [this] { session_.toggleShowStored(); });
     menuItem("normalizeToolStripMenuItem", [this] { normalizeToolStripMenuItem_Click(); });
+    menuItem("exportChartToolStripMenuItem", [this] {
+        const QString name = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Export Chart"), QString(),
+            QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+        if (name.isEmpty())
+            return;
+        if (const QString why = ExportChart(*chart1, name); !why.isEmpty())
+            session_.showMessage({QStringLiteral("Export Chart"), why, MessageIcon::Error});
+    });
+    menuItem("copyChartToolStripMenuItem", [this] {
+        QApplication::clipboard()->setPixmap(chart1->toPixmap(chart1->width(), chart1->height()));
+    });
     menuItem("bandSettingsToolStripMenuItem", [this] {
         BandSetupBox box(session_.bandSetup(), this);
         if (box.exec() == QDialog::Accepted)
