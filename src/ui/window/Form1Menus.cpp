@@ -274,15 +274,24 @@ void Form1::saveCaptureButton_Click()
         showMessage(QStringLiteral("Capture a screen before saving it"), QStringLiteral("Error"), 2);
         return;
     }
-    QString selected;
-    const QString name = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save an Image File"), QString(),
-        QStringLiteral("Jpeg Image (*.jpg);;Bitmap Image (*.bmp);;Gif Image (*.gif)"), &selected);
+    // PNG first: a line drawing stays exact and small.
+    const struct {
+        const char *filter;
+        ScreenImageType type;
+    } kinds[] = {{"Png Image (*.png)", ScreenImageType::Png},
+                 {"Jpeg Image (*.jpg)", ScreenImageType::Jpeg},
+                 {"Bitmap Image (*.bmp)", ScreenImageType::Bmp},
+                 {"Gif Image (*.gif)", ScreenImageType::Gif}};
+    QStringList filters;
+    for (const auto &kind : kinds)
+        filters << QString::fromLatin1(kind.filter);
+    QString selected = filters.front();
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save an Image File"), QString(),
+                                                      filters.join(QStringLiteral(";;")), &selected);
     if (name.isEmpty())
         return;
-    const QStringList filters{QStringLiteral("Jpeg Image (*.jpg)"), QStringLiteral("Bitmap Image (*.bmp)"),
-                              QStringLiteral("Gif Image (*.gif)")};
-    const int type = std::max(0, static_cast<int>(filters.indexOf(selected)));
+    const int type = static_cast<int>(
+        kinds[static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(selected)))].type);
     (void)session_.saveCapture(WithExtension(name, PictureExtension(type)), type);
 }
 

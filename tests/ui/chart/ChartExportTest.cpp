@@ -32,7 +32,8 @@ protected:
         chart.setYRange(0.0, -120.0);
         chart.setTitle(kTitle);
         chart.setAnnotation(QStringLiteral("RBW auto  Att auto  300 pts"));
-        chart.setManualMarkers(QV::PlacedMarker{150.0, -50.0, QStringLiteral("M1 150MHz : -50.00dB")}, std::nullopt);
+        chart.setManualMarkers(QV::PlacedMarker{150.0, -50.0, QStringLiteral("M1 150MHz : -50.00dB")},
+                               std::nullopt);
         chart.setBandEdges(std::pair{140.0, 160.0});
         chart.refresh();
     }
@@ -64,8 +65,8 @@ TEST_F(ChartExport, PdfOpensAndHoldsTheTitle)
 {
     const QString pdf = path("chart.pdf");
     ASSERT_EQ(QV::ExportChart(chart, pdf), QString());
-    EXPECT_TRUE(run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("20"),
-                                                 pdf, path("page")}));
+    EXPECT_TRUE(run(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("20"), pdf, path("page")}));
     const std::optional<QByteArray> text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text);
     EXPECT_TRUE(QString::fromUtf8(*text).simplified().contains(kTitle)) << text->toStdString();
