@@ -167,6 +167,8 @@ public:
     // Asks for the analyzer's screen; the answer is one screenCaptured or screenCaptureFailed, which
     // may serve several requests made before it.
     virtual Outcome captureScreen() = 0;
+    // The chart as the window shows it, as a PNG; nothing when there is no window.
+    virtual std::optional<QByteArray> chartPicture() const { return std::nullopt; }
 
     // Recording every sweep into a file of the recordings folder; fileName is a plain file name.
     virtual Outcome startRecording(const QString &fileName) = 0;

@@ -217,8 +217,10 @@ constexpr ScpiCommandSpec kCommands[] = {
      "for ACPR <main dB>,<dBc> x 4 (-2, -1, +1, +2 spacings); 9.91E+37 when the band held nothing",
      "", "", ":CALC:MEAS:RES?",
      "The measurement's result after the last sweep; band measurements take M1 to M2, else the sweep."},
-    {"Markers and measurements", "HCOPy:SDUMp:DATA", nullptr, screenQuery, "", "",
-     "a PNG as a definite block", "", "-200 no picture came", ":HCOP:SDUM:DATA?", "The analyzer's screen."},
+    {"Markers and measurements", "HCOPy:SDUMp:DATA", nullptr, screenQuery, "", "[SCReen|CHART]",
+     "a PNG as a definite block", "", "-200 no picture came, or CHART without a window",
+     ":HCOP:SDUM:DATA? CHART",
+     "The analyzer's screen, or with CHART the program's chart as the window shows it."},
 };
 
 } // namespace

@@ -447,8 +447,21 @@ void measurementResultQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 
 void screenQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
-    if (noParameters(c, cmd))
+    if (cmd.parameters.isEmpty()) {
         c.captureScreen();
+        return;
+    }
+    static constexpr std::array<const char *, 2> kSources = {"SCReen", "CHART"};
+    const ScpiParameter *p = oneParameter(c, cmd);
+    const int source = p ? choice(c, *p, kSources) : -1;
+    if (source == 0) {
+        c.captureScreen();
+    } else if (source == 1) {
+        if (const std::optional<QByteArray> png = c.instrument().chartPicture())
+            c.answer(DefiniteLengthBlock(*png));
+        else
+            c.fail(ScpiCode::ExecutionError, QStringLiteral("no chart without a window"));
+    }
 }
 
 } // namespace QV::ScpiHandlers

@@ -348,6 +348,13 @@ Outcome SessionInstrument::setMeasurement(MeasurementMode mode)
     return std::nullopt;
 }
 
+std::optional<QByteArray> SessionInstrument::chartPicture() const
+{
+    if (!chartSource_)
+        return std::nullopt;
+    return chartSource_();
+}
+
 Outcome SessionInstrument::placeMarker(int n, std::int64_t hz)
 {
     session_.placeManualMarker(n, static_cast<double>(hz) / 1e6);

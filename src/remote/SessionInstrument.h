@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "remote/RemoteInstrument.h"
 
 #include <QList>
@@ -44,6 +46,9 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override;
     Outcome captureScreen() override;
+    std::optional<QByteArray> chartPicture() const override;
+    // Where the chart's picture comes from: the window, when there is one.
+    void setChartSource(std::function<QByteArray()> source) { chartSource_ = std::move(source); }
     Outcome startRecording(const QString &fileName) override;
     Outcome stopRecording() override;
     bool recording() const override;
@@ -81,6 +86,7 @@ private:
     QList<double> frequencies_;
     QString filesFolder_;
     quint64 liveRevision_ = 0;
+    std::function<QByteArray()> chartSource_;
 };
 
 } // namespace QV

@@ -3,6 +3,7 @@
 #include "ui/chart/SpectrumChart.h"
 
 #include <QAction>
+#include <QImage>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -115,6 +116,31 @@ TEST_F(MarkerFunctions, RemoteCommandsMoveTheManualMarkers)
     EXPECT_EQ(form.session().state().maxLevelBox, QStringLiteral("-60"));
     EXPECT_TRUE(send(":CALC:MARK1:SET:CENT").startsWith("0,"));
     EXPECT_EQ(form.GetCenter(), 200'000'000);
+}
+
+using RemoteChart = MarkerFunctions;
+
+TEST_F(RemoteChart, ChartChoiceAnswersThePictureOfTheWindowsChart)
+{
+    startSim();
+    Form1 &form = startWindow(sim_->path(), QStringLiteral("0"));
+    ASSERT_TRUE(connectClient());
+    ASSERT_EQ(send(":INIT;*OPC?"), "1;0,\"No error\"");
+    client_.write(":HCOP:SDUM:DATA? CHART\n");
+    QByteArray answer;
+    qsizetype total = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        answer += client_.readAll();
+        if (total < 0 && answer.size() >= 2 && answer[0] == '#') {
+            const int digits = answer[1] - '0';
+            if (answer.size() >= 2 + digits)
+                total = 2 + digits + answer.mid(2, digits).toLongLong() + 1;
+        }
+        return total > 0 && answer.size() >= total;
+    }));
+    const int digits = answer[1] - '0';
+    const QImage picture = QImage::fromData(answer.mid(2 + digits, total - 3 - digits), "PNG");
+    EXPECT_EQ(picture.size(), form.chart()->size());
 }
 
 } // namespace

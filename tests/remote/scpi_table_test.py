@@ -169,6 +169,9 @@ TABLE = [
     (":CALC:MARK1:X?", re.compile(r"\d+"), 0),
     (":CALC:MARK1:Y?", re.compile(NUMBER), 0),
     (":CALC:MEAS:RES?", re.compile(r'"Min=.*dB, Max=.*dB, Range=.*dB"'), 0),
+    # Without a window there is no chart to draw.
+    (":HCOP:SDUM:DATA? CHART", None, -200),
+    (":HCOP:SDUM:DATA? PAPER", None, -224),
     (":CALC:MARK1:MAX", None, 0),
     (":CALC:MARK1:X 100 MHZ", None, 0),
     (":CALC:MARK3:MAX", None, -114),

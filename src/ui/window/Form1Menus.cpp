@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
@@ -266,6 +267,15 @@ void Form1::captureButton_Click()
     captureButton->setEnabled(false);
     captureProgress->setValue(0);
     session_.capture();
+}
+
+QByteArray Form1::chartPng() const
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    (void)chart1->toPixmap(chart1->width(), chart1->height()).save(&buffer, "PNG");
+    return png;
 }
 
 void Form1::saveCaptureButton_Click()
