@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the settings reader: it must never crash, read out of bounds or allocate
 // beyond the input, and the fields it reports must come in file order. A record it read in full
-// holds a usable point count and writes bytes that read back to the very same bytes.
+// writes bytes that read back to the very same bytes (its points text may be any text: the sweep
+// start is what refuses one that is no count).
 #include "storage/SettingsCodec.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray written = QV::EncodeSettings(record);
     if (!result.ok())
         return 0;
-    if (expected != QV::settingsFieldCount + 1 || !QV::ValidPointCount(record.mPointsText))
+    if (expected != QV::settingsFieldCount + 1)
         std::abort();
     QV::SettingsRecord again;
     if (!QV::DecodeSettings(written, again).ok() || QV::EncodeSettings(again) != written)

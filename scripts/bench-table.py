@@ -127,6 +127,14 @@ row("remote :TRACe? 100,000 points ASCII, text built, real session",
 row("remote *RST round trip, real session", grab("remote", r"RST round trip, median:\s*([\d.]+)"), "ms")
 row("remote :READ:TRACe? 300 points, real session", grab("remote", r"READ:TRACe\? 300 points, median:\s*([\d.]+)"),
     "ms")
+for name, shown, cpu_target in (("record", "100,000-point run at full speed", 3.0),
+                                ("record-paced", "300-point run at 2,000 readings/s", 0.5)):
+    row(f"recording a {shown}: sweep rate against no recording",
+        grab(name, r"sweep rate: .*\(([\d.]+) %"), "%", ">= 95 %", lambda v: v >= 95)
+    row(f"recording a {shown}: added CPU", grab(name, r"cpu share: .*: ([+-][\d.]+) points"), "points of a core",
+        f"<= {cpu_target:g}", lambda v, t=cpu_target: v <= t)
+row("PostgreSQL: 4 recorders of 10,000-point sweeps at full speed", grab("record-postgres", r"rows sustained: ([\d.]+)"),
+    "rows/s")
 
 r = find("recording", "BM_Export/0")
 size = r and r.get("recording_MB")

@@ -38,7 +38,7 @@ void FindPeaks(benchmark::State &state)
     QV::PeakSearchInputs in;
     in.peakWidthText = QString::number(state.range(0));
     in.peakDeltaText = QString::number(state.range(1));
-    in.markersText = QStringLiteral("8");
+    in.markers = 8;
     in.spanHz = 299'000'000;
     in.measurement.minMax = true;
     QV::PeakSearch search;

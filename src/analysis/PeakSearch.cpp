@@ -14,7 +14,7 @@ PeakSearchOutcome PeakSearch::CheckInputs(const PeakSearchInputs &inputs)
         return PeakSearchOutcome::BadPeakWidth;
     if (!ParseWholeNumber(inputs.peakDeltaText))
         return PeakSearchOutcome::BadPeakDelta;
-    if (!ParseWholeNumber(inputs.markersText))
+    if (!inputs.markers)
         return PeakSearchOutcome::BadMarkerCount;
     return PeakSearchOutcome::Complete;
 }
@@ -58,7 +58,7 @@ PeakSearchResult PeakSearch::FindPeaks(TraceStore &store, const PeakSearchInputs
     FillSlots(store);
     result.candidates = static_cast<int>(candidates_.size());
 
-    const std::optional<int> markers = ParseWholeNumber(inputs.markersText);
+    const std::optional<int> markers = inputs.markers;
     if (!markers) {
         result.outcome = PeakSearchOutcome::BadMarkerCount;
         return result;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace QV {
@@ -16,7 +17,7 @@ namespace QV {
 struct PeakSearchInputs {
     QString peakWidthText = QStringLiteral("20"); // peakWidthBox
     QString peakDeltaText = QStringLiteral("20"); // peakDeltaBox
-    QString markersText = QStringLiteral("4");    // MarkersBox
+    std::optional<int> markers = 4;               // MarkersBox's count; nullopt: its text is none
     bool deltaLevelMarkers = true;
     bool deltaFrequencyMarkers = false;
     MeasurementChoice measurement;

@@ -28,10 +28,11 @@ struct Parser {
         QStringLiteral("remote"),
         QStringLiteral("Also serve remote clients (SCPI over TCP) on PORT; ADDR defaults to 127.0.0.1."),
         QStringLiteral("[ADDR:]PORT")};
-    QCommandLineOption headless{QStringLiteral("headless"),
-                                QStringLiteral("Run without a window (with --port and --remote); messages go "
-                                               "to stderr; ends on SIGINT or SIGTERM; never writes the "
-                                               "last-settings file.")};
+    QCommandLineOption headless{
+        QStringLiteral("headless"),
+        QStringLiteral("Run without a window (with --port and --remote); messages go "
+                       "to stderr; ends on SIGINT, SIGTERM or SIGHUP; never writes the "
+                       "last-settings file.")};
     QCommandLineOption record{
         QStringLiteral("record"),
         QStringLiteral(
@@ -90,6 +91,7 @@ CommandLineOptions ParseCommandLine(const QStringList &arguments)
     options.portName = p.parser.value(p.port);
     options.screenshotPath = p.parser.value(p.screenshot);
     options.writeSettingsPath = p.parser.value(p.writeSettings);
+    options.writeSettings = p.parser.isSet(p.writeSettings);
     options.remote = p.parser.value(p.remote);
     options.headless = p.parser.isSet(p.headless);
     options.record = p.parser.value(p.record);
@@ -130,6 +132,8 @@ CommandLineOptions ParseCommandLine(const QStringList &arguments)
         options.settingsFile = positional.constFirst();
     if (options.headless && !options.screenshotPath.isEmpty())
         options.error = QStringLiteral("--headless has no window to take a screenshot of");
+    if (options.writeSettings && options.writeSettingsPath.isEmpty())
+        options.error = QStringLiteral("--write-settings needs the name of the file to write");
     return options;
 }
 

@@ -12,6 +12,7 @@ struct CommandLineOptions {
     QString screenshotPath;                        // --single-sweep-screenshot FILE.png
     QString writeSettingsPath;                     // --write-settings FILE
     QString remote;                                // --remote [ADDR:]PORT, as given
+    bool writeSettings = false;                    // --write-settings was given
     bool headless = false;                         // --headless
     QString record;                                // --record PATH|URL
     double durationSeconds = 0;                    // --duration SECONDS, 0 for none

@@ -42,12 +42,15 @@ Program::~Program()
     session_.reset();
 }
 
-void Program::start()
+bool Program::start()
 {
     const QString folder = userDataPath();
-    if (QDir().mkpath(folder)) {
+    const bool haveFolder = QDir().mkpath(folder);
+    if (haveFolder)
         lastSettingsPath_ = QDir(folder).filePath(QStringLiteral("__QVlast.cfg"));
-    } else {
+    if (!options_.remote.isEmpty() && !startRemote())
+        return false;
+    if (!haveFolder) {
         session_->showMessage({QStringLiteral("Open port Error"),
                                QStringLiteral("Cannot create the folder ") + folder, MessageIcon::Error});
     }
@@ -62,19 +65,21 @@ void Program::start()
     recorder.setRecordingsFolder(QDir(folder).filePath(QStringLiteral("recordings")));
     const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
     session_->startUp(settings, options_.portName, options_.headless);
+    // Ended from inside a start-up message box: nothing more is started.
+    if (window_ && window_->finished())
+        return true;
     if (!options_.record.isEmpty())
         startRecording();
-    if (!options_.remote.isEmpty())
-        startRemote();
+    return true;
 }
 
-void Program::startRemote()
+bool Program::startRemote()
 {
     QString error;
     const std::optional<RemoteAddress> where = ParseRemoteAddress(options_.remote, &error);
     if (!where) {
-        std::fprintf(stderr, "--remote %s: %s\n", qPrintable(options_.remote), qPrintable(error));
-        return;
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
     }
     if (const QString warning = RemoteExposureWarning(*where); !warning.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
@@ -89,10 +94,11 @@ void Program::startRemote()
         std::fprintf(stderr, "%s\n", qPrintable(error));
         server_.reset();
         instrument_.reset();
-        return;
+        return false;
     }
     std::printf("%u\n", static_cast<unsigned>(server_->serverPort()));
     std::fflush(stdout);
+    return true;
 }
 
 void Program::startRecording()

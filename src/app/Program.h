@@ -32,10 +32,11 @@ public:
     explicit Program(const ProgramOptions &options);
     ~Program();
 
-    // Makes the per-user folder and starts the session (settings file, probe, start-up trace), then
-    // the remote server when one was asked for: its port is printed on stdout as a line of digits,
-    // a failure to serve goes to stderr and the rest of the program runs on.
-    void start();
+    // Makes the per-user folder, starts the remote server when one was asked for (its port is
+    // printed on stdout as a line of digits, before any start-up message can wait for a button),
+    // then the session (settings file, probe, start-up trace). False, with the reason on stderr and
+    // nothing else started, when the remote address cannot be served.
+    bool start();
     // The port remote clients are served on, 0 for none.
     quint16 remotePort() const;
 
@@ -49,7 +50,7 @@ public:
     static QString userDataPath();
 
 private:
-    void startRemote();
+    bool startRemote();
     void startRecording();
 
     ProgramOptions options_;

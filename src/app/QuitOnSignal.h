@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
+
 namespace QV {
 
-// SIGINT and SIGTERM end the event loop with exit code 0 (through a self-pipe, so the handler
-// itself only writes a byte).
-void QuitOnTerminationSignals();
+// SIGINT, SIGTERM and SIGHUP run `onSignal` on the event loop (through a self-pipe, so the handler
+// itself only writes a byte); without one the loop ends with exit code 0.
+void QuitOnTerminationSignals(std::function<void()> onSignal = {});
 
 } // namespace QV

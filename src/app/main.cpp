@@ -3,7 +3,7 @@
 #include "app/HeadlessRun.h"
 #include "app/Program.h"
 #include "app/QuitOnSignal.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "session/Session.h"
 #include "session/SessionRecorder.h"
 #include "ui/chart/SpectrumChart.h"
@@ -72,12 +72,12 @@ void ArmScreenshot(QV::Form1 &window, const QString &path)
         QApplication::exit(1);
     });
     QTimer::singleShot(0, &window, [&window, press] {
-        if (window.device().isOpen())
+        if (window.session().portOpen())
             return press();
         auto *once = new QMetaObject::Connection;
-        *once = QObject::connect(&window.device(), &QV::DeviceLink::openChanged, &window,
-                                 [once, press](bool open) {
-                                     if (!open)
+        *once = QObject::connect(&window.session(), &QV::Session::connectionChanged, &window,
+                                 [&window, once, press] {
+                                     if (!window.session().portOpen())
                                          return;
                                      QObject::disconnect(*once);
                                      delete once;
@@ -106,6 +106,13 @@ int RunHeadless(int argc, char **argv, const QV::CommandLineOptions &options)
     QV::QuitOnTerminationSignals();
     QV::Program program(ProgramOptionsOf(options));
     QObject::connect(&program.session(), &QV::Session::message, &app, &PrintMessage);
+    // Nobody watches a status strip here: the connection's changes go to stderr as its lines.
+    QV::AnalyzerLink &device = program.session().device();
+    QObject::connect(&device, &QV::AnalyzerLink::reconnecting, &app,
+                     [] { std::fputs("The connection to the Rodedu was lost\n", stderr); });
+    QObject::connect(&device, &QV::AnalyzerLink::reconnected, &app, [&device] {
+        std::fprintf(stderr, "Reconnected to %s\n", qPrintable(device.portName()));
+    });
     QV::SessionRecorder &recorder = program.session().recorder();
     QObject::connect(&recorder, &QV::SessionRecorder::failed, &app,
                      [](const QString &reason) { std::fprintf(stderr, "%s\n", qPrintable(reason)); });
@@ -120,7 +127,8 @@ int RunHeadless(int argc, char **argv, const QV::CommandLineOptions &options)
                              qPrintable(why.trimmed()));
         });
     QV::HeadlessRun run(program.session());
-    program.start();
+    if (!program.start())
+        return 2;
     if (!options.record.isEmpty() && options.remote.isEmpty())
         run.runContinuously();
     if (options.durationSeconds > 0)
@@ -156,14 +164,18 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/rodedu/rodedu.png")));
     QV::Program program(ProgramOptionsOf(options));
     QV::Form1 &window = *program.window();
-    const bool unattended = !options.writeSettingsPath.isEmpty() || !options.screenshotPath.isEmpty();
+    const bool unattended = options.writeSettings || !options.screenshotPath.isEmpty();
     if (unattended)
         Unattended(window);
-    program.start();
-    if (!options.writeSettingsPath.isEmpty()) {
-        window.WriteConfiguration(options.writeSettingsPath, options.portName);
+    // A logout or a kill ends the window as File/"Exit" does, so the session's changes are kept.
+    QV::QuitOnTerminationSignals([&window] { window.exitToolStripMenuItem_Click(); });
+    if (!program.start())
+        return 2;
+    // A signal that came while a start-up message box was open has ended the window already.
+    if (window.finished())
         return 0;
-    }
+    if (options.writeSettings)
+        return program.session().WriteConfiguration(options.writeSettingsPath, options.portName) ? 0 : 1;
     window.show();
     if (!options.screenshotPath.isEmpty())
         ArmScreenshot(window, options.screenshotPath);

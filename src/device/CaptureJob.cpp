@@ -5,6 +5,8 @@
 #include "device/ScreenImage.h"
 #include "device/SerialLine.h"
 
+#include <QLocale>
+
 #include <chrono>
 #include <vector>
 
@@ -80,7 +82,7 @@ std::optional<CaptureResult> CaptureJob::run()
         if (wait == SerialLine::Wait::Stopped)
             return std::nullopt;
         if (wait != SerialLine::Wait::Data) {
-            complete = false; // bytes stopped: the picture stays black, without a message
+            complete = false;
             line_.clearError();
             break;
         }
@@ -96,11 +98,14 @@ std::optional<CaptureResult> CaptureJob::run()
         }
     }
     result.replaceImage = true;
-    if (complete) {
-        result.image = DecodeScreenImage(block);
-    } else {
-        result.image = QImage(kScreenWidth, kScreenHeight, QImage::Format_RGB888);
-        result.image.fill(Qt::black);
+    // A picture cut short keeps the rows that came (the rest of the block is black) and says so.
+    result.image = DecodeScreenImage(block);
+    if (!complete) {
+        const QLocale english(QLocale::English);
+        result.message = {QStringLiteral("Capture Error"),
+                          QStringLiteral("Incomplete screen capture (%1 of %2 bytes)")
+                              .arg(english.toString(total), english.toString(kScreenBytes)),
+                          MessageIcon::Error};
     }
     return result;
 }

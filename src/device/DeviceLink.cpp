@@ -21,7 +21,7 @@ void registerTypes()
 
 } // namespace
 
-DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
+DeviceLink::DeviceLink(QObject *parent) : AnalyzerLink(parent)
 {
     registerTypes();
     shared_ = std::make_unique<LinkShared>();
@@ -78,10 +78,22 @@ void DeviceLink::setPortName(const QString &name)
     post([name](SerialSession &s) { s.applyPortName(name); });
 }
 
+QString DeviceLink::analyzerInfo() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->analyzerInfo;
+}
+
 QString DeviceLink::portName() const
 {
     std::lock_guard lock(shared_->mutex);
     return shared_->portName;
+}
+
+QString DeviceLink::openPortName() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->openName;
 }
 
 bool DeviceLink::isOpen() const

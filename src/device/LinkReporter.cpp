@@ -4,6 +4,8 @@
 #include "device/LinkShared.h"
 #include "device/WindowOutbox.h"
 
+#include <mutex>
+
 namespace QV {
 
 LinkReporter::LinkReporter(LinkShared &shared, DeviceLink *link) : shared_(shared), link_(link) {}
@@ -41,6 +43,12 @@ void LinkReporter::message(const UserMessage &message)
         shown_.insert(message.text);
     }
     toWindow([link = link_, message] { emit link->message(message); });
+}
+
+void LinkReporter::identified(const QString &info)
+{
+    std::lock_guard lock(shared_.mutex);
+    shared_.analyzerInfo = info;
 }
 
 void LinkReporter::sendFailed()

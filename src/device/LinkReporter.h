@@ -31,6 +31,8 @@ public:
     void message(const UserMessage &message);
     // "Error sending command to Rodedu"
     void sendFailed();
+    // The analyzer answered "info" with this text.
+    void identified(const QString &info);
 
 private:
     LinkShared &shared_;

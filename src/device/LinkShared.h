@@ -18,6 +18,8 @@ struct LinkShared {
 
     mutable std::mutex mutex; // guards the fields below, never held across a port call
     QString portName;
+    QString analyzerInfo; // the last "info" answer that identified the analyzer
+    QString openName;     // the port the line has open now (a probe's, say), empty when closed
     double perdB = 32.0;
     double zerodB = -128.0;
 

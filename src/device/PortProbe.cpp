@@ -17,6 +17,21 @@ const QByteArray kIdentification = QByteArrayLiteral("Rodedu");
 
 } // namespace
 
+QString InfoText(const QByteArray &answer)
+{
+    QByteArray text = answer;
+    const qsizetype prompt = text.indexOf("ch>");
+    if (prompt >= 0)
+        text.truncate(prompt);
+    QStringList lines;
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && trimmed != "info")
+            lines << QString::fromLatin1(trimmed);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 int PortProbe::checkSweeper(const QString &name)
 {
     if (name.isEmpty())
@@ -27,8 +42,10 @@ int PortProbe::checkSweeper(const QString &name)
         return 0;
     if (!line_.pause(200) || !line_.write(kInfo) || !line_.pause(100))
         return 0;
-    if (line_.readWaiting().contains(kIdentification))
+    if (const QByteArray answer = line_.readWaiting(); answer.contains(kIdentification)) {
+        reporter_.identified(InfoText(answer));
         return 1;
+    }
     line_.close();
     reporter_.message({QStringLiteral("Error"), QStringLiteral("No Rodedu found"), MessageIcon::None});
     return 0;
@@ -67,11 +84,16 @@ bool PortProbe::identifies(int waitMs)
             break;
         answer += line_.readAll();
         const qsizetype at = answer.indexOf(kIdentification);
-        if (at >= 0 && answer.indexOf("ch>", at) >= 0)
+        if (at >= 0 && answer.indexOf("ch>", at) >= 0) {
+            reporter_.identified(InfoText(answer));
             return true;
+        }
     }
     line_.clearError();
-    return answer.contains(kIdentification);
+    if (!answer.contains(kIdentification))
+        return false;
+    reporter_.identified(InfoText(answer));
+    return true;
 }
 
 } // namespace QV

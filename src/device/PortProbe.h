@@ -10,6 +10,9 @@ namespace QV {
 class LinkReporter;
 class SerialLine;
 
+// The analyzer's own lines of an "info" answer, without the echoed command, the prompt and CRs.
+QString InfoText(const QByteArray &answer);
+
 // Asks a port whether a Rodedu sits behind it: "info", and the word "Rodedu" in the answer.
 class PortProbe {
 public:

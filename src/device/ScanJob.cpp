@@ -56,6 +56,12 @@ ScanJob::ScanJob(SerialLine &line, LinkReporter &reporter, LinkShared &shared)
 {
 }
 
+QByteArray ScanJob::command(std::int64_t startHz, std::int64_t stopHz, int points)
+{
+    return QByteArrayLiteral("scanraw ") + QByteArray::number(startHz) + ' ' + QByteArray::number(stopHz) +
+           ' ' + QByteArray::number(points);
+}
+
 ScanJob::Outcome ScanJob::run(std::int64_t startHz, std::int64_t stopHz, int points)
 {
     if (!line_.isOpen() && !line_.open())
@@ -63,9 +69,7 @@ ScanJob::Outcome ScanJob::run(std::int64_t startHz, std::int64_t stopHz, int poi
     line_.dropInput();
     if (line_.lost())
         return Outcome::Lost;
-    const QByteArray command = QByteArrayLiteral("scanraw ") + QByteArray::number(startHz) + ' ' +
-                               QByteArray::number(stopHz) + ' ' + QByteArray::number(points);
-    if (!line_.write(command) || !line_.write(QByteArrayLiteral("\r\n")))
+    if (!line_.write(command(startHz, stopHz, points)) || !line_.write(QByteArrayLiteral("\r\n")))
         return line_.lost() ? Outcome::Lost : Outcome::NotSent;
     shared_.workerWork = 1;
     const Outcome outcome = stream();

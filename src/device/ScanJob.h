@@ -3,6 +3,8 @@
 #include "device/ScanDecoder.h"
 #include "device/ScanRing.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +31,9 @@ public:
     static constexpr int kSilentMs = 5000;
 
     ScanJob(SerialLine &line, LinkReporter &reporter, LinkShared &shared);
+
+    // The command line as the analyzer receives it, without its line end: the one spelling of it.
+    static QByteArray command(std::int64_t startHz, std::int64_t stopHz, int points);
 
     Outcome run(std::int64_t startHz, std::int64_t stopHz, int points);
 

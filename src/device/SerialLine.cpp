@@ -2,6 +2,7 @@
 
 #include "device/SerialThread.h"
 
+#include <QFileInfo>
 #include <QMetaEnum>
 
 #include <algorithm>
@@ -130,6 +131,11 @@ SerialLine::Wait SerialLine::waitForData(int ms, bool newBytesOnly)
 
 QString SerialLine::failureText() const
 {
+    // Refused although this user may read and write the device: another program holds it (its lock
+    // file or an exclusive open), which the port reports only as a permission error.
+    const QFileInfo device(name_);
+    if (port_.error() == QSerialPort::PermissionError && device.isReadable() && device.isWritable())
+        return QStringLiteral("%1 is in use by another program").arg(name_);
     const QMetaEnum kinds = QMetaEnum::fromType<QSerialPort::SerialPortError>();
     const char *kind = kinds.valueToKey(port_.error());
     return QStringLiteral("QSerialPort::%1: %2 (%3)")

@@ -25,6 +25,10 @@ SerialSession::SerialSession(SerialThread &thread, LinkShared &shared, DeviceLin
     : shared_(shared), reporter_(shared, link),
       line_(thread, initialName(shared),
             [this](bool open) {
+                {
+                    std::lock_guard lock(shared_.mutex);
+                    shared_.openName = open ? line_.name() : QString();
+                }
                 shared_.open = open;
                 toWindow([link = reporter_.link(), open] { emit link->openChanged(open); });
             }),
@@ -75,7 +79,7 @@ void SerialSession::command(const QString &t)
 
 void SerialSession::scan(std::int64_t startHz, std::int64_t stopHz, int points)
 {
-    logCommand(QStringLiteral("scanraw %1 %2 %3").arg(startHz).arg(stopHz).arg(points));
+    logCommand(QString::fromLatin1(ScanJob::command(startHz, stopHz, points)));
     const auto fail = [this](ScanFailure why) {
         toWindow([link = reporter_.link(), why] { emit link->scanFailed(why); });
     };

@@ -23,7 +23,7 @@ struct RecordingOptions {
     std::int64_t intervalMs = 0; // one row per interval; 0: every sweep
     SweepReduce reduce = SweepReduce::Last;
     QString spoolPath;  // where rows for a PostgreSQL server wait while it cannot be reached
-    int commitMs = 250; // how long a row may wait for the rows after it before it is committed
+    int commitMs = 500; // how long a row may wait for the rows after it before it is committed
 };
 
 // What a recording has done so far, as its thread reports it.

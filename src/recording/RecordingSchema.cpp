@@ -163,7 +163,14 @@ bool RecordingSchema::prepareForWriting(QSqlDatabase &db, RecordingBackend backe
                                         const RecordingDescription &description, QString *error)
 {
     const bool sqlite = backend == RecordingBackend::Sqlite;
+    // A 100,000-point row is 400 kB: large pages write it in a few pieces. Only a new file takes
+    // the size, and only before its journal becomes a WAL.
+    if (sqlite && !Exec(db, QStringLiteral("PRAGMA page_size = 65536"), error))
+        return false;
     if (sqlite && !applyWritePragmas(db, error))
+        return false;
+    // The server's notices ("relation ... already exists, skipping") are no news to a station.
+    if (!sqlite && !Exec(db, QStringLiteral("SET client_min_messages = warning"), error))
         return false;
     const int version = storedVersion(db, backend);
     if (version != 0 && !CheckVersion(db, backend, version, error))

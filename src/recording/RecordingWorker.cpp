@@ -13,6 +13,7 @@ namespace QV {
 namespace {
 
 constexpr int kDrainMs = 10'000;
+constexpr int kStatusIntervalMs = 500;
 
 // Why a recording file cannot be written, in the user's words.
 QString WriteFailureReason(const QString &path, const QString &driverText)
@@ -40,11 +41,14 @@ QString WriteFailureReason(const QString &path, const QString &driverText)
 RecordingWorker::RecordingWorker(RecordingOptions options, QObject *parent)
     : QObject(parent), options_(std::move(options)),
       connection_(QStringLiteral("rodedu-recording-%1").arg(reinterpret_cast<quintptr>(this))),
-      commitTimer_(this), intervalTimer_(this)
+      commitTimer_(this), intervalTimer_(this), statusTimer_(this)
 {
     commitTimer_.setSingleShot(true);
-    commitTimer_.setInterval(options_.commitMs);
     connect(&commitTimer_, &QTimer::timeout, this, &RecordingWorker::commit);
+    statusTimer_.setSingleShot(true);
+    connect(&statusTimer_, &QTimer::timeout, this, [this] { reportStatus(true); });
+    sinceCommit_.start();
+    sinceStatus_.start();
     intervalTimer_.setSingleShot(true);
     connect(&intervalTimer_, &QTimer::timeout, this, &RecordingWorker::closeDueInterval);
     if (options_.intervalMs > 0)
@@ -72,11 +76,11 @@ void RecordingWorker::open()
                     status_.waiting = waiting;
                     emit serverChanged(reachable, waiting, why);
                 });
-        connect(uplink_.get(), &PostgresUplink::progress, this, &RecordingWorker::reportStatus);
+        connect(uplink_.get(), &PostgresUplink::progress, this, [this] { reportStatus(); });
         // Rows an earlier run left in the spool go first.
         uplink_->trySend();
     }
-    reportStatus();
+    reportStatus(true);
 }
 
 bool RecordingWorker::openFile(const QString &path, QString *error)
@@ -121,8 +125,28 @@ void RecordingWorker::take(SweepRecord sweep)
     } else {
         pending_.push_back(std::move(sweep));
     }
-    if (!pending_.empty() && !commitTimer_.isActive())
-        commitTimer_.start();
+    if (pending_.empty() || commitTimer_.isActive())
+        return;
+    // A row that finds the last commit long past goes at once; the rows that follow it within
+    // commitMs wait for one commit together.
+    const qint64 wait = options_.commitMs - sinceCommit_.elapsed();
+    if (wait <= 0)
+        commit();
+    else
+        commitTimer_.start(static_cast<int>(wait));
+}
+
+void RecordingWorker::describeAnalyzer(const QString &info)
+{
+    options_.description.analyzerInfo = info;
+    if (stopped_ || !db_.isValid())
+        return;
+    QSqlQuery update(db_);
+    update.prepare(
+        QStringLiteral("UPDATE recording SET value = ? WHERE key = 'analyzer_info' AND value = ''"));
+    update.addBindValue(info);
+    if (!update.exec())
+        fail(path_, update.lastError().text());
 }
 
 void RecordingWorker::closeDueInterval()
@@ -172,6 +196,7 @@ void RecordingWorker::commit()
     }
     status_.sweeps += static_cast<int>(pending_.size());
     pending_.clear();
+    sinceCommit_.restart();
     if (uplink_)
         uplink_->trySend();
     if (!uplink_ && options_.maxFileBytes > 0 && fileBytes() > options_.maxFileBytes) {
@@ -189,8 +214,17 @@ std::int64_t RecordingWorker::fileBytes() const
     return QFileInfo(path_).size() + QFileInfo(path_ + QStringLiteral("-wal")).size();
 }
 
-void RecordingWorker::reportStatus()
+void RecordingWorker::reportStatus(bool now)
 {
+    // A status strip needs no more than two reports a second; the last one is never held back.
+    const qint64 wait = kStatusIntervalMs - sinceStatus_.elapsed();
+    if (!now && wait > 0) {
+        if (!statusTimer_.isActive())
+            statusTimer_.start(static_cast<int>(wait));
+        return;
+    }
+    statusTimer_.stop();
+    sinceStatus_.restart();
     status_.file = path_;
     if (uplink_) {
         status_.bytes = uplink_->bytesSent();
@@ -227,7 +261,7 @@ void RecordingWorker::finish()
     // What the server can take now leaves the spool; the rest goes at the next recording.
     if (uplink_)
         uplink_->drain(kDrainMs);
-    reportStatus();
+    reportStatus(true);
     uplink_.reset();
     closeFile();
     stopped_ = true;

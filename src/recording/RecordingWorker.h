@@ -4,6 +4,7 @@
 #include "recording/SweepRecord.h"
 #include "recording/SweepReducer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QTimer>
@@ -28,6 +29,8 @@ public:
 
     void open();
     void take(SweepRecord sweep);
+    // Fills in the analyzer's description where the recording has none yet.
+    void describeAnalyzer(const QString &info);
     // Commits what waits (and the open interval's row) and closes the files.
     void finish();
 
@@ -43,7 +46,8 @@ private:
     void closeFile();
     void commit();
     void fail(const QString &path, const QString &error);
-    void reportStatus();
+    // now: at once, else at most every half second.
+    void reportStatus(bool now = false);
     void closeDueInterval();
     std::int64_t fileBytes() const;
 
@@ -57,6 +61,9 @@ private:
     std::optional<SweepReducer> reducer_;
     QTimer commitTimer_;
     QTimer intervalTimer_;
+    QTimer statusTimer_;
+    QElapsedTimer sinceCommit_;
+    QElapsedTimer sinceStatus_;
     std::unique_ptr<PostgresUplink> uplink_;
     RecordingStatus status_;
     std::int64_t lastStartMs_ = 0;

@@ -40,6 +40,14 @@ void RecordingWriter::append(SweepRecord sweep)
         Qt::QueuedConnection);
 }
 
+void RecordingWriter::describeAnalyzer(const QString &info)
+{
+    if (!thread_.isRunning())
+        return;
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_, info] { worker->describeAnalyzer(info); }, Qt::QueuedConnection);
+}
+
 void RecordingWriter::finish()
 {
     if (!thread_.isRunning())

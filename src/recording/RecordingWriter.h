@@ -22,6 +22,8 @@ public:
 
     // Queues the row for the recording's thread.
     void append(SweepRecord sweep);
+    // The analyzer's answer to "info", once known: kept in the recording's description.
+    void describeAnalyzer(const QString &info);
     // Commits every row handed over and closes the files; when it returns the recording is complete.
     void finish();
 

@@ -1,5 +1,7 @@
 #include "remote/RemoteAddress.h"
 
+#include <algorithm>
+
 namespace QV {
 namespace {
 
@@ -51,6 +53,15 @@ std::optional<RemoteAddress> ParseRemoteAddress(const QString &text, QString *er
             where.address = QHostAddress(QHostAddress::LocalHost);
         } else if (!where.address.setAddress(host)) {
             return fail(error, QStringLiteral("--remote: \"%1\" is not an IP address").arg(host));
+        }
+        // An IPv4 address written in IPv6 form is served as the IPv4 address it names, so it is seen
+        // as loopback when it is one and a listen on it means what it says.
+        if (where.address.protocol() == QAbstractSocket::IPv6Protocol) {
+            const Q_IPV6ADDR v6 = where.address.toIPv6Address();
+            const bool mapped = std::all_of(v6.c, v6.c + 10, [](quint8 b) { return b == 0; }) &&
+                                v6.c[10] == 0xFF && v6.c[11] == 0xFF;
+            if (mapped)
+                where.address = QHostAddress(where.address.toIPv4Address());
         }
     }
     return where;

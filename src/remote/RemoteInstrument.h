@@ -16,6 +16,7 @@ struct Refusal {
     enum class Kind {
         OutOfRange, // the box refuses the value (a remote client sees -222)
         Message,    // the window would show this message instead (a remote client sees -200)
+        Busy,       // a sweep is already under way (a remote client sees -213)
         NoFile,     // the file named does not exist (-256)
     };
     Kind kind = Kind::OutOfRange;
@@ -23,6 +24,7 @@ struct Refusal {
 
     static Refusal outOfRange() { return {Kind::OutOfRange, {}}; }
     static Refusal message(const QString &text) { return {Kind::Message, text}; }
+    static Refusal busy() { return {Kind::Busy, {}}; }
     static Refusal noFile(const QString &text) { return {Kind::NoFile, text}; }
     bool operator==(const Refusal &) const = default;
 };

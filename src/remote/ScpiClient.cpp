@@ -209,6 +209,8 @@ void ScpiClient::refuse(const Refusal &refusal)
     switch (refusal.kind) {
     case Refusal::Kind::OutOfRange:
         return fail(ScpiCode::DataOutOfRange);
+    case Refusal::Kind::Busy:
+        return fail(ScpiCode::InitIgnored);
     case Refusal::Kind::NoFile:
         return fail(ScpiCode::FileNameNotFound, refusal.text);
     case Refusal::Kind::Message:

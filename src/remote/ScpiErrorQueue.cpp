@@ -18,6 +18,7 @@ QString ScpiErrorQueue::standardText(int code)
         {ScpiCode::HeaderSuffixOutOfRange, "Header suffix out of range"},
         {ScpiCode::InvalidSuffix, "Invalid suffix"},
         {ScpiCode::ExecutionError, "Execution error"},
+        {ScpiCode::InitIgnored, "Init ignored"},
         {ScpiCode::SettingsConflict, "Settings conflict"},
         {ScpiCode::DataOutOfRange, "Data out of range"},
         {ScpiCode::IllegalParameterValue, "Illegal parameter value"},

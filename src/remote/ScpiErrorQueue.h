@@ -17,6 +17,7 @@ inline constexpr int UndefinedHeader = -113;
 inline constexpr int HeaderSuffixOutOfRange = -114;
 inline constexpr int InvalidSuffix = -131;
 inline constexpr int ExecutionError = -200;
+inline constexpr int InitIgnored = -213;
 inline constexpr int SettingsConflict = -221;
 inline constexpr int DataOutOfRange = -222;
 inline constexpr int IllegalParameterValue = -224;

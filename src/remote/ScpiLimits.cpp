@@ -1,7 +1,7 @@
 #include "remote/ScpiLimits.h"
 
-#include "sweep/SpinBoxTable.h"
-#include "sweep/TraceStore.h"
+#include "core/InstrumentLimits.h"
+#include "core/SpinBoxTable.h"
 
 #include <cmath>
 
@@ -34,15 +34,17 @@ NumericLimits Limits(NumericSetting setting)
                 setting == NumericSetting::Start ? start : stop};
     }
     case NumericSetting::Points:
-        return {1, kMaxPoints, 300};
+        return {kMinPoints, kMaxPoints, 300};
+    // The narrowest and the widest entry after "auto".
     case NumericSetting::Bandwidth:
-        return {3e3, 600e3, std::nullopt};
+        return {static_cast<double>(kBandwidths[1].hz), static_cast<double>(kBandwidths.back().hz),
+                std::nullopt};
     case NumericSetting::Attenuation:
-        return {0, 31, std::nullopt};
+        return {kMinAttenuationDb, kMaxAttenuationDb, std::nullopt};
     case NumericSetting::AverageCount:
-        return {2, 32, 4};
+        return {static_cast<double>(AverageCounts().front()), static_cast<double>(AverageCounts().back()), 4};
     case NumericSetting::MarkerCount:
-        return {0, TraceStore::psmax, 4};
+        return {0, kMaxMarkers, 4};
     }
     return {};
 }

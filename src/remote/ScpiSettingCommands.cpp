@@ -1,4 +1,5 @@
 // Range, sweep settings, sweeps, markers and measurements.
+#include "core/InstrumentLimits.h"
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
@@ -15,9 +16,6 @@ using namespace ScpiArguments;
 
 namespace {
 
-// The RBW box's entries after "Auto", in Hz.
-constexpr std::array<double, 6> kRbwHz = {3e3, 10e3, 30e3, 100e3, 300e3, 600e3};
-constexpr std::array<int, 5> kAverageCounts = {2, 4, 8, 16, 32};
 constexpr std::array<const char *, 4> kTraceModes = {"WRITe", "MINHold", "MAXHold", "AVERage"};
 constexpr std::array<const char *, 7> kMeasurements = {"OFF",    "IIP3",    "DISTortion", "MINMax",
                                                        "CPOWer", "OBWidth", "ACPR"};
@@ -112,7 +110,8 @@ void rbwSet(ScpiClient &c, const ScpiCommand &cmd, int)
         return;
     }
     if (const auto word = limitWord(*p)) {
-        const std::size_t entry = *word == LimitWord::Maximum ? kRbwHz.size() : 1;
+        // The widest entry or the narrowest after "auto".
+        const std::size_t entry = *word == LimitWord::Maximum ? kBandwidths.size() - 1 : 1;
         settle(c, c.instrument().setRbwIndex(*word == LimitWord::Default ? 0 : static_cast<int>(entry)));
         return;
     }
@@ -125,9 +124,10 @@ void rbwSet(ScpiClient &c, const ScpiCommand &cmd, int)
         c.fail(ScpiCode::InvalidSuffix);
         return;
     }
-    for (std::size_t i = 0; i < kRbwHz.size(); ++i) {
-        if (std::fabs(*hz - kRbwHz[i]) < 1e-6 * kRbwHz[i]) {
-            settle(c, c.instrument().setRbwIndex(static_cast<int>(i) + 1));
+    for (std::size_t i = 0; i < kBandwidths.size(); ++i) {
+        const double entryHz = kBandwidths[i].hz;
+        if (!kBandwidths[i].isAuto() && std::fabs(*hz - entryHz) < 1e-6 * entryHz) {
+            settle(c, c.instrument().setRbwIndex(static_cast<int>(i)));
             return;
         }
     }
@@ -137,9 +137,9 @@ void rbwQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (limitQuery(c, cmd, NumericSetting::Bandwidth))
         return;
-    const int index = c.instrument().rbwIndex();
-    if (index >= 1 && index <= static_cast<int>(kRbwHz.size()))
-        c.answer(whole(static_cast<std::int64_t>(kRbwHz[static_cast<std::size_t>(index) - 1])));
+    const std::optional<Bandwidth> rbw = BandwidthAt(c.instrument().rbwIndex());
+    if (rbw && !rbw->isAuto())
+        c.answer(whole(static_cast<std::int64_t>(rbw->hz)));
     else
         c.answer("AUTO");
 }
@@ -194,7 +194,8 @@ void averageCountSet(ScpiClient &c, const ScpiCommand &cmd, int)
     const auto n = wholeParameter(c, *p, NumericSetting::AverageCount);
     if (!n)
         return;
-    if (std::find(kAverageCounts.begin(), kAverageCounts.end(), *n) == kAverageCounts.end()) {
+    const std::span<const int> counts = AverageCounts();
+    if (std::find(counts.begin(), counts.end(), *n) == counts.end()) {
         c.fail(ScpiCode::IllegalParameterValue);
         return;
     }

@@ -1,12 +1,12 @@
 #include "remote/SessionInstrument.h"
 
 #include "RodeduVersion.h"
-#include "core/NumberFormat.h"
+#include "core/InstrumentLimits.h"
+#include "core/SpinBoxTable.h"
 #include "recording/RecordingOptions.h"
 #include "session/Session.h"
 #include "session/SessionRecorder.h"
 #include "sweep/FrequencyRange.h"
-#include "sweep/SpinBoxTable.h"
 
 #include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
@@ -25,10 +25,6 @@ namespace QV {
 namespace {
 
 using S = SessionState;
-
-constexpr int kAverageCounts[] = {2, 4, 8, 16, 32};
-// The averageBox entries after Off, Min H and Max H.
-constexpr int kFirstAverageEntry = 3;
 
 } // namespace
 
@@ -126,22 +122,14 @@ Outcome SessionInstrument::setRange(std::int64_t centerHz, std::int64_t spanHz)
 
 int SessionInstrument::points() const
 {
-    return ParseWholeNumber(session_.state().mPointsBox.text).value_or(0);
+    return session_.state().mPointsBox.number.value_or(0);
 }
 
 Outcome SessionInstrument::setPoints(int points)
 {
-    if (points < 1 || points > kMaxPoints)
+    if (!PointCountAllowed(points))
         return Refusal::outOfRange();
-    // The list's own entry when there is one, as picking it from the drop-down would give.
-    QString text = QString::number(points);
-    if (const ChoiceSpec *spec = FindChoice(&S::mPointsBox)) {
-        for (const QString &item : spec->items) {
-            if (item.trimmed() == text)
-                text = item;
-        }
-    }
-    (void)session_.setChoice(&S::mPointsBox, text);
+    session_.setChoiceFromView(&S::mPointsBox, ChoiceForNumber(*FindChoice(&S::mPointsBox), points));
     return std::nullopt;
 }
 
@@ -159,12 +147,12 @@ Outcome SessionInstrument::setRbwIndex(int index)
 
 std::optional<int> SessionInstrument::attenuation() const
 {
-    return ParseWholeNumber(session_.state().attenuatorBox.text);
+    return session_.state().attenuatorBox.number;
 }
 
 Outcome SessionInstrument::setAttenuation(std::optional<int> dB)
 {
-    if (dB && (*dB < 0 || *dB > 31))
+    if (dB && (*dB < kMinAttenuationDb || *dB > kMaxAttenuationDb))
         return Refusal::outOfRange();
     (void)session_.setChoice(&S::attenuatorBox, dB ? QString::number(*dB) : QStringLiteral("auto"));
     return std::nullopt;
@@ -172,17 +160,14 @@ Outcome SessionInstrument::setAttenuation(std::optional<int> dB)
 
 Averaging SessionInstrument::averaging() const
 {
-    const int index = session_.state().averageBox.index;
-    switch (index) {
-    case 1:
+    const int mode = AveragingAt(session_.state().averageBox.index).value_or(0);
+    if (mode == -1)
         return {AverageMode::MinHold, 0};
-    case 2:
+    if (mode == -2)
         return {AverageMode::MaxHold, 0};
-    default:
-        if (index >= kFirstAverageEntry && index < kFirstAverageEntry + 5)
-            return {AverageMode::Average, kAverageCounts[index - kFirstAverageEntry]};
-        return {AverageMode::Off, 0};
-    }
+    if (mode > 0)
+        return {AverageMode::Average, mode};
+    return {AverageMode::Off, 0};
 }
 
 Outcome SessionInstrument::setAveraging(Averaging averaging)
@@ -199,10 +184,11 @@ Outcome SessionInstrument::setAveraging(Averaging averaging)
         index = 2;
         break;
     case AverageMode::Average: {
-        const auto *found = std::find(std::begin(kAverageCounts), std::end(kAverageCounts), averaging.count);
-        if (found == std::end(kAverageCounts))
+        const std::span<const int> counts = AverageCounts();
+        const auto found = std::find(counts.begin(), counts.end(), averaging.count);
+        if (found == counts.end())
             return Refusal::outOfRange();
-        index = kFirstAverageEntry + static_cast<int>(found - std::begin(kAverageCounts));
+        index = kFirstAverageEntry + static_cast<int>(found - counts.begin());
         break;
     }
     }
@@ -230,6 +216,9 @@ Outcome SessionInstrument::initiate()
     // During a run the next sweep that starts is the client's; nothing is pressed.
     if (session_.running())
         return std::nullopt;
+    // A single sweep under way would swallow the press ("Single" is disabled): say so.
+    if (!session_.singleEnabled())
+        return Refusal::busy();
     return startIntent(&Session::SingleSweep_Click);
 }
 
@@ -286,12 +275,12 @@ QList<double> SessionInstrument::storedLevels() const
 
 int SessionInstrument::markerCount() const
 {
-    return ParseWholeNumber(session_.state().MarkersBox.text).value_or(0);
+    return session_.state().MarkersBox.number.value_or(0);
 }
 
 Outcome SessionInstrument::setMarkerCount(int count)
 {
-    if (count < 0 || count > TraceStore::psmax)
+    if (count < 0 || count > kMaxMarkers)
         return Refusal::outOfRange();
     (void)session_.setChoice(&S::MarkersBox, QString::number(count));
     return std::nullopt;

@@ -3,28 +3,18 @@
 #include "analysis/PeakSearch.h"
 #include "analysis/StoredTrace.h"
 #include "core/NumberFormat.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "device/PortIdentity.h"
 #include "session/SessionRecorder.h"
 #include "sweep/DeviceCommands.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
 
-#include <QDateTime>
 #include <QRandomGenerator>
-
-#include <chrono>
 
 namespace QV {
 
 namespace {
-
-qint64 NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 int randomLevel()
 {
@@ -33,7 +23,7 @@ int randomLevel()
 
 } // namespace
 
-Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
+Session::Session(std::unique_ptr<AnalyzerLink> device, QObject *parent)
     : QObject(parent), peakSearch_(std::make_unique<PeakSearch>()), device_(std::move(device))
 {
     device_->setParent(nullptr);
@@ -42,41 +32,31 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
     // Only a deferred restart needs the timer, so an idle session does not wake up for it.
     timer2_.setInterval(100);
     connect(&timer2_, &QTimer::timeout, this, &Session::timer2_Tick);
-    connect(device_.get(), &DeviceLink::scanBatch, this, &Session::applyScanBatch);
-    connect(device_.get(), &DeviceLink::scanFailed, this, &Session::onScanFailed);
-    connect(device_.get(), &DeviceLink::reconnected, this, &Session::onReconnected);
-    connect(device_.get(), &DeviceLink::reconnecting, this, [this] { emit connectionChanged(); });
-    connect(device_.get(), &DeviceLink::openChanged, this, [this](bool open) {
+    connect(device_.get(), &AnalyzerLink::scanBatch, this, &Session::applyScanBatch);
+    connect(device_.get(), &AnalyzerLink::scanFailed, this, &Session::onScanFailed);
+    connect(device_.get(), &AnalyzerLink::reconnected, this, &Session::onReconnected);
+    connect(device_.get(), &AnalyzerLink::reconnecting, this, [this] { emit connectionChanged(); });
+    connect(device_.get(), &AnalyzerLink::openChanged, this, [this](bool open) {
         if (open && spurModePending_)
             sendSpurMode();
         updateTitle();
         emit connectionChanged();
     });
-    connect(device_.get(), &DeviceLink::message, this, [this](const UserMessage &m) { showMessage(m); });
-    connect(device_.get(), &DeviceLink::logLines, this, &Session::logLines);
-    connect(device_.get(), &DeviceLink::commandLogged, this, &Session::commandLogged);
-    connect(device_.get(), &DeviceLink::captureProgress, this, &Session::captureProgress);
-    connect(device_.get(), &DeviceLink::captureFinished, this, [this](const CaptureResult &result) {
-        if (result.replaceImage) {
-            captured_ = result.image;
-            captureTaken_ = true;
-        }
+    connect(device_.get(), &AnalyzerLink::message, this, [this](const UserMessage &m) { showMessage(m); });
+    connect(device_.get(), &AnalyzerLink::logLines, this, &Session::logLines);
+    connect(device_.get(), &AnalyzerLink::commandLogged, this, &Session::commandLogged);
+    connect(device_.get(), &AnalyzerLink::captureProgress, this, &Session::captureProgress);
+    connect(device_.get(), &AnalyzerLink::captureFinished, this, [this](const CaptureResult &result) {
+        const bool ok = capture_.finished(result);
         if (!result.message.isEmpty())
             showMessage(result.message);
-        emit captureFinished(result.replaceImage && result.message.isEmpty(), result.message.text);
+        emit captureFinished(ok, result.message.text);
     });
 }
 
 Session::~Session()
 {
     shutDown();
-}
-
-qint64 Session::sweepPostedUtcMs(qint64 nowMs) const
-{
-    if (scanPostedNs_.empty())
-        return nowMs;
-    return nowMs - (NowNs() - scanPostedNs_.front()) / 1'000'000;
 }
 
 void Session::shutDown()
@@ -94,6 +74,11 @@ bool Session::portOpen() const
     return device_ && device_->isOpen();
 }
 
+bool Session::reconnecting() const
+{
+    return device_ && device_->reconnectingNow();
+}
+
 QString Session::portName() const
 {
     return device_ ? device_->portName() : QString();
@@ -108,30 +93,22 @@ void Session::startUp(const QString &settingsFile, const QString &portOverride, 
 {
     // The bandwidth list starts on its first entry, as the window's start-up selects it.
     (void)setChoiceIndex(&SessionState::rbwBox, 0);
-    const auto points = ParseWholeNumber(state_.mPointsBox.text);
-    trace_.mPoints = points.value_or(300);
-    sweep_.firstIFBox_ValueChanged(state_.firstIFBox);
-    sweep_.secondIFBox_ValueChanged(state_.secondIFBox);
-    sweep_.thirdIFBox_ValueChanged(state_.thirdIFBox);
-    sweep_.speedBox_ValueChanged(state_.speedBox);
-    (void)sweep_.firstLOBox_SelectedIndexChanged(state_.firstLOBox.text);
-    (void)sweep_.secondLOBox_SelectedIndexChanged(state_.secondLOBox.text);
-    (void)sweep_.thirdLOBox_SelectedIndexChanged(state_.thirdLOBox.text);
-    (void)sweep_.RXBox_SelectedIndexChanged(state_.RXBox.text);
+    trace_.mPoints = state_.mPointsBox.number.value_or(300);
     portOverride_ = StablePortPath(portOverride);
     if (!settingsFile.isEmpty())
         ReadConfiguration(settingsFile);
+    if (shutDown_)
+        return;
     if (!portOverride_.isEmpty() && !portProbed_) {
         device_->setPortName(portOverride_);
         if (probeOverride)
             probeStoredPort(QString());
     }
-    sweep_.attenuation = state_.attenuatorBox.text;
     state_.subtract = 0;
     // The trace has the file's point count from the start, so a stored trace loaded before the
     // first sweep keeps its length.
-    if (const auto filePoints = ParseWholeNumber(state_.mPointsBox.text);
-        filePoints && *filePoints >= 1 && *filePoints <= kMaxPoints)
+    if (const std::optional<int> filePoints = state_.mPointsBox.number;
+        filePoints && PointCountAllowed(*filePoints))
         trace_.mPoints = *filePoints;
     SetPoints();
     // Until the first sweep sets the range, the start-up trace is shown whole on the level range.
@@ -173,21 +150,22 @@ SweepSettings Session::snapshot() const
     SweepSettings s;
     s.center = state_.centerFreqBox;
     s.span = state_.spanFreqBox;
-    s.points = state_.mPointsBox.text;
-    s.averageIndex = state_.averageBox.index;
-    s.rbwIndex = state_.rbwBox.index;
+    s.points = state_.mPointsBox;
+    s.averaging = AveragingAt(state_.averageBox.index);
+    s.rbw = BandwidthAt(state_.rbwBox.index);
     s.attenuator = state_.attenuatorBox.text;
     s.logarithmic = state_.logScaleBox;
     s.normalized = state_.normalizeToolStripMenuItem;
     s.maxLevel = state_.maxLevel;
     s.minLevel = state_.minLevel;
+    s.firstIF = state_.firstIFBox.truncated();
     OscillatorSettings &o = s.oscillators;
-    o.trackingLOBox = state_.trackingLOBox.text;
+    o.trackingLOBox = state_.trackingLOBox;
     o.trackingBox = state_.trackingBox;
     o.directCheck = state_.directCheck;
-    o.sigGen1LOBox = state_.sigGen1LOBox.text;
+    o.sigGen1LOBox = state_.sigGen1LOBox;
     o.sigGen1Box = state_.sigGen1Box;
-    o.sigGen2LOBox = state_.sigGen2LOBox.text;
+    o.sigGen2LOBox = state_.sigGen2LOBox;
     o.sigGen2Box = state_.sigGen2Box;
     o.corrections = {state_.LOCorrection0, state_.LOCorrection1, state_.LOCorrection2,
                      state_.LOCorrection345};
@@ -215,25 +193,25 @@ void Session::applyEffects(const SweepEffects &effects)
         titleShown_ = true;
         updateTitle();
         const SweepSettings settings = snapshot();
-        annotationSettings_ =
-            QStringLiteral("RBW %1  Att %2  %3 pts")
-                .arg(settings.rbwIndex <= 0 ? QStringLiteral("auto") : state_.rbwBox.text.trimmed(),
-                     settings.attenuator.trimmed())
-                .arg(trace_.mPoints);
+        const QString rbw =
+            !settings.rbw || settings.rbw->isAuto() ? QStringLiteral("auto") : state_.rbwBox.text.trimmed();
+        statistics_.startShown(QStringLiteral("RBW %1  Att %2  %3 pts")
+                                   .arg(rbw, settings.attenuator.trimmed())
+                                   .arg(trace_.mPoints));
         // A new range that does not hold a manual marker drops it.
-        if (manual_.dropOutside(sweep_.minFreq, sweep_.maxFreq))
+        if (markers_.rangeChanged(sweep_.minFreq, sweep_.maxFreq))
             emit markersChanged();
-        fitSubtractedLevels();
+        storage_.fitSubtractedLevels();
         emit viewChanged();
     }
     for (const QString &command : effects.commands)
         device_->Send(command);
     if (effects.scan) {
-        scanPostedNs_.push_back(NowNs());
+        statistics_.scanPosted();
         device_->scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
     }
     if (effects.traceRebuilt) {
-        holds_.resize(trace_.size());
+        markers_.resize(trace_.size());
         emit traceChanged();
     }
     if (sweep_.timerTick == 1 && !timer2_.isActive())
@@ -247,7 +225,7 @@ void Session::SetPoints()
 {
     trace_.SetPoints(trace_.mPoints, sweep_.minFreq, sweep_.maxFreq, state_.logScaleBox, &randomLevel);
     trace_.touchStorage();
-    holds_.resize(trace_.size());
+    markers_.resize(trace_.size());
 }
 
 void Session::updateTitle()
@@ -374,10 +352,10 @@ void Session::applyScanBatch(const ScanBatch &batch)
             break;
         case ScanEvent::Kind::Level: {
             const int index = trace_.measurement;
-            trace_.AddPoint(event.level,
-                            sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0));
+            trace_.AddPoint(event.level, sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0,
+                                                                    state_.averaging));
             if (index >= 0 && index < trace_.size())
-                holds_.update(index, trace_.Measurement.points[static_cast<std::size_t>(index)].y);
+                markers_.reading(index, trace_.Measurement.points[static_cast<std::size_t>(index)].y);
             levels = true;
             break;
         }
@@ -402,9 +380,7 @@ void Session::applyScanBatch(const ScanBatch &batch)
 void Session::beginSweep()
 {
     scanStarted_ = true;
-    // Holds restart with a real measurement, as averaging does.
-    if (sweep_.precharging() == 1)
-        holds_.clear();
+    markers_.sweepStarted(sweep_.precharging() == 1);
     emit sweepStarted();
 }
 
@@ -413,7 +389,7 @@ PeakSearchInputs Session::peakInputs() const
     PeakSearchInputs inputs;
     inputs.peakWidthText = state_.peakWidthBox;
     inputs.peakDeltaText = state_.peakDeltaBox;
-    inputs.markersText = state_.MarkersBox.text;
+    inputs.markers = state_.MarkersBox.number;
     inputs.deltaLevelMarkers = state_.deltaLevelMarkersToolStripMenuItem;
     inputs.deltaFrequencyMarkers = state_.deltaFrequencyMarkersToolStripMenuItem;
     inputs.measurement.iip3 = state_.iIP3ToolStripMenuItem;
@@ -439,16 +415,8 @@ bool Session::FindPeaks()
 
 void Session::dataEnd()
 {
-    ++sweepsCompleted_;
-    holds_.completeSweep();
-    manual_.updateLevels(trace_);
-    sweepEndsMs_.push_back(QDateTime::currentMSecsSinceEpoch());
-    if (sweepEndsMs_.size() > 32)
-        sweepEndsMs_.erase(sweepEndsMs_.begin());
-    if (!scanPostedNs_.empty()) {
-        lastSweepSeconds_ = static_cast<double>(NowNs() - scanPostedNs_.front()) / 1e9;
-        scanPostedNs_.pop_front();
-    }
+    statistics_.sweepEnded();
+    markers_.sweepEnded(trace_);
     if (PeakSearch::CheckInputs(peakInputs()) == PeakSearchOutcome::Complete) {
         // The next sweep goes out first, so the analyzer sweeps while the markers are found; the
         // search cannot fail now, and its text reaches the title before anything is drawn.
@@ -458,7 +426,7 @@ void Session::dataEnd()
         // A search that cannot read its settings ends the run: no next sweep, no "resume".
         applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
     }
-    fitSubtractedLevels();
+    storage_.fitSubtractedLevels();
     emit markersChanged();
     emit sweepEnded();
 }
@@ -469,8 +437,7 @@ void Session::onScanFailed(ScanFailure why)
     if (why == ScanFailure::PortLost && sweep_.running())
         resumeRunAfterReconnect_ = true;
     scanStarted_ = false;
-    if (!scanPostedNs_.empty())
-        scanPostedNs_.pop_front();
+    statistics_.scanFailed();
     // An analyzer that answers no more, or not all of a reply, gets the run's next sweep at once;
     // only a start that cannot be sent ends the run.
     if (why == ScanFailure::Silent)
@@ -487,19 +454,9 @@ void Session::onScanFailed(ScanFailure why)
 void Session::onReconnected()
 {
     // The analyzer may have been switched off: it gets back what a sweep start sends, without a scan.
-    const SweepSettings settings = snapshot();
     device_->beginIntent();
-    device_->Send(FormatCommand(DeviceCommand::Attenuate, {settings.attenuator}));
-    std::vector<QString> oscillators;
-    OscillatorCommands(sweep_.centerFreq, sweep_.firstIF, settings.oscillators, oscillators);
-    for (const QString &command : oscillators)
+    for (const QString &command : sweep_.reconnectCommands(snapshot()))
         device_->Send(command);
-    const int rbw = settings.rbwIndex;
-    if (rbw <= 0 || rbw >= static_cast<int>(SweepController::bandwidth.size()))
-        device_->Send(FormatCommand(DeviceCommand::RbwAuto));
-    else
-        device_->Send(FormatCommand(DeviceCommand::Rbw,
-                                    {SweepController::bandwidth[static_cast<std::size_t>(rbw)] / 1000.0}));
     sendSpurMode();
     // No sweep mixes readings from both sides of the gap.
     sweep_.markFreshStart();

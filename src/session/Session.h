@@ -1,17 +1,18 @@
 #pragma once
 
 #include "analysis/BandMeasurements.h"
-#include "analysis/HoldOverlay.h"
-#include "analysis/ManualMarkers.h"
-#include "analysis/MarkerRows.h"
 #include "analysis/PeakSearch.h"
-#include "analysis/StoredTrace.h"
+#include "core/LogLines.h"
+#include "core/PortDetails.h"
 #include "core/UserMessage.h"
-#include "device/CaptureResult.h"
-#include "device/LogLines.h"
-#include "device/ScanEvent.h"
+#include "device/AnalyzerLink.h"
 #include "recording/SweepRecord.h"
+#include "session/Capture.h"
+#include "session/ChartView.h"
+#include "session/MarkersAndHolds.h"
 #include "session/SessionState.h"
+#include "session/StorageOperations.h"
+#include "session/SweepStatistics.h"
 #include "sweep/SweepController.h"
 #include "sweep/TraceStore.h"
 
@@ -20,37 +21,24 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <deque>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace QV {
 
-class DeviceLink;
 class SessionRecorder;
 
-// What the chart shows besides the traces: the axes and the title line.
-struct ChartView {
-    double xMinimum = 0.0;
-    double xMaximum = 20.0;
-    bool xLogarithmic = false;
-    double yMaximum = 0.0;
-    double yMinimum = -120.0;
-    QString title;
-
-    friend bool operator==(const ChartView &, const ChartView &) = default;
-};
-
-// One analyzer session: the state record, the trace, the sweep controller, the peak search and the
-// device link, all owned on the thread that made it. Views send intents and redraw from the change
+// One analyzer session: the state record, the trace, the sweep controller, the peak search, the
+// device link, and the parts below (storage, capture, statistics, markers and holds), all owned on
+// the thread that made it. Views send intents and redraw from the change
 // signals; whether a sweep or a run is going on is answered here, never by a widget.
 class Session : public QObject {
     Q_OBJECT
 
 public:
-    explicit Session(std::unique_ptr<DeviceLink> device, QObject *parent = nullptr);
+    explicit Session(std::unique_ptr<AnalyzerLink> device, QObject *parent = nullptr);
     ~Session() override;
 
     // Builds the start-up trace, reads the settings file (the last-settings file when empty) and
@@ -69,8 +57,10 @@ public:
     const TraceStore &trace() const { return trace_; }
     SweepController &sweep() { return sweep_; }
     const SweepController &sweep() const { return sweep_; }
-    DeviceLink &device() { return *device_; }
+    AnalyzerLink &device() { return *device_; }
     bool portOpen() const;
+    // From the loss of the port until the analyzer answers on it again.
+    bool reconnecting() const;
     QString portName() const;
 
     // Field intents, each with the change handling of its control. False: the value was refused
@@ -108,10 +98,10 @@ public:
     bool sweeping() const { return sweep_.running() || sweep_.scansInFlight() > 0; }
     QString runCaption() const;
     // Completed sweeps since start, and the last one's duration in seconds (0 before the first).
-    int sweepsCompleted() const { return sweepsCompleted_; }
-    double lastSweepSeconds() const { return lastSweepSeconds_; }
+    int sweepsCompleted() const { return statistics_.sweepsCompleted(); }
+    double lastSweepSeconds() const { return statistics_.lastSweepSeconds(); }
     // When the scan now ending was posted, in UTC ms; nowMs when none is in flight.
-    qint64 sweepPostedUtcMs(qint64 nowMs) const;
+    qint64 sweepPostedUtcMs(qint64 nowMs) const { return statistics_.postedUtcMs(nowMs); }
     // The recording of this session's sweeps.
     SessionRecorder &recorder() { return *recorder_; }
     // What a sweep start reads, as the state stands now.
@@ -135,10 +125,21 @@ public:
     // A port change or probe: refused with a message while sweeping.
     bool refuseWhileSweeping();
 
+    // The port dialog's intents. Each is refused with the message above while sweeping, whoever
+    // asks, and then reports nothing. The callbacks run on this thread.
+    QStringList systemPortNames() const;
+    bool probePorts(const QStringList &names, AnalyzerLink::ProgressCallback progress,
+                    AnalyzerLink::PortsCallback done);
+    bool openPort(const QString &name, AnalyzerLink::OpenCallback done);
+    bool closePort();
+    // The name a chosen port is opened and stored under, and what the system says about it.
+    static QString stablePortPath(const QString &name);
+    static PortDetails describePort(const QString &name);
+
     // The analyzer's screen.
     void capture();
-    const QImage &capturedImage() const { return captured_; }
-    bool captureTaken() const { return captureTaken_; }
+    const QImage &capturedImage() const { return capture_.image(); }
+    bool captureTaken() const { return capture_.taken(); }
 
     // The log window's traffic ("info" is sent so its lines start with the identification).
     void startLogging();
@@ -162,9 +163,9 @@ public:
     bool markerToReferenceLevel(int n);
     // The range between M1 and M2; refused with a message when either is missing.
     bool zoomSelected();
-    const ManualMarkers &manualMarkers() const { return manual_; }
+    const ManualMarkers &manualMarkers() const { return markers_.manual(); }
     // The rows of the marker table: the last sweep's markers, then M1 and M2.
-    std::vector<MarkerRow> markerRows() const { return BuildMarkerRows(trace_, manual_); }
+    std::vector<MarkerRow> markerRows() const { return markers_.rows(trace_); }
 
     // The band measurements' settings; refused (false) unless valid.
     const BandSetup &bandSetup() const { return bandSetup_; }
@@ -174,7 +175,7 @@ public:
     const BandText &bandResult() const { return bandResult_; }
 
     // The running max and min of the live trace, cleared by clearHolds and every fresh start.
-    const HoldOverlay &holds() const { return holds_; }
+    const HoldOverlay &holds() const { return markers_.holds(); }
     void clearHolds();
 
     // "RBW auto  Att auto  300 pts  0.15 s": the settings of the last sweep start and its duration.
@@ -253,7 +254,7 @@ private:
     TraceStore trace_;
     SweepController sweep_{trace_};
     std::unique_ptr<PeakSearch> peakSearch_;
-    std::unique_ptr<DeviceLink> device_;
+    std::unique_ptr<AnalyzerLink> device_;
     QTimer timer2_;
     QString portOverride_;
     bool portProbed_ = false;
@@ -263,22 +264,22 @@ private:
     // The scan being filled has reported its start: a reply that repeats "{" is still one sweep.
     bool scanStarted_ = false;
     bool shutDown_ = false;
-    bool captureTaken_ = false;
-    ManualMarkers manual_;
+    // After a Storage menu operation: its marks, the level axis and the stored trace changed.
+    // Subtract and Normalize, the marks that decide what a level on the chart means.
+    using StorageUnits = std::pair<bool, bool>;
+    StorageUnits storageUnits() const
+    {
+        return {state_.subtractToolStripMenuItem, state_.normalizeToolStripMenuItem};
+    }
+    void storageMenuChanged(StorageUnits before);
+
+    MarkersAndHolds markers_;
+    StorageOperations storage_{state_, trace_, view_};
+    Capture capture_;
+    SweepStatistics statistics_;
     BandMeasurements bands_;
     BandSetup bandSetup_;
     BandText bandResult_;
-    HoldOverlay holds_;
-    QString annotationSettings_;
-    std::vector<qint64> sweepEndsMs_;
-    void fitSubtractedLevels();
-    // The Storage menu's marks after one of its operations, and the level axis it shows, if new.
-    void applyStorageMenu(const StorageMenuState &marks, std::optional<LevelAxis> axis);
-    QImage captured_;
-    int sweepsCompleted_ = 0;
-    double lastSweepSeconds_ = 0.0;
-    // When each scan in flight was posted, oldest first: a sweep's duration as the user waits for it.
-    std::deque<qint64> scanPostedNs_;
 
     // What a replay changed and gives back at its end, and the grid of the sweep it shows.
     struct Replay {

@@ -1,6 +1,8 @@
 // The band measurements of the Calculate menu: channel power, occupied bandwidth and ACPR.
 #include "session/Session.h"
 
+#include "core/InstrumentLimits.h"
+
 #include <QLocale>
 
 namespace QV {
@@ -10,11 +12,10 @@ namespace {
 // The resolution bandwidth in Hz when the box holds a number, nothing for auto.
 std::optional<double> ChosenRbwHz(const Choice &rbw)
 {
-    const auto &table = SweepController::bandwidth;
-    if (rbw.index <= 0 || static_cast<std::size_t>(rbw.index) >= table.size() ||
-        table[static_cast<std::size_t>(rbw.index)] <= 0)
+    const std::optional<Bandwidth> bandwidth = BandwidthAt(rbw.index);
+    if (!bandwidth || bandwidth->isAuto())
         return std::nullopt;
-    return static_cast<double>(table[static_cast<std::size_t>(rbw.index)]);
+    return static_cast<double>(bandwidth->hz);
 }
 
 double OrTenthOfSpan(std::int64_t hz, std::int64_t spanHz)
@@ -49,8 +50,8 @@ void Session::measureBands()
         return;
     }
     bands_.load(trace_.Measurement.points);
-    const std::optional<ManualMarker> m1 = manual_.marker(1);
-    const std::optional<ManualMarker> m2 = manual_.marker(2);
+    const std::optional<ManualMarker> m1 = markers_.manual().marker(1);
+    const std::optional<ManualMarker> m2 = markers_.manual().marker(2);
     const Band band = m1 && m2 ? Band{m1->mhz, m2->mhz} : bands_.wholeSweep();
     const double scale = ChannelScale(bands_.spacingMHz() * 1e6, ChosenRbwHz(state_.rbwBox));
     // Channel power takes the shown unit from here; every level is in dB until units can be chosen.

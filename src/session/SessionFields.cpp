@@ -1,12 +1,13 @@
 // The field intents: each stores its value and runs its control's change handling.
 #include "session/Session.h"
 
-#include <algorithm>
-
+#include "core/InstrumentLimits.h"
 #include "core/NumberFormat.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
+
+#include <algorithm>
 
 namespace QV {
 
@@ -41,24 +42,27 @@ void Session::choiceChanged(Choice SessionState::*field, int oldIndex)
 {
     const Choice &c = state_.*field;
     using S = SessionState;
-    // The LO and RX copies follow the text, also a text that is no entry of the list, so what a
-    // settings file held is what the next save writes.
-    if (field == &S::firstLOBox)
-        (void)sweep_.firstLOBox_SelectedIndexChanged(c.text);
-    else if (field == &S::secondLOBox)
-        (void)sweep_.secondLOBox_SelectedIndexChanged(c.text);
-    else if (field == &S::thirdLOBox)
-        (void)sweep_.thirdLOBox_SelectedIndexChanged(c.text);
-    else if (field == &S::RXBox)
-        (void)sweep_.RXBox_SelectedIndexChanged(c.text);
+    // The LO and RX numbers follow the text, also a text that is no entry of the list, so what a
+    // settings file held is what the next save writes; a text that is no number keeps the last one.
+    for (const auto &[box, number] :
+         {std::pair{&S::firstLOBox, &S::firstLO}, std::pair{&S::secondLOBox, &S::secondLO},
+          std::pair{&S::thirdLOBox, &S::thirdLO}, std::pair{&S::RXBox, &S::RX}}) {
+        if (field == box && c.number)
+            state_.*number = *c.number;
+    }
     if (c.index == oldIndex)
         return;
-    if (field == &S::attenuatorBox || field == &S::modeBox)
+    if (field == &S::attenuatorBox || field == &S::modeBox) {
         sweep_.markFreshStart();
-    else if (field == &S::averageBox)
-        (void)sweep_.averageBox_SelectedIndexChanged(c.index);
-    else if (field == &S::spurNoiseBox)
+    } else if (field == &S::averageBox) {
+        // An entry that is none keeps the mode in force and the sweep as it is.
+        if (const std::optional<int> mode = AveragingAt(c.index)) {
+            state_.averaging = *mode;
+            sweep_.markFreshStart();
+        }
+    } else if (field == &S::spurNoiseBox) {
         sendSpurMode();
+    }
 }
 
 void Session::sendSpurMode()
@@ -91,17 +95,8 @@ bool Session::setDecimal(Decimal SessionState::*field, Decimal value)
 void Session::decimalChanged(Decimal SessionState::*field)
 {
     using S = SessionState;
-    const Decimal v = state_.*field;
     if (field == &S::centerFreqBox || field == &S::spanFreqBox)
         sweep_.markFreshStart();
-    else if (field == &S::firstIFBox)
-        sweep_.firstIFBox_ValueChanged(v);
-    else if (field == &S::secondIFBox)
-        sweep_.secondIFBox_ValueChanged(v);
-    else if (field == &S::thirdIFBox)
-        sweep_.thirdIFBox_ValueChanged(v);
-    else if (field == &S::speedBox)
-        sweep_.speedBox_ValueChanged(v);
 }
 
 void Session::setText(QString SessionState::*field, const QString &text)
@@ -140,7 +135,7 @@ void Session::setFlag(bool SessionState::*field, bool on)
 void Session::flagChanged(bool SessionState::*field)
 {
     if (field == &SessionState::logScaleBox)
-        sweep_.logScaleBox_CheckedChanged();
+        sweep_.markFreshStart();
 }
 
 void Session::setMeasurement(bool SessionState::*choice, bool on)

@@ -1,14 +1,15 @@
-// Settings, trace and picture files, the Storage menu and the capture, all over the state record.
+// Settings, trace and picture files, the Storage menu and the capture, each through the part that owns it.
 #include "session/Session.h"
 #include "session/SettingsBinding.h"
 
+#include "analysis/Markers.h"
 #include "analysis/StoredTrace.h"
 #include "core/NumberFormat.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "device/PortIdentity.h"
-#include "storage/PictureFile.h"
 #include "storage/SettingsCodec.h"
-#include "storage/TraceCsv.h"
+
+#include <cmath>
 
 namespace QV {
 
@@ -35,6 +36,9 @@ void Session::ReadConfiguration(const QString &fileName)
         });
     for (const UserMessage &m : SettingsReadMessages(result))
         showMessage(m);
+    // A message box may have been open when the program was told to end (a signal runs Exit).
+    if (shutDown_)
+        return;
     // The reading scale is fixed whatever the file holds.
     state_.perdB = 32.0;
     state_.zerodB = -128.0;
@@ -46,34 +50,47 @@ void Session::ReadConfiguration(const QString &fileName)
 
 bool Session::saveTrace(const QString &fileName, bool stored)
 {
-    const StorageResult result = WriteData(fileName, trace_, stored);
-    if (!result.ok)
-        showMessage(DataWriteErrorMessage(result.description));
-    return result.ok;
+    const std::optional<UserMessage> failure = storage_.saveTrace(fileName, stored);
+    if (failure)
+        showMessage(*failure);
+    return !failure;
 }
 
 bool Session::loadTrace(const QString &fileName, bool stored)
 {
-    const StorageResult result = ReadData(fileName, trace_, stored);
-    if (!result.ok)
-        showMessage(DataReadErrorMessage(result.description));
+    const std::optional<UserMessage> failure = storage_.loadTrace(fileName, stored);
+    if (failure)
+        showMessage(*failure);
     if (stored)
         trace_.touchStorage();
+    // No peak search runs: the markers stay on their points, and their labels tell what those
+    // points hold now.
+    const PeakSearchInputs inputs = peakInputs();
+    const MarkerFormat format{inputs.deltaLevelMarkers, inputs.deltaFrequencyMarkers, inputs.spanHz,
+                              inputs.locale};
+    for (const int pi : trace_.ps) {
+        if (pi >= 0 && pi < trace_.size() &&
+            trace_.Measurement.points[static_cast<std::size_t>(pi)].markerStyle == MarkerStyle::Cross)
+            AddMarker(trace_, pi, trace_.ps[0], format);
+    }
+    // The file's frequencies are on the axis until the next sweep sets the range from the boxes.
+    const auto &points = trace_.Measurement.points;
+    if (!points.empty() && std::isfinite(points.front().x) && std::isfinite(points.back().x) &&
+        points.front().x < points.back().x && !view_.xLogarithmic) {
+        view_.xMinimum = points.front().x;
+        view_.xMaximum = points.back().x;
+        emit viewChanged();
+    }
     emit traceChanged();
-    return result.ok;
+    return !failure;
 }
 
 bool Session::saveCapture(const QString &fileName, int typeIndex)
 {
-    if (!captureTaken_ || captured_.isNull()) {
-        showMessage({QStringLiteral("Error"), QStringLiteral("Capture a screen before saving it"),
-                     MessageIcon::Error});
-        return false;
-    }
-    const QString error = SaveScreenImage(captured_, fileName, typeIndex);
-    if (!error.isEmpty())
-        showMessage({QStringLiteral("Error"), error, MessageIcon::Error});
-    return error.isEmpty();
+    const std::optional<UserMessage> failure = capture_.save(fileName, typeIndex);
+    if (failure)
+        showMessage(*failure);
+    return !failure;
 }
 
 bool Session::refuseWhileSweeping()
@@ -99,81 +116,54 @@ void Session::startLogging()
     device_->Send(QStringLiteral("info"));
 }
 
-namespace {
-
-StorageMenuState MenuState(const SessionState &s)
+void Session::storageMenuChanged(StorageUnits before)
 {
-    StorageMenuState state;
-    state.subtract = s.subtractToolStripMenuItem;
-    state.showStored = s.recallToolStripMenuItem;
-    state.normalized = s.normalizeToolStripMenuItem;
-    return state;
-}
-
-} // namespace
-
-void Session::applyStorageMenu(const StorageMenuState &m, std::optional<LevelAxis> axis)
-{
-    state_.subtractToolStripMenuItem = m.subtract;
-    state_.recallToolStripMenuItem = m.showStored;
-    state_.normalizeToolStripMenuItem = m.normalized;
-    state_.subtract = m.subtract ? 1 : 0;
-    if (axis) {
-        view_.yMaximum = axis->maximum;
-        view_.yMinimum = axis->minimum;
-    }
-    trace_.touchStorage();
+    // Holds taken before are in other units (levels against differences): they start over.
+    const bool unitsChanged = before != storageUnits();
+    if (unitsChanged)
+        markers_.clearHolds();
     emit viewChanged();
     emit stateChanged();
     emit traceChanged();
+    if (unitsChanged)
+        emit markersChanged();
 }
 
 void Session::store()
 {
-    Store(trace_);
-    trace_.touchStorage();
+    storage_.store();
     emit traceChanged();
 }
 
 void Session::toggleSubtract()
 {
-    StorageMenuState m = MenuState(state_);
-    ToggleSubtract(m);
-    std::optional<LevelAxis> axis;
-    // Normalize keeps an axis of its own; plain subtraction shows the difference around 0 dB.
-    if (!m.normalized)
-        axis = m.subtract
-                   ? SymmetricLevelRange(std::span<const TracePoint>(trace_.Measurement.points))
-                   : LevelAxis{static_cast<double>(state_.maxLevel), static_cast<double>(state_.minLevel)};
-    applyStorageMenu(m, axis);
+    const StorageUnits before = storageUnits();
+    storage_.toggleSubtract();
+    storageMenuChanged(before);
 }
 
 void Session::toggleShowStored()
 {
-    StorageMenuState m = MenuState(state_);
-    ToggleShowStored(trace_, m);
-    applyStorageMenu(m, std::nullopt);
+    const StorageUnits before = storageUnits();
+    storage_.toggleShowStored();
+    storageMenuChanged(before);
 }
 
 void Session::normalize(const QString &levelText)
 {
-    const NormalizeRequest request = ReadNormalizeLevel(levelText, QLocale());
-    if (request.message) {
-        showMessage({request.message->caption, request.message->text, MessageIcon::None});
-        return;
-    }
-    if (!request.level)
-        return;
-    StorageMenuState m = MenuState(state_);
-    const LevelAxis axis = NormalizeOn(trace_, m, *request.level, state_.maxLevel, state_.minLevel);
-    applyStorageMenu(m, axis);
+    std::optional<UserMessage> refusal;
+    const StorageUnits before = storageUnits();
+    if (storage_.normalize(levelText, refusal))
+        storageMenuChanged(before);
+    else if (refusal)
+        showMessage(*refusal);
 }
 
 void Session::normalizeOff()
 {
-    StorageMenuState m = MenuState(state_);
-    const LevelAxis axis = NormalizeOff(m, state_.maxLevel, state_.minLevel);
-    applyStorageMenu(m, axis);
+    const StorageUnits before = storageUnits();
+    storage_.normalizeOff();
+    storageMenuChanged(before);
 }
 
 } // namespace QV

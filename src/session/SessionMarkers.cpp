@@ -24,7 +24,7 @@ bool Session::markerToPeak(int n)
 
 bool Session::markerToNextPeak(int n, bool right)
 {
-    const std::optional<ManualMarker> m = manual_.marker(n);
+    const std::optional<ManualMarker> m = markers_.manual().marker(n);
     if (!m || m->point < 0)
         return false;
     const std::vector<int> &candidates = peakSearch_->candidates();
@@ -44,7 +44,7 @@ bool Session::markerToNextPeak(int n, bool right)
 
 bool Session::markerToNextLowerPeak(int n)
 {
-    const std::optional<ManualMarker> m = manual_.marker(n);
+    const std::optional<ManualMarker> m = markers_.manual().marker(n);
     if (!m || m->point < 0 || std::isnan(m->level))
         return false;
     const auto &points = trace_.Measurement.points;
@@ -64,7 +64,7 @@ bool Session::markerToNextLowerPeak(int n)
 
 bool Session::deltaToM1()
 {
-    const std::optional<ManualMarker> m1 = manual_.marker(1);
+    const std::optional<ManualMarker> m1 = markers_.manual().marker(1);
     if (!m1)
         return false;
     placeManualMarker(2, m1->mhz);
@@ -73,7 +73,7 @@ bool Session::deltaToM1()
 
 bool Session::markerToCenter(int n)
 {
-    const std::optional<ManualMarker> m = manual_.marker(n);
+    const std::optional<ManualMarker> m = markers_.manual().marker(n);
     if (!m || !SetCenter(NearestHz(m->mhz)))
         return false;
     markFreshStart();
@@ -82,7 +82,7 @@ bool Session::markerToCenter(int n)
 
 bool Session::markerToReferenceLevel(int n)
 {
-    const std::optional<ManualMarker> m = manual_.marker(n);
+    const std::optional<ManualMarker> m = markers_.manual().marker(n);
     if (!m || !std::isfinite(m->level))
         return false;
     setText(&SessionState::maxLevelBox, QString::number(std::lround(m->level)));

@@ -1,6 +1,7 @@
 #include "session/SessionRecorder.h"
 
 #include "RodeduVersion.h"
+#include "device/DeviceLink.h"
 #include "device/PortIdentity.h"
 #include "recording/RecordingWriter.h"
 #include "session/Session.h"
@@ -47,11 +48,17 @@ bool SessionRecorder::start(RecordingOptions options, QString *error)
                 *error = QStringLiteral("no folder for the spool of the server's rows");
             return false;
         }
+        // One spool per station and database, so rows left from one never reach another.
+        const RecordingTarget &t = options.target;
+        const QString name = QStringLiteral("%1-%2-%3-%4").arg(station_, t.host).arg(t.port).arg(t.database);
         options.spoolPath =
-            QDir(spoolFolder_).filePath(QStringLiteral("recording-spool-%1.sqlite").arg(FileSafe(station_)));
+            QDir(spoolFolder_).filePath(QStringLiteral("recording-spool-%1.sqlite").arg(FileSafe(name)));
     }
     if (options.description.programVersion.isEmpty())
         options.description.programVersion = QString::fromLatin1(kApplicationVersion);
+    if (options.description.analyzerInfo.isEmpty())
+        options.description.analyzerInfo = session_.device().analyzerInfo();
+    analyzerDescribed_ = !options.description.analyzerInfo.isEmpty();
     if (options.description.portName.isEmpty())
         options.description.portName = StablePortPath(session_.portName());
     if (options.description.createdUtc.isEmpty())
@@ -131,6 +138,13 @@ void SessionRecorder::onReadingsComplete()
     for (const TracePoint &p : trace.Measurement.points)
         row.levels.push_back(static_cast<float>(p.y));
     writer_->append(std::move(row));
+    // The probe that identifies the analyzer may end after the recording started.
+    if (!analyzerDescribed_) {
+        if (const QString info = session_.device().analyzerInfo(); !info.isEmpty()) {
+            writer_->describeAnalyzer(info);
+            analyzerDescribed_ = true;
+        }
+    }
 }
 
 } // namespace QV

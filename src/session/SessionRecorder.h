@@ -57,6 +57,7 @@ private:
     QString spoolFolder_;
     QString recordingsFolder_;
     QString targetName_;
+    bool analyzerDescribed_ = false;
     int finalSweeps_ = 0;
     std::int64_t finalBytes_ = 0;
 };

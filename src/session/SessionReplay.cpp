@@ -57,14 +57,14 @@ void Session::showReplayedSweep(const SweepRecord &record, bool fresh, bool sear
             view_.yMinimum = record.minLevel;
         }
         titleShown_ = true;
-        manual_.dropOutside(sweep_.minFreq, sweep_.maxFreq);
-        fitSubtractedLevels();
+        markers_.rangeChanged(sweep_.minFreq, sweep_.maxFreq);
+        storage_.fitSubtractedLevels();
         emit viewChanged();
         fresh = true;
     }
-    if (fresh)
-        holds_.clear();
-    AccumulationContext ctx = sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0);
+    markers_.sweepStarted(fresh);
+    AccumulationContext ctx =
+        sweep_.accumulationContext(state_.logScaleBox, state_.subtract != 0, state_.averaging);
     ctx.minFreq = record.startHz;
     ctx.maxFreq = record.stopHz;
     ctx.precharging = fresh;
@@ -73,16 +73,15 @@ void Session::showReplayedSweep(const SweepRecord &record, bool fresh, bool sear
     const auto n = std::min<std::size_t>(record.levels.size(), static_cast<std::size_t>(trace_.size()));
     for (std::size_t i = 0; i < n; ++i) {
         trace_.AddPoint(record.levels[i], ctx);
-        holds_.update(static_cast<int>(i), trace_.Measurement.points[i].y);
+        markers_.reading(static_cast<int>(i), trace_.Measurement.points[i].y);
     }
     trace_.measurement = trace_.size() + 1;
     emit traceChanged();
     emit readingsComplete();
-    holds_.completeSweep();
-    manual_.updateLevels(trace_);
+    markers_.sweepEnded(trace_);
     if (search && PeakSearch::CheckInputs(peakInputs()) == PeakSearchOutcome::Complete)
         FindPeaks();
-    fitSubtractedLevels();
+    storage_.fitSubtractedLevels();
     updateTitle();
     emit markersChanged();
     emit sweepEnded();
@@ -99,8 +98,8 @@ void Session::endReplay()
     sweep_.centerFreq = r.liveCenterFreq;
     trace_.mPoints = r.livePoints;
     SetPoints();
-    holds_.clear();
-    manual_.dropOutside(sweep_.minFreq, sweep_.maxFreq);
+    markers_.clearHolds();
+    markers_.rangeChanged(sweep_.minFreq, sweep_.maxFreq);
     view_ = r.liveView;
     titleShown_ = r.liveTitleShown;
     state_.measurementText = r.liveMeasurementText;

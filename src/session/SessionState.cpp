@@ -127,11 +127,47 @@ int MatchEntry(const QStringList &entries, const QString &text)
     return -1;
 }
 
+namespace {
+
+// The boxes whose entry, not their text, is what a sweep start sends: their padded entries
+// ("  10kHz") are matched by typed text without the padding.
+bool SentByEntry(const ChoiceSpec &spec)
+{
+    return spec.member == &SessionState::rbwBox || spec.member == &SessionState::averageBox;
+}
+
+int MatchEntryIgnoringBlanks(const QStringList &entries, const QString &text)
+{
+    const auto bare = [](QString t) { return t.remove(u' '); };
+    const QString typed = bare(text);
+    if (typed.isEmpty())
+        return -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (bare(entries[i]).compare(typed, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 Choice ChoiceForText(const ChoiceSpec &spec, const QString &text)
 {
-    const int index = MatchEntry(spec.items, text);
+    int index = MatchEntry(spec.items, text);
+    if (index < 0 && SentByEntry(spec))
+        index = MatchEntryIgnoringBlanks(spec.items, text);
     // A case-insensitive match still shows the entry's own text.
     return index >= 0 ? Choice{spec.items.at(index), index} : Choice{text, -1};
+}
+
+Choice ChoiceForNumber(const ChoiceSpec &spec, int number)
+{
+    for (int i = 0; i < spec.items.size(); ++i) {
+        Choice entry(spec.items.at(i), i);
+        if (entry.number == number)
+            return entry;
+    }
+    return Choice(QString::number(number));
 }
 
 SessionState::SessionState()

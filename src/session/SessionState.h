@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/Choice.h"
 #include "core/Decimal.h"
-#include "sweep/SpinBoxTable.h"
+#include "core/SpinBoxTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,14 +11,6 @@
 #include <span>
 
 namespace QV {
-
-// An editable drop-down's value: its text and the entry it selects (-1 when the text is none).
-struct Choice {
-    QString text;
-    int index = -1;
-
-    friend bool operator==(const Choice &, const Choice &) = default;
-};
 
 // The entry whose text equals `text`, exactly first, then ignoring case; -1 if none.
 int MatchEntry(const QStringList &entries, const QString &text);
@@ -71,6 +64,13 @@ struct SessionState {
     int subtract = 0;
     QString measurementText;
     Decimal centerStep; // the center box's arrow step, set by each sweep start
+    // The last whole number of each LO and RX box's text: what the settings file keeps.
+    int firstLO = 1;
+    int secondLO = 0;
+    int thirdLO = -1;
+    int RX = 0;
+    // The averaging mode the trace accumulates with: that of the last entry chosen.
+    int averaging = 0;
 
     friend bool operator==(const SessionState &, const SessionState &) = default;
 };
@@ -112,7 +112,11 @@ const ChoiceSpec *FindChoice(Choice SessionState::*member);
 const ChoiceSpec *FindChoice(const QString &name);
 const DecimalSpec *FindDecimal(Decimal SessionState::*member);
 
-// The choice `text` makes in the drop-down of `spec`, as setting the box's text does.
+// The choice `text` makes in the drop-down of `spec`, as setting the box's text does; the RBW and
+// averaging boxes also take an entry's text typed without its padding blanks.
 Choice ChoiceForText(const ChoiceSpec &spec, const QString &text);
+// The choice a count makes in the drop-down of `spec`: the entry that holds it, as picking it from
+// the list gives, else the count's own text.
+Choice ChoiceForNumber(const ChoiceSpec &spec, int number);
 
 } // namespace QV

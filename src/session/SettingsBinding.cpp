@@ -1,5 +1,6 @@
 #include "session/SettingsBinding.h"
 
+#include "core/InstrumentLimits.h"
 #include "core/NumberFormat.h"
 #include "session/Session.h"
 
@@ -36,8 +37,7 @@ Binding choiceText(F field, QString R::*value, Choice S::*box)
 // A drop-down of whole numbers kept as a number in the file.
 Binding choiceNumber(F field, std::int32_t R::*value, Choice S::*box)
 {
-    return {field,
-            [=](const Session &s, R &r) { r.*value = ParseWholeNumber((s.state().*box).text).value_or(0); },
+    return {field, [=](const Session &s, R &r) { r.*value = (s.state().*box).number.value_or(0); },
             [=](Session &s, const R &r) { return s.setChoice(box, QString::number(r.*value)); }};
 }
 
@@ -93,32 +93,26 @@ const std::vector<Binding> &Bindings()
     static const std::vector<Binding> table{
         rangeBox(F::CenterHz, &R::centerHz, &S::centerFreqBox, &Session::GetCenter),
         rangeBox(F::SpanHz, &R::spanHz, &S::spanFreqBox, &Session::GetSpan),
-        // Point counts the analyzer cannot sweep are refused on reading, not built into a trace.
+        // Any text goes into the box; a count the analyzer cannot sweep is refused by the start and
+        // never built into a trace.
         {F::MPointsText, [](const Session &s, R &r) { r.mPointsText = s.state().mPointsBox.text; },
-         [](Session &s, const R &r) {
-             const auto points = ParseWholeNumber(r.mPointsText);
-             if (points && (*points < 1 || *points > kMaxPoints))
-                 return false;
-             return s.setChoice(&S::mPointsBox, r.mPointsText);
-         }},
+         [](Session &s, const R &r) { return s.setChoice(&S::mPointsBox, r.mPointsText); }},
         choiceText(F::AverageText, &R::averageText, &S::averageBox),
-        {F::FirstIF, [](const Session &s, R &r) { r.firstIF = s.sweep().firstIF; },
+        {F::FirstIF, [](const Session &s, R &r) { r.firstIF = s.state().firstIFBox.truncated(); },
          [](Session &s, const R &r) { return s.setDecimal(&S::firstIFBox, Decimal::exact(r.firstIF)); }},
-        {F::SecondIF, [](const Session &s, R &r) { r.secondIF = s.sweep().secondIF; },
+        {F::SecondIF, [](const Session &s, R &r) { r.secondIF = s.state().secondIFBox.truncated(); },
          [](Session &s, const R &r) { return s.setDecimal(&S::secondIFBox, Decimal::exact(r.secondIF)); }},
-        {F::ThirdIF, [](const Session &s, R &r) { r.thirdIF = s.sweep().thirdIF; },
+        {F::ThirdIF, [](const Session &s, R &r) { r.thirdIF = s.state().thirdIFBox.truncated(); },
          [](Session &s, const R &r) { return s.setDecimal(&S::thirdIFBox, Decimal::exact(r.thirdIF)); }},
-        {F::FirstLO, [](const Session &s, R &r) { r.firstLO = s.sweep().firstLO; },
+        {F::FirstLO, [](const Session &s, R &r) { r.firstLO = s.state().firstLO; },
          [](Session &s, const R &r) { return s.setChoice(&S::firstLOBox, QString::number(r.firstLO)); }},
-        {F::SecondLO, [](const Session &s, R &r) { r.secondLO = s.sweep().secondLO; },
+        {F::SecondLO, [](const Session &s, R &r) { r.secondLO = s.state().secondLO; },
          [](Session &s, const R &r) { return s.setChoice(&S::secondLOBox, QString::number(r.secondLO)); }},
-        {F::ThirdLO, [](const Session &s, R &r) { r.thirdLO = s.sweep().thirdLO; },
+        {F::ThirdLO, [](const Session &s, R &r) { r.thirdLO = s.state().thirdLO; },
          [](Session &s, const R &r) { return s.setChoice(&S::thirdLOBox, QString::number(r.thirdLO)); }},
-        {F::Speed, [](const Session &s, R &r) { r.speed = s.sweep().speed; },
-         [](Session &s, const R &r) {
-             s.sweep().speed = r.speed;
-             return s.setDecimal(&S::speedBox, Decimal::exact(r.speed));
-         }},
+        {F::Speed,
+         [](const Session &s, R &r) { r.speed = static_cast<std::int32_t>(s.state().speedBox.truncated()); },
+         [](Session &s, const R &r) { return s.setDecimal(&S::speedBox, Decimal::exact(r.speed)); }},
         // The levels in force, not the box's text, which may be half typed.
         {F::MaxLevel, [](const Session &s, R &r) { r.maxLevel = s.state().maxLevel; },
          [](Session &s, const R &r) {
@@ -158,7 +152,7 @@ const std::vector<Binding> &Bindings()
         choiceText(F::FirstTimesText, &R::firstTimesText, &S::firstTimesBox),
         choiceText(F::SecondTimesText, &R::secondTimesText, &S::secondTimesBox),
         choiceText(F::ThirdTimesText, &R::thirdTimesText, &S::thirdTimesBox),
-        {F::RX, [](const Session &s, R &r) { r.RX = s.sweep().RX; },
+        {F::RX, [](const Session &s, R &r) { r.RX = s.state().RX; },
          [](Session &s, const R &r) { return s.setChoice(&S::RXBox, QString::number(r.RX)); }},
         text(F::PeakWidthText, &R::peakWidthText, &S::peakWidthBox),
         text(F::PeakDeltaText, &R::peakDeltaText, &S::peakDeltaBox),

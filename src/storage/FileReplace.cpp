@@ -1,5 +1,7 @@
 #include "storage/FileReplace.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -25,8 +27,30 @@ bool WriteFully(QIODevice &device, QByteArrayView bytes)
     return true;
 }
 
+namespace {
+
+// A device or a FIFO cannot be replaced by a renamed file without becoming a plain file; it gets the
+// bytes itself, and its own write errors (a full device) are the answer.
+StorageResult WriteInPlace(const QString &path, const std::function<StorageResult(QIODevice &)> &write)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {false, WriteFailureReason(file)};
+    return write(file);
+}
+
+bool IsSpecialFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+} // namespace
+
 StorageResult ReplaceFile(const QString &path, const std::function<StorageResult(QIODevice &)> &write)
 {
+    if (IsSpecialFile(path))
+        return WriteInPlace(path, write);
     QSaveFile file(path);
     // Unbuffered, so a failing write is seen by WriteFully with its reason rather than later in a flush
     // that keeps only "Unknown error".

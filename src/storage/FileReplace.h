@@ -24,7 +24,7 @@ QString WriteFailureReason(const QIODevice &device);
 // temporary file in the same folder, which is renamed over the target only after a complete write;
 // when anything fails the old file stays byte for byte, no temporary file is left, and the result
 // names the reason. A new file gets the usual permissions (0666 less the umask), an existing one
-// keeps its own.
+// keeps its own. A path naming a device or a FIFO is written in place and never replaced.
 StorageResult ReplaceFile(const QString &path, const std::function<StorageResult(QIODevice &)> &write);
 StorageResult ReplaceFile(const QString &path, QByteArrayView bytes);
 

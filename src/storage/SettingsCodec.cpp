@@ -1,5 +1,6 @@
 #include "storage/SettingsCodec.h"
 
+#include "core/InstrumentLimits.h"
 #include "core/NumberFormat.h"
 #include "storage/BinaryFields.h"
 #include "storage/FileReplace.h"
@@ -30,11 +31,6 @@ struct FieldSpec {
     Accept accept = nullptr; // none: every value is taken
 };
 
-bool AcceptPoints(const SettingsRecord &record)
-{
-    return ValidPointCount(record.mPointsText);
-}
-
 // Fields 2 to 46 in file order; the header (field 1) is handled on its own.
 constexpr std::array<FieldSpec, settingsFieldCount - 1> fieldTable{{
     {F::PortName, &R::portName},
@@ -42,7 +38,8 @@ constexpr std::array<FieldSpec, settingsFieldCount - 1> fieldTable{{
     {F::Reserved4, &R::reserved4, true},
     {F::CenterHz, &R::centerHz},
     {F::SpanHz, &R::spanHz},
-    {F::MPointsText, &R::mPointsText, false, &AcceptPoints},
+    // Any points text is read into the box; a sweep start refuses one that is no count.
+    {F::MPointsText, &R::mPointsText},
     {F::AverageText, &R::averageText},
     {F::FirstIF, &R::firstIF},
     {F::SecondIF, &R::secondIF},
@@ -160,7 +157,7 @@ SettingsReadResult Failure(SettingsReadStatus status, int field, QString descrip
 bool ValidPointCount(const QString &pointsText)
 {
     const auto points = ParseWholeNumber(pointsText);
-    return points && *points >= minPointCount && *points <= maxPointCount;
+    return points && PointCountAllowed(*points);
 }
 
 QByteArray EncodeSettings(const SettingsRecord &record)

@@ -25,11 +25,8 @@ inline constexpr char settingsReadErrorText[] =
 inline constexpr char settingsReadErrorCaption[] = "Error in reading configuration";
 inline constexpr char settingsWriteErrorCaption[] = "Configuration File Write Error";
 
-// The point counts the program sweeps with; the points list offers 100 to 100000.
-inline constexpr int minPointCount = 1;
-inline constexpr int maxPointCount = 100'000;
-
-// The text of mPointsBox read as a whole number (blanks around it allowed) lies in that range.
+// The text of mPointsBox read as a whole number (blanks around it allowed) is a point count the
+// analyzer sweeps.
 bool ValidPointCount(const QString &pointsText);
 
 enum class SettingsReadStatus {
@@ -58,8 +55,7 @@ using SettingsFieldApplied = std::function<bool(SettingsField field, const Setti
 QByteArray EncodeSettings(const SettingsRecord &record);
 
 // Reads fields into `record` one at a time; fields after a failure keep the record's previous values.
-// A points text that is not a valid point count is refused like a value the window refuses: the read
-// stops there, before `applied` sees it, and the record keeps its previous text. Bytes after field 46
+// Any points text is read as it is (a sweep start refuses one that is no count). Bytes after field 46
 // are ignored.
 SettingsReadResult DecodeSettings(QByteArrayView bytes, SettingsRecord &record,
                                   const SettingsFieldApplied &applied = {});

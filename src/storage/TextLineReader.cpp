@@ -37,7 +37,13 @@ bool TextLineReader::fill()
 
 std::optional<QString> TextLineReader::readLine()
 {
+    if (lineTooLong_)
+        return std::nullopt;
     qsizetype scanned = start_;
+    const auto refuse = [this] {
+        lineTooLong_ = true;
+        return std::nullopt;
+    };
     for (;;) {
         for (qsizetype i = scanned; i < buffer_.size(); ++i) {
             const QChar c = buffer_.at(i);
@@ -46,7 +52,10 @@ std::optional<QString> TextLineReader::readLine()
             // A CR at the end of the buffer may be the first half of CR LF: look at the next chunk.
             if (c == u'\r' && i + 1 == buffer_.size() && !atEnd_)
                 break;
+            if (i - start_ > maxLineLength)
+                return refuse();
             QString line = buffer_.mid(start_, i - start_);
+            ++linesRead_;
             qsizetype next = i + 1;
             if (c == u'\r' && next < buffer_.size() && buffer_.at(next) == u'\n')
                 ++next;
@@ -54,6 +63,9 @@ std::optional<QString> TextLineReader::readLine()
             return line;
         }
         const qsizetype consumed = buffer_.size() - start_;
+        // One character more than the bound may be a CR waiting for its LF.
+        if (consumed > maxLineLength + 1)
+            return refuse();
         if (!fill()) {
             if (start_ >= buffer_.size())
                 return std::nullopt;
@@ -61,6 +73,9 @@ std::optional<QString> TextLineReader::readLine()
             start_ = buffer_.size();
             if (line.endsWith(u'\r'))
                 line.chop(1);
+            if (line.size() > maxLineLength)
+                return refuse();
+            ++linesRead_;
             return line;
         }
         // fill() moved the unread text to the front; resume where the scan stopped.

@@ -94,13 +94,21 @@ StorageResult ReadData(QIODevice &device, TraceStore &store, bool stored)
         return {false, std::move(description)};
     };
 
+    const auto tooLong = [&] {
+        static_assert(TextLineReader::maxLineLength == 65'536);
+        return fail(QStringLiteral("Line %1 is longer than 65,536 characters").arg(reader.linesRead() + 1));
+    };
     // The header lines are skipped whatever they hold; a file too short for them fails on its first point.
-    for (int i = 0; i < headerLines; ++i)
-        reader.readLine();
+    for (int i = 0; i < headerLines; ++i) {
+        if (!reader.readLine() && reader.lineTooLong())
+            return tooLong();
+    }
     for (std::size_t i = 0; i < points; ++i) {
         const int lineNumber = static_cast<int>(i) + headerLines + 1;
         const auto line = reader.readLine();
         if (!line) {
+            if (reader.lineTooLong())
+                return tooLong();
             return fail(reader.readFailed()
                             ? device.errorString()
                             : QStringLiteral("The file ends at line %1, before point %2 of %3")

@@ -11,14 +11,13 @@ namespace QV {
 
 namespace {
 
-constexpr std::array<DeviceCommandSpec, 11> table{{
+constexpr std::array<DeviceCommandSpec, 10> table{{
     {DeviceCommand::Attenuate, "attenuate {0}", 1},
     {DeviceCommand::SelectOscillator, "v {0}", 1},
     {DeviceCommand::SetOscillator, "o {0}", 1},
     {DeviceCommand::Pause, "pause", 0},
     {DeviceCommand::RbwAuto, "rbw auto", 0},
     {DeviceCommand::Rbw, "rbw {0}", 1},
-    {DeviceCommand::ScanRaw, "scanraw {0} {1} {2}", 3},
     {DeviceCommand::Resume, "resume", 0},
     {DeviceCommand::Version, "version", 0},
     {DeviceCommand::Info, "info", 0},

@@ -9,7 +9,8 @@
 
 namespace QV {
 
-// Every command text the program sends through the command channel.
+// Every command text the program sends through the command channel; the scan's own command is the
+// serial side's, which writes it.
 enum class DeviceCommand {
     Attenuate,        // "attenuate {0}"
     SelectOscillator, // "v {0}"
@@ -17,7 +18,6 @@ enum class DeviceCommand {
     Pause,            // "pause"
     RbwAuto,          // "rbw auto"
     Rbw,              // "rbw {0}"
-    ScanRaw,          // "scanraw {0} {1} {2}"
     Resume,           // "resume"
     Version,          // "version"
     Info,             // "info"

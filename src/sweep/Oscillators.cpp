@@ -1,6 +1,5 @@
 #include "sweep/Oscillators.h"
 
-#include "core/NumberFormat.h"
 #include "sweep/DeviceCommands.h"
 
 #include <cmath>
@@ -9,7 +8,7 @@ namespace QV {
 
 namespace {
 
-const QString &OscillatorText(OscillatorStage stage, const OscillatorSettings &s)
+const Choice &OscillatorNumber(OscillatorStage stage, const OscillatorSettings &s)
 {
     switch (stage) {
     case OscillatorStage::Tracking:
@@ -43,7 +42,7 @@ std::int64_t Correct(std::int64_t freq, int LO, const OscillatorSettings &settin
 bool SetVFO(OscillatorStage stage, std::int64_t freq, const OscillatorSettings &settings,
             std::vector<QString> &commands)
 {
-    const auto n = ParseWholeNumber(OscillatorText(stage, settings));
+    const std::optional<int> n = OscillatorNumber(stage, settings).number;
     if (!n)
         return false;
     if (*n < 0)
@@ -66,9 +65,9 @@ bool OscillatorCommands(std::int64_t centerFreq, std::int64_t firstIF, const Osc
 
 QString InvalidOscillatorText(const OscillatorSettings &settings)
 {
-    for (const QString *text : {&settings.trackingLOBox, &settings.sigGen1LOBox, &settings.sigGen2LOBox}) {
-        if (!ParseWholeNumber(*text))
-            return text->isEmpty() ? QStringLiteral("\"\"") : *text;
+    for (const Choice *box : {&settings.trackingLOBox, &settings.sigGen1LOBox, &settings.sigGen2LOBox}) {
+        if (!box->number)
+            return box->text.isEmpty() ? QStringLiteral("\"\"") : box->text;
     }
     return QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Choice.h"
 #include "core/Decimal.h"
 
 #include <QString>
@@ -12,12 +13,12 @@ namespace QV {
 
 // The auxiliary oscillator boxes of the Settings page, as they stand at a sweep start.
 struct OscillatorSettings {
-    QString trackingLOBox = QStringLiteral("-1"); // oscillator number, "-1" = off
-    Decimal trackingBox;                          // Hz offset
-    bool directCheck = false;                     // relative to the center instead of the first IF
-    QString sigGen1LOBox = QStringLiteral("-1");
+    Choice trackingLOBox = QStringLiteral("-1"); // oscillator number, -1 = off
+    Decimal trackingBox;                         // Hz offset
+    bool directCheck = false;                    // relative to the center instead of the first IF
+    Choice sigGen1LOBox = QStringLiteral("-1");
     Decimal sigGen1Box; // Hz
-    QString sigGen2LOBox = QStringLiteral("-1");
+    Choice sigGen2LOBox = QStringLiteral("-1");
     Decimal sigGen2Box;
     // Parts per 10^9 for oscillators 0, 1, 2 and 3..5: LOCorrection0, 1, 2, 345.
     std::array<Decimal, 4> corrections{};

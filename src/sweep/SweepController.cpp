@@ -1,6 +1,6 @@
 #include "sweep/SweepController.h"
 
-#include "core/NumberFormat.h"
+#include "core/SpinBoxTable.h"
 #include "sweep/DeviceCommands.h"
 
 #include <cmath>
@@ -8,14 +8,6 @@
 namespace QV {
 
 namespace {
-
-const QString runText = QStringLiteral("Run");
-const QString stopText = QStringLiteral("STOP");
-
-bool InTable(int index)
-{
-    return index >= 0 && index < 16;
-}
 
 QString VbwText(double step)
 {
@@ -26,23 +18,19 @@ QString VbwText(double step)
 
 } // namespace
 
-QString ScanRequest::text() const
-{
-    return FormatCommand(DeviceCommand::ScanRaw, {startHz, stopHz, static_cast<std::int64_t>(points)});
-}
-
 SweepController::SweepController(TraceStore &store) : store_(store) {}
 
 std::optional<QString> SweepController::refusal(const SweepSettings &settings) const
 {
-    const auto points = ParseWholeNumber(settings.points);
-    if (!points || *points < 1 || *points > kMaxPoints)
-        return QStringLiteral("The number of points \"%1\" is not a whole number from 1 to %2.")
-            .arg(settings.points.trimmed())
+    const std::optional<int> points = settings.points.number;
+    if (!points || !PointCountAllowed(*points))
+        return QStringLiteral("The number of points \"%1\" is not a whole number from %2 to %3.")
+            .arg(settings.points.text.trimmed())
+            .arg(kMinPoints)
             .arg(kMaxPoints);
-    if (!InTable(settings.averageIndex))
+    if (!settings.averaging)
         return QStringLiteral("Choose an averaging mode from the list.");
-    if (!InTable(settings.rbwIndex))
+    if (!settings.rbw)
         return QStringLiteral("Choose a resolution bandwidth from the list.");
     const QString oscillator = InvalidOscillatorText(settings.oscillators);
     if (!oscillator.isEmpty())
@@ -58,12 +46,29 @@ SweepEffects SweepController::refuse(const QString &text)
     timerTick = 0;
     continous = 0;
     stopCaption_ = false;
-    effects.runCaption = runText;
-    if (scans_.empty()) {
+    if (scans_.empty())
         singleEnabled_ = true;
-        effects.singleEnabled = true;
-    }
     return effects;
+}
+
+void SweepController::appendSettingCommands(std::int64_t center, const SweepSettings &settings, bool pause,
+                                            std::vector<QString> &commands) const
+{
+    commands.push_back(FormatCommand(DeviceCommand::Attenuate, {settings.attenuator}));
+    OscillatorCommands(center, settings.firstIF, settings.oscillators, commands);
+    if (pause)
+        commands.push_back(FormatCommand(DeviceCommand::Pause));
+    // A start has refused a bandwidth that is no entry; a reconnect takes it as "auto".
+    const Bandwidth rbw = settings.rbw.value_or(Bandwidth{});
+    commands.push_back(rbw.isAuto() ? FormatCommand(DeviceCommand::RbwAuto)
+                                    : FormatCommand(DeviceCommand::Rbw, {rbw.kHz()}));
+}
+
+std::vector<QString> SweepController::reconnectCommands(const SweepSettings &settings) const
+{
+    std::vector<QString> commands;
+    appendSettingCommands(centerFreq, settings, false, commands);
+    return commands;
 }
 
 SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings)
@@ -71,7 +76,7 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
     continous = cont;
     if (const auto why = refusal(settings))
         return refuse(*why);
-    if (*ParseWholeNumber(settings.points) != store_.mPoints) {
+    if (*settings.points.number != store_.mPoints) {
         timerTick = 1;
         return {};
     }
@@ -80,8 +85,6 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
         store_.measurement = 0;
 
     SweepEffects effects;
-    averaging = averagingOptions[static_cast<std::size_t>(settings.averageIndex)];
-    attenuation = settings.attenuator;
     const BoundsInput in{MHzToHz(settings.center), MHzToHz(settings.span), settings.logarithmic,
                          settings.normalized,      store_.mPoints,         settings.maxLevel,
                          settings.minLevel};
@@ -89,8 +92,6 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
     centerFreq = bounds.centerFreq;
     minFreq = bounds.minFreq;
     maxFreq = bounds.maxFreq;
-    effects.commands.push_back(FormatCommand(DeviceCommand::Attenuate, {attenuation}));
-    OscillatorCommands(centerFreq, firstIF, settings.oscillators, effects.commands);
 
     int fresh = 0;
     if (precharge == 1) {
@@ -100,13 +101,7 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
     mBucketStepF =
         (static_cast<double>(maxFreq) - static_cast<double>(minFreq)) / static_cast<double>(store_.mPoints);
     effects.display = SweepDisplay{bounds, VbwText(mBucketStepF)};
-
-    effects.commands.push_back(FormatCommand(DeviceCommand::Pause));
-    if (settings.rbwIndex == 0)
-        effects.commands.push_back(FormatCommand(DeviceCommand::RbwAuto));
-    else
-        effects.commands.push_back(FormatCommand(
-            DeviceCommand::Rbw, {bandwidth[static_cast<std::size_t>(settings.rbwIndex)] / 1000.0}));
+    appendSettingCommands(centerFreq, settings, true, effects.commands);
     effects.scan = ScanRequest{minFreq, maxFreq, store_.mPoints};
     scans_.push_back(Scan{minFreq, maxFreq, fresh});
     return effects;
@@ -115,19 +110,13 @@ SweepEffects SweepController::StartSweep(int cont, const SweepSettings &settings
 SweepEffects SweepController::SingleSweep_Click(const SweepSettings &settings)
 {
     singleEnabled_ = false;
-    SweepEffects effects = StartSweep(0, settings);
-    if (!effects.singleEnabled)
-        effects.singleEnabled = singleEnabled_;
-    return effects;
+    return StartSweep(0, settings);
 }
 
 SweepEffects SweepController::RunContinuous(const SweepSettings &settings)
 {
     stopCaption_ = true;
-    SweepEffects effects = StartSweep(1, settings);
-    if (!effects.runCaption)
-        effects.runCaption = stopText;
-    return effects;
+    return StartSweep(1, settings);
 }
 
 SweepEffects SweepController::ContinousSweep_Click(const SweepSettings &settings)
@@ -136,7 +125,6 @@ SweepEffects SweepController::ContinousSweep_Click(const SweepSettings &settings
         return RunContinuous(settings);
     SweepEffects effects;
     effects.commands.push_back(FormatCommand(DeviceCommand::Version));
-    effects.runCaption = runText;
     stopCaption_ = false;
     continous = 0;
     return effects;
@@ -145,8 +133,7 @@ SweepEffects SweepController::ContinousSweep_Click(const SweepSettings &settings
 std::vector<PresetChange> SweepController::autoAttenuate_Click(const SweepSettings &)
 {
     using C = PresetChange::Control;
-    speed = 10;
-    DecimalField span(Decimal::exact(0), Decimal::exact(1000), 3, Decimal::exact(1), Decimal::exact(0));
+    DecimalField span = MakeSpinBox(SpinBox::spanFreqBox);
     SetSpan(span, 200'000'000);
     const Decimal center = HzToMHz(GetSpan(span) / 2).value_or(Decimal::exact(100));
     return {
@@ -181,7 +168,6 @@ SweepEffects SweepController::dataEnd(const SweepSettings &settings, const std::
         return StartSweep(1, settings);
     SweepEffects effects;
     singleEnabled_ = true;
-    effects.singleEnabled = true;
     effects.commands.push_back(FormatCommand(DeviceCommand::Resume));
     return effects;
 }
@@ -206,16 +192,12 @@ SweepEffects SweepController::scanUnanswered(const SweepSettings &settings)
 
 SweepEffects SweepController::endRun()
 {
-    SweepEffects effects;
     stopCaption_ = false;
     continous = 0;
-    effects.runCaption = runText;
     // With nothing left in flight, nothing else would enable "Single" again.
-    if (scans_.empty()) {
+    if (scans_.empty())
         singleEnabled_ = true;
-        effects.singleEnabled = true;
-    }
-    return effects;
+    return {};
 }
 
 SweepEffects SweepController::timer2_Tick(const SweepSettings &settings)
@@ -224,8 +206,8 @@ SweepEffects SweepController::timer2_Tick(const SweepSettings &settings)
         return {};
     // Cleared first, so a failing restart is reported once and not on every tick.
     timerTick = 0;
-    const auto points = ParseWholeNumber(settings.points);
-    if (!points || *points < 1 || *points > kMaxPoints)
+    const std::optional<int> points = settings.points.number;
+    if (!points || !PointCountAllowed(*points))
         return refuse(*refusal(settings));
     store_.SetPoints(*points, minFreq, maxFreq, settings.logarithmic);
     precharge = 1;
@@ -234,49 +216,7 @@ SweepEffects SweepController::timer2_Tick(const SweepSettings &settings)
     return effects;
 }
 
-bool SweepController::averageBox_SelectedIndexChanged(int selectedIndex)
-{
-    if (!InTable(selectedIndex))
-        return false;
-    averaging = averagingOptions[static_cast<std::size_t>(selectedIndex)];
-    precharge = 1;
-    return true;
-}
-
-namespace {
-
-bool CopyWholeNumber(const QString &text, int &field)
-{
-    const auto value = ParseWholeNumber(text);
-    if (!value)
-        return false;
-    field = *value;
-    return true;
-}
-
-} // namespace
-
-bool SweepController::firstLOBox_SelectedIndexChanged(const QString &text)
-{
-    return CopyWholeNumber(text, firstLO);
-}
-
-bool SweepController::secondLOBox_SelectedIndexChanged(const QString &text)
-{
-    return CopyWholeNumber(text, secondLO);
-}
-
-bool SweepController::thirdLOBox_SelectedIndexChanged(const QString &text)
-{
-    return CopyWholeNumber(text, thirdLO);
-}
-
-bool SweepController::RXBox_SelectedIndexChanged(const QString &text)
-{
-    return CopyWholeNumber(text, RX);
-}
-
-AccumulationContext SweepController::accumulationContext(bool logScale, bool subtract) const
+AccumulationContext SweepController::accumulationContext(bool logScale, bool subtract, int averaging) const
 {
     AccumulationContext ctx;
     ctx.minFreq = scans_.empty() ? minFreq : scans_.front().minFreq;

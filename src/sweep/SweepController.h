@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Choice.h"
 #include "core/Decimal.h"
+#include "core/InstrumentLimits.h"
 #include "core/UserMessage.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
@@ -19,18 +21,20 @@
 
 namespace QV {
 
-// What a sweep start reads from the window's controls, taken when the start is made.
+// What a sweep start reads from the session's state, taken when the start is made: every field a
+// start, its chained successors and a reconnect need comes in here.
 struct SweepSettings {
-    Decimal center = Decimal::exact(150);     // centerFreqBox value, MHz
-    Decimal span = Decimal::exact(300);       // spanFreqBox value, MHz
-    QString points = QStringLiteral("  300"); // mPointsBox text
-    int averageIndex = 0;                     // averageBox selected index, -1 for none
-    int rbwIndex = 0;                         // rbwBox selected index, -1 for none
+    Decimal center = Decimal::exact(150);       // centerFreqBox value, MHz
+    Decimal span = Decimal::exact(300);         // spanFreqBox value, MHz
+    Choice points = QStringLiteral("  300");    // mPointsBox: the count, its text for a refusal
+    std::optional<int> averaging = 0;           // averageBox entry's mode; nullopt: no entry
+    std::optional<Bandwidth> rbw = Bandwidth{}; // rbwBox entry; nullopt: no entry
     QString attenuator = QStringLiteral("auto");
     bool logarithmic = false; // logScaleBox
     bool normalized = false;  // normalizeToolStripMenuItem
     int maxLevel = 0;
     int minLevel = -120;
+    std::int64_t firstIF = 433'800'000; // firstIFBox, fraction dropped
     OscillatorSettings oscillators;
 };
 
@@ -45,16 +49,13 @@ struct ScanRequest {
     std::int64_t startHz = 0;
     std::int64_t stopHz = 0;
     int points = 0;
-    // The command as the analyzer receives it.
-    QString text() const;
 };
 
-// Everything a handler asks the window to do, to be applied in this order: display, buttons,
-// the commands (handed to the serial thread as they are), the scan, then the message box.
+// Everything a handler asks the session to do, to be applied in this order: display, the commands
+// (handed to the serial thread as they are), the scan, then the message box. Whether a run is going
+// on and whether Single may be pressed are the controller's running() and singleEnabled().
 struct SweepEffects {
     std::optional<SweepDisplay> display;
-    std::optional<QString> runCaption; // new text of ContinousSweep, "Run" or "STOP"
-    std::optional<bool> singleEnabled; // new enabled state of SingleSweep
     std::vector<QString> commands;
     std::optional<ScanRequest> scan;
     bool traceRebuilt = false; // both series were rebuilt; markers are gone
@@ -84,14 +85,11 @@ struct PresetChange {
     std::variant<std::monostate, QString, int, bool, Decimal> value;
 };
 
-// Sweep control: starting, chaining and stopping sweeps, the fresh-start rule, and the sweep
-// fields. Lives on the window thread; the window reports every posted scan's end exactly once,
-// through dataEnd or scanFailed.
+// Sweep control: starting, chaining and stopping sweeps and the fresh-start rule. Every field a start
+// reads comes with its settings. Lives on the window thread; the session reports every posted
+// scan's end exactly once, through dataEnd or scanFailed.
 class SweepController {
 public:
-    static constexpr std::array<int, 16> bandwidth{0, 3000, 10000, 30000, 100000, 300000, 600000};
-    static constexpr std::array<int, 16> averagingOptions{0, -1, -2, 2, 4, 8, 16, 32};
-
     explicit SweepController(TraceStore &store);
 
     SweepEffects StartSweep(int cont, const SweepSettings &settings);
@@ -112,32 +110,16 @@ public:
     // one cut short): a run goes on with its next sweep, a single sweep ends.
     SweepEffects scanUnanswered(const SweepSettings &settings);
     SweepEffects timer2_Tick(const SweepSettings &settings);
+    // What the analyzer gets back after a reconnect: a sweep start's settings without its scan, at
+    // the last start's center.
+    std::vector<QString> reconnectCommands(const SweepSettings &settings) const;
 
-    // The fresh-start rule: each marks the next sweep as a fresh start.
-    void centerFreqBox_ValueChanged() { precharge = 1; }
-    void spanFreqBox_ValueChanged() { precharge = 1; }
-    void attenuatorBox_SelectedIndexChanged() { precharge = 1; }
-    void tabControl1_SelectedIndexChanged() { precharge = 1; }
-    void logScaleBox_CheckedChanged() { precharge = 1; }
-    void modeBox_SelectedIndexChanged() { precharge = 1; }
-    // False (nothing changed) for an index outside the averaging table.
-    bool averageBox_SelectedIndexChanged(int selectedIndex);
-    // Chart drag, point menu, center double-click, settings loaded.
+    // The fresh-start rule: a change of range, attenuation, mode, averaging, scale or page, a chart
+    // drag, the point menu, a center double-click or settings loaded mark the next sweep.
     void markFreshStart() { precharge = 1; }
 
-    // Field copies of the Settings page boxes. The text handlers return false for a text that is
-    // no whole number and keep the field.
-    void firstIFBox_ValueChanged(Decimal value) { firstIF = value.truncated(); }
-    void secondIFBox_ValueChanged(Decimal value) { secondIF = value.truncated(); }
-    void thirdIFBox_ValueChanged(Decimal value) { thirdIF = value.truncated(); }
-    bool firstLOBox_SelectedIndexChanged(const QString &text);
-    bool secondLOBox_SelectedIndexChanged(const QString &text);
-    bool thirdLOBox_SelectedIndexChanged(const QString &text);
-    void speedBox_ValueChanged(Decimal value) { speed = static_cast<int>(value.truncated()); }
-    bool RXBox_SelectedIndexChanged(const QString &text);
-
-    // The sweep fields AddPoint needs for the scan now being filled.
-    AccumulationContext accumulationContext(bool logScale, bool subtract) const;
+    // The sweep fields AddPoint needs for the scan now being filled; averaging is the mode in force.
+    AccumulationContext accumulationContext(bool logScale, bool subtract, int averaging) const;
     // "{" of the scan now being filled.
     void sweepStarted() { store_.measurement = 0; }
 
@@ -153,17 +135,7 @@ public:
     int continous = 0;
     int timerTick = 0;
     int precharge = 1;
-    int averaging = 0;
     double mBucketStepF = 0.0;
-    QString attenuation = QStringLiteral("auto");
-    std::int64_t firstIF = 433'800'000;
-    std::int64_t secondIF = 0;
-    std::int64_t thirdIF = 10'700'000;
-    int firstLO = 1;
-    int secondLO = 0;
-    int thirdLO = -1;
-    int speed = 30;
-    int RX = 0;
 
 private:
     // What a posted scan fills with: its own range and fresh-start flag.
@@ -175,6 +147,9 @@ private:
 
     std::optional<QString> refusal(const SweepSettings &settings) const;
     SweepEffects refuse(const QString &text);
+    // Attenuation, oscillators, then (after "pause" for a start) the bandwidth.
+    void appendSettingCommands(std::int64_t center, const SweepSettings &settings, bool pause,
+                               std::vector<QString> &commands) const;
     // The run is over: "Run" again, and "Single" too once no scan is left in flight.
     SweepEffects endRun();
 

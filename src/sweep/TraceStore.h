@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InstrumentLimits.h"
 #include "sweep/FrequencyRange.h"
 
 #include <QString>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace QV {
-
-// The largest point count a trace holds: the analyzer's own limit and the longest list entry.
-inline constexpr int kMaxPoints = 100'000;
 
 enum class MarkerStyle : std::uint8_t { None, Cross };
 
@@ -44,7 +42,7 @@ struct AccumulationContext {
 // index and the marker slots. Owned by the window thread; nothing here locks.
 class TraceStore {
 public:
-    static constexpr int psmax = 50;
+    static constexpr int psmax = kMaxMarkers;
 
     // Source of the random start levels: uniform over 0 .. 32767.
     using RandomSource = int (*)();

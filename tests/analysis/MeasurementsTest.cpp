@@ -1,4 +1,5 @@
 #include "TraceFixture.h"
+#include "core/NumberFormat.h"
 
 #include "analysis/Measurements.h"
 #include "analysis/PeakSearch.h"
@@ -18,7 +19,7 @@ QString Search(TraceStore &store, const char *markers, MeasurementChoice choice,
                const QLocale &locale = QLocale::c())
 {
     PeakSearchInputs in;
-    in.markersText = QString::fromLatin1(markers);
+    in.markers = QV::ParseWholeNumber(QString::fromLatin1(markers));
     in.measurement = choice;
     in.spanHz = 10'000'000;
     in.locale = locale;

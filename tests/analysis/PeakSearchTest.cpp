@@ -1,4 +1,5 @@
 #include "TraceFixture.h"
+#include "core/NumberFormat.h"
 
 #include "analysis/PeakSearch.h"
 
@@ -27,7 +28,7 @@ PeakSearchInputs Inputs(const char *width, const char *delta, const char *marker
     PeakSearchInputs in;
     in.peakWidthText = QString::fromLatin1(width);
     in.peakDeltaText = QString::fromLatin1(delta);
-    in.markersText = QString::fromLatin1(markers);
+    in.markers = QV::ParseWholeNumber(QString::fromLatin1(markers));
     in.spanHz = 1000;
     in.locale = QLocale::c();
     return in;

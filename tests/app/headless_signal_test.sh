@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The headless program against the virtual analyzer: SIGINT and SIGTERM end it with exit code 0, and
+# The headless program against the virtual analyzer: SIGINT, SIGTERM and SIGHUP end it with exit code 0, and
 # it never writes the last-settings file.
 #   headless_signal_test.sh SIM APP
 set -euo pipefail
@@ -11,7 +11,7 @@ export XDG_CONFIG_HOME="$work/config"
 setpriv --pdeathsig KILL "$sim" >"$work/sim.out" 2>/dev/null &
 for _ in $(seq 200); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
 pty=$(head -n1 "$work/sim.out")
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
   "$app" --headless --port "$pty" --remote 0 >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
   for _ in $(seq 400); do grep -qx '[0-9]*' "$work/out" 2>/dev/null && break; sleep 0.05; done

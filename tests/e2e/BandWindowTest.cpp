@@ -21,7 +21,7 @@ TEST_F(WindowBands, ChannelPowerBetweenTheManualMarkersIsTheSumOfTheScenesPoints
 {
     startSim({QStringLiteral("--scene"), QStringLiteral("harmonics")});
     Form1 &form = startWindow(sim_->path());
-    form.actions.value(QStringLiteral("channelPowerToolStripMenuItem"))->trigger();
+    form.menuAction(QStringLiteral("channelPowerToolStripMenuItem"))->trigger();
     form.session().placeManualMarker(1, 45.0);
     form.session().placeManualMarker(2, 55.0);
     ASSERT_TRUE(singleSweep());
@@ -44,7 +44,7 @@ TEST_F(WindowBands, OccupiedBandwidthEdgesAreDrawnAroundTheStrongCarrier)
 {
     startSim({QStringLiteral("--scene"), QStringLiteral("harmonics")});
     Form1 &form = startWindow(sim_->path());
-    form.actions.value(QStringLiteral("occupiedBandwidthToolStripMenuItem"))->trigger();
+    form.menuAction(QStringLiteral("occupiedBandwidthToolStripMenuItem"))->trigger();
     ASSERT_TRUE(singleSweep());
 
     const auto &edges = form.session().bandResult().edges;
@@ -60,8 +60,8 @@ TEST_F(WindowBands, OccupiedBandwidthEdgesAreDrawnAroundTheStrongCarrier)
         << form.chart()->title().toStdString();
 
     // The next choice takes the place of this one, and its edges go.
-    form.actions.value(QStringLiteral("minMaxToolStripMenuItem"))->trigger();
-    EXPECT_FALSE(form.actions.value(QStringLiteral("occupiedBandwidthToolStripMenuItem"))->isChecked());
+    form.menuAction(QStringLiteral("minMaxToolStripMenuItem"))->trigger();
+    EXPECT_FALSE(form.menuAction(QStringLiteral("occupiedBandwidthToolStripMenuItem"))->isChecked());
     ASSERT_TRUE(singleSweep());
     EXPECT_FALSE(form.chart()->bandEdges());
 }
@@ -70,7 +70,7 @@ TEST_F(WindowBands, AcprOnM1FindsTheSecondHarmonicInTheSecondUpperChannel)
 {
     startSim({QStringLiteral("--scene"), QStringLiteral("harmonics")});
     Form1 &form = startWindow(sim_->path());
-    form.actions.value(QStringLiteral("aCPRToolStripMenuItem"))->trigger();
+    form.menuAction(QStringLiteral("aCPRToolStripMenuItem"))->trigger();
     // 20 MHz channels every 25 MHz: the upper second one, 90 .. 110 MHz, holds 100 MHz.
     ASSERT_TRUE(form.session().setBandSetup({99.0, 20'000'000, 25'000'000, 20'000'000}));
     form.session().placeManualMarker(1, 50.0);

@@ -24,7 +24,7 @@ protected:
         const std::optional<ManualMarker> marker = form_->session().manualMarkers().marker(n);
         return marker ? marker->mhz : std::nan("");
     }
-    void press(const char *name) { form_->actions.value(QString::fromLatin1(name))->trigger(); }
+    void press(const char *name) { form_->menuAction(QString::fromLatin1(name))->trigger(); }
 
     bool connectClient()
     {
@@ -73,7 +73,7 @@ TEST_F(MarkerFunctions, PointMenuMovesM1BetweenTheScenesCarriers)
     press("pointMenuMarkerToReferenceLevel");
     EXPECT_EQ(form.session().state().maxLevelBox, QStringLiteral("-25"));
     press("pointMenuMarkerToCenter");
-    EXPECT_EQ(form.GetCenter(), 30'000'000);
+    EXPECT_EQ(form.session().GetCenter(), 30'000'000);
 }
 
 TEST_F(MarkerFunctions, KeysReachThePointMenusFunctions)
@@ -115,7 +115,7 @@ TEST_F(MarkerFunctions, RemoteCommandsMoveTheManualMarkers)
     EXPECT_TRUE(send(":CALC:MARK1:SET:RLEV").startsWith("0,"));
     EXPECT_EQ(form.session().state().maxLevelBox, QStringLiteral("-60"));
     EXPECT_TRUE(send(":CALC:MARK1:SET:CENT").startsWith("0,"));
-    EXPECT_EQ(form.GetCenter(), 200'000'000);
+    EXPECT_EQ(form.session().GetCenter(), 200'000'000);
 }
 
 using RemoteChart = MarkerFunctions;

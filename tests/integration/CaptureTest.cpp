@@ -54,21 +54,34 @@ TEST(Capture, DecodesTheAnalyzersScreenPixelForPixel)
     EXPECT_TRUE(rec.log.at(1).startsWith("<<version"));
 }
 
-TEST(Capture, ImageThatStopsHalfwayGivesABlackPictureWithoutMessage)
+TEST(Capture, ImageThatStopsHalfwayKeepsWhatCameAndSaysHowMuch)
 {
-    Simulator sim({"--short-capture", "1000"});
+    Simulator sim({"--short-capture", "1000", "--noise", "0", "--points-per-second", "0"});
     DeviceLink link;
     link.setPortName(sim.path());
     LinkRecorder rec(link);
+    ASSERT_TRUE(scanAndWait(link, rec, 0, 300'000'000, 300));
     link.capture();
     ASSERT_TRUE(waitFor([&] { return !rec.captures.empty(); }));
     const CaptureResult &r = rec.captures.front();
-    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_EQ(r.message, (UserMessage{QStringLiteral("Capture Error"),
+                                      QStringLiteral("Incomplete screen capture (1,000 of 153,600 bytes)"),
+                                      MessageIcon::Error}));
     ASSERT_TRUE(r.replaceImage);
-    QImage black(320, 240, QImage::Format_RGB888);
-    black.fill(Qt::black);
-    EXPECT_EQ(r.image, black);
-    EXPECT_TRUE(rec.messages.empty());
+    // The 500 pixels that came are the screen's; the rest stays black.
+    const QImage expected = expectedScreen(0, 300'000'000, 300);
+    ASSERT_EQ(r.image.size(), expected.size());
+    int kept = 0;
+    bool restBlack = true;
+    for (int i = 0; i < 320 * 240; ++i) {
+        const QRgb got = r.image.pixel(i % 320, i / 320) & 0xFFFFFF;
+        if (i < 500)
+            kept += got == (expected.pixel(i % 320, i / 320) & 0xFFFFFF);
+        else
+            restBlack = restBlack && got == 0;
+    }
+    EXPECT_EQ(kept, 500);
+    EXPECT_TRUE(restBlack);
 }
 
 TEST(Capture, PortThatCannotBeOpenedKeepsThePictureAndSaysWhy)

@@ -1,6 +1,8 @@
 #include "LinkRecorder.h"
 #include "Simulator.h"
 
+#include <QSerialPort>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -88,6 +90,10 @@ TEST(Discovery, DialogProbeFindsALateAnalyzerAndSkipsBadPorts)
 TEST(Discovery, OpenPortReportsTheFailureOrLeavesMockupClosed)
 {
     Simulator sim;
+    // Another program's hold on a port, as a terminal program or a second instance keeps it.
+    Simulator held;
+    QSerialPort holder(held.path());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
     DeviceLink link;
     struct OpenCase {
         QString name;
@@ -98,6 +104,7 @@ TEST(Discovery, OpenPortReportsTheFailureOrLeavesMockupClosed)
     const OpenCase cases[] = {
         {sim.path(), true, {}, true},
         {missingPort(), false, QStringLiteral("QSerialPort::DeviceNotFoundError: "), false},
+        {held.path(), false, held.path() + QStringLiteral(" is in use by another program"), false},
         {QStringLiteral("Mockup"), true, {}, false},
     };
     for (const OpenCase &c : cases) {
@@ -107,7 +114,7 @@ TEST(Discovery, OpenPortReportsTheFailureOrLeavesMockupClosed)
         ASSERT_TRUE(waitFor([result] { return result->has_value(); }));
         EXPECT_EQ((*result)->first, c.ok);
         EXPECT_TRUE((*result)->second.startsWith(c.failurePrefix)) << (*result)->second.toStdString();
-        if (!c.ok) {
+        if (!c.ok && c.name != held.path()) {
             EXPECT_TRUE((*result)->second.endsWith("(" + c.name + ")"));
         }
         EXPECT_EQ(link.isOpen(), c.open);

@@ -55,6 +55,9 @@ TEST_F(HeadlessRecording, DurationEndsTheRunWithEverySweepEndRecordedOnce)
     const RecordingDescription description = RecordingSchema::readDescription(reader.db());
     EXPECT_FALSE(description.programVersion.isEmpty());
     EXPECT_EQ(description.portName, sim.path());
+    EXPECT_TRUE(description.analyzerInfo.contains(QLatin1String("Rodedu")))
+        << description.analyzerInfo.toStdString();
+    EXPECT_FALSE(description.analyzerInfo.contains(QLatin1String("ch>")));
 }
 
 TEST_F(HeadlessRecording, KillNineLosesAtMostTheLastSecond)
@@ -131,17 +134,23 @@ TEST_F(HeadlessRecording, AFullDiskStopsTheRecordingButNotTheRun)
     ASSERT_TRUE(QDir().mkpath(disk));
     ASSERT_EQ(QProcess::execute(QStringLiteral("mount"),
                                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                 QStringLiteral("size=256k"), QStringLiteral("tmpfs"), disk}),
+                                 QStringLiteral("size=2m"), QStringLiteral("tmpfs"), disk}),
               0);
     const QString log = file(QStringLiteral("sim.log"));
+    int endsAtFailure = 0;
     int ends = 0;
     int rows = 0;
     QString errors;
     {
         Simulator sim({QStringLiteral("--points-per-second"), "0", QStringLiteral("--log"), log});
         const QString rec = QDir(disk).filePath(QStringLiteral("full.sqlite"));
-        HeadlessRecorder app(config(), sim.path(),
-                             {QStringLiteral("--record"), rec, QStringLiteral("--duration"), "4"});
+        HeadlessRecorder app(config(), sim.path(), {QStringLiteral("--record"), rec});
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return app.errors().contains(QLatin1String("Recording stopped:")); }, kDeadlineMs));
+        endsAtFailure = SweepEndsLogged(log);
+        // The run goes on without its recording.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SweepEndsLogged(log) >= endsAtFailure + 20; }, kDeadlineMs));
+        app.process().terminate();
         const int code = app.waitForExit();
         errors = app.errors();
         EXPECT_EQ(code, 0) << errors.toStdString();
@@ -155,7 +164,8 @@ TEST_F(HeadlessRecording, AFullDiskStopsTheRecordingButNotTheRun)
     EXPECT_EQ(errors.count(QStringLiteral("Recording stopped:")), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("the disk is full"))) << errors.toStdString();
     EXPECT_GT(rows, 0);
-    EXPECT_GT(ends, rows) << "the run ended with the recording";
+    EXPECT_LE(rows, endsAtFailure);
+    EXPECT_GE(ends, endsAtFailure + 20);
 }
 
 } // namespace

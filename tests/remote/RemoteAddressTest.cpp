@@ -22,6 +22,8 @@ TEST(RemoteAddress, ParsesPortWithOptionalAddress)
         {"192.168.1.20:6000", "192.168.1.20", 6000, true},
         {"[::1]:5025", "::1", 5025, false},
         {"[::]:5025", "::", 5025, true},
+        {"[::ffff:127.0.0.1]:5025", "127.0.0.1", 5025, false},
+        {"[::ffff:192.168.1.20]:5025", "192.168.1.20", 5025, true},
         {"65536", nullptr, 0, false},
         {"-1", nullptr, 0, false},
         {"+5025", nullptr, 0, false},

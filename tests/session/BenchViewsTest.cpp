@@ -22,7 +22,7 @@ TEST_F(BenchViews, HoldsFollowTheLiveTraceAndClearOnEveryFreshStart)
     startSim();
     RecordedSession &r = newSession();
     Session &s = r.session;
-    s.startUp(QString(), sim_->path());
+    s.startUp(QString(), analyzerPort());
     // Min/max hold in the "Average" box is a different thing: the overlays run beside it.
     ASSERT_TRUE(s.setChoice(&SessionState::averageBox, QStringLiteral("4")));
     ASSERT_TRUE(singleSweep(r));
@@ -51,7 +51,7 @@ TEST_F(BenchViews, SubtractShowsTheDifferenceAroundZeroAndTheAnnotationNamesTheS
     startSim();
     RecordedSession &r = newSession();
     Session &s = r.session;
-    s.startUp(QString(), sim_->path());
+    s.startUp(QString(), analyzerPort());
     EXPECT_TRUE(s.annotation().isEmpty()) << "nothing was swept yet";
     ASSERT_TRUE(singleSweep(r));
     EXPECT_TRUE(s.annotation().startsWith(QStringLiteral("RBW auto  Att auto  300 pts  ")))
@@ -60,18 +60,28 @@ TEST_F(BenchViews, SubtractShowsTheDifferenceAroundZeroAndTheAnnotationNamesTheS
     EXPECT_DOUBLE_EQ(s.view().yMaximum, 0.0);
     EXPECT_DOUBLE_EQ(s.view().yMinimum, -120.0);
 
-    // Stored trace all zeros: the difference is the trace itself, about -25 .. -95 dB, shown on a
-    // symmetric axis instead of being clipped at 0.
+    // Subtraction shows the difference around 0 dB with the level fields' height, at once and after
+    // every sweep; the holds start over, since they were taken in other units.
+    ASSERT_GT(s.holds().sweeps(), 0);
     s.toggleSubtract();
     ASSERT_TRUE(s.state().subtractToolStripMenuItem);
+    EXPECT_DOUBLE_EQ(s.view().yMaximum, 60.0);
+    EXPECT_DOUBLE_EQ(s.view().yMinimum, -60.0);
+    EXPECT_EQ(s.holds().sweeps(), 0);
     ASSERT_TRUE(singleSweep(r));
-    EXPECT_DOUBLE_EQ(s.view().yMaximum, -s.view().yMinimum);
-    EXPECT_GE(s.view().yMaximum, 90.0);
-    EXPECT_LE(s.view().yMaximum, 160.0);
-    // Off again: the level boxes' range.
+    EXPECT_DOUBLE_EQ(s.view().yMaximum, 60.0);
+    EXPECT_DOUBLE_EQ(s.view().yMinimum, -60.0);
+    s.setText(&SessionState::maxLevelBox, QStringLiteral("10"));
+    s.setText(&SessionState::minLevelBox, QStringLiteral("-90"));
+    ASSERT_TRUE(singleSweep(r));
+    EXPECT_DOUBLE_EQ(s.view().yMaximum, 50.0);
+    EXPECT_DOUBLE_EQ(s.view().yMinimum, -50.0);
+    // Off again: the level boxes' range, and the holds start over once more.
+    ASSERT_GT(s.holds().sweeps(), 0);
     s.toggleSubtract();
-    EXPECT_DOUBLE_EQ(s.view().yMaximum, 0.0);
-    EXPECT_DOUBLE_EQ(s.view().yMinimum, -120.0);
+    EXPECT_DOUBLE_EQ(s.view().yMaximum, 10.0);
+    EXPECT_DOUBLE_EQ(s.view().yMinimum, -90.0);
+    EXPECT_EQ(s.holds().sweeps(), 0);
 }
 
 TEST_F(BenchViews, ManualMarkersReadEachSweepAndGoWhenTheRangeLeavesThem)
@@ -79,7 +89,7 @@ TEST_F(BenchViews, ManualMarkersReadEachSweepAndGoWhenTheRangeLeavesThem)
     startSim();
     RecordedSession &r = newSession();
     Session &s = r.session;
-    s.startUp(QString(), sim_->path());
+    s.startUp(QString(), analyzerPort());
     ASSERT_TRUE(singleSweep(r)); // 0 .. 300 MHz
     s.placeManualMarker(1, 30.0);
     s.placeManualMarker(2, 144.0);

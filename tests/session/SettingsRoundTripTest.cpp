@@ -105,13 +105,13 @@ TEST_F(SettingsRoundTrip, OscillatorNumbersOutsideTheirListsAreWrittenBackAsRead
         std::int32_t SettingsRecord::*field;
         Choice SessionState::*box;
         std::int32_t value;
-        int SweepController::*copy; // null: the box has no copy
+        int SessionState::*copy; // null: the box has no number kept beside it
     };
     const Row rows[] = {
-        {"firstLO", &SettingsRecord::firstLO, &SessionState::firstLOBox, 7, &SweepController::firstLO},
-        {"secondLO", &SettingsRecord::secondLO, &SessionState::secondLOBox, 8, &SweepController::secondLO},
-        {"thirdLO", &SettingsRecord::thirdLO, &SessionState::thirdLOBox, -7, &SweepController::thirdLO},
-        {"RX", &SettingsRecord::RX, &SessionState::RXBox, 9, &SweepController::RX},
+        {"firstLO", &SettingsRecord::firstLO, &SessionState::firstLOBox, 7, &SessionState::firstLO},
+        {"secondLO", &SettingsRecord::secondLO, &SessionState::secondLOBox, 8, &SessionState::secondLO},
+        {"thirdLO", &SettingsRecord::thirdLO, &SessionState::thirdLOBox, -7, &SessionState::thirdLO},
+        {"RX", &SettingsRecord::RX, &SessionState::RXBox, 9, &SessionState::RX},
         {"trackingLO", &SettingsRecord::trackingLO, &SessionState::trackingLOBox, 10, nullptr},
         {"sigGen1LO", &SettingsRecord::sigGen1LO, &SessionState::sigGen1LOBox, 11, nullptr},
         {"sigGen2LO", &SettingsRecord::sigGen2LO, &SessionState::sigGen2LOBox, 12, nullptr},
@@ -129,7 +129,7 @@ TEST_F(SettingsRoundTrip, OscillatorNumbersOutsideTheirListsAreWrittenBackAsRead
     for (const Row &r : rows) {
         EXPECT_EQ(s.session.state().*r.box, (Choice{QString::number(r.value), -1})) << r.name;
         if (r.copy) {
-            EXPECT_EQ(s.session.sweep().*r.copy, r.value) << r.name;
+            EXPECT_EQ(s.session.state().*r.copy, r.value) << r.name;
         }
     }
 
@@ -155,12 +155,12 @@ void PrintTo(const PointsRow &row, std::ostream *os)
 
 class RefusedPoints : public SessionHarness, public ::testing::WithParamInterface<PointsRow> {};
 
-TEST_P(RefusedPoints, PointCountOutOfRangeIsRefusedAndTheTraceKeepsItsLength)
+TEST_P(RefusedPoints, PointsTextThatIsNoCountIsReadAndRefusedByTheStartAndTheTraceKeepsItsLength)
 {
     SettingsRecord record;
-    record.centerHz = 100'000'000; // before the points field: applied
+    record.centerHz = 100'000'000; // before the points field
     record.mPointsText = QString::fromLatin1(GetParam().points);
-    record.averageText = QStringLiteral("4"); // after it: never reached
+    record.averageText = QStringLiteral("4"); // after it: read all the same
     const QString file = tempPath(QStringLiteral("points.cfg"));
     ASSERT_TRUE(QV::WriteConfiguration(file, record).ok);
 
@@ -171,13 +171,19 @@ TEST_P(RefusedPoints, PointCountOutOfRangeIsRefusedAndTheTraceKeepsItsLength)
         s.session.startUp(QString());
         s.session.ReadConfiguration(file);
     }
-    EXPECT_EQ(s.countMessages(QString::fromLatin1(settingsReadErrorText)), 1)
+    EXPECT_EQ(s.countMessages(QString::fromLatin1(settingsReadErrorText)), 0)
         << s.messageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(s.session.GetCenter(), 100'000'000);
-    EXPECT_EQ(s.session.state().mPointsBox.text, QStringLiteral("300"));
-    EXPECT_EQ(s.session.state().averageBox.text, QStringLiteral("Off"));
+    EXPECT_EQ(s.session.state().mPointsBox.text, QString::fromLatin1(GetParam().points));
+    EXPECT_EQ(s.session.state().averageBox.text, QStringLiteral("4"));
     EXPECT_EQ(s.session.trace().size(), 300);
-    // A deferred restart, if one had been armed, would rebuild the trace now.
+    // The start refuses the text as it refuses a typed one, and builds no trace from it.
+    s.session.SingleSweep_Click();
+    EXPECT_EQ(
+        std::count_if(s.messages.begin(), s.messages.end(),
+                      [](const UserMessage &m) { return m.caption == QLatin1String("Sweep not started"); }),
+        1)
+        << s.messageTexts().join(QLatin1Char('\n')).toStdString();
     s.session.timer2_Tick();
     EXPECT_EQ(s.session.trace().size(), 300);
     EXPECT_EQ(s.session.trace().mPoints, 300);
@@ -189,6 +195,30 @@ INSTANTIATE_TEST_SUITE_P(SettingsRoundTrip, RefusedPoints,
                                            PointsRow{"OneOverTheLimit", "100001", true},
                                            PointsRow{"Zero", "0", true}),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// A speed the box refuses stops the reading there and never reaches the next save.
+TEST_F(SettingsRoundTrip, RefusedSpeedIsNotWrittenBack)
+{
+    for (const std::int32_t speed : {-1, 10'001}) {
+        SCOPED_TRACE(speed);
+        SettingsRecord record;
+        record.speed = speed;
+        const QString in = tempPath(QStringLiteral("speed.cfg"));
+        ASSERT_TRUE(QV::WriteConfiguration(in, record).ok);
+
+        RecordedSession &s = newSession();
+        s.session.startUp(QString());
+        s.session.ReadConfiguration(in);
+        EXPECT_EQ(s.countMessages(QString::fromLatin1(settingsReadErrorText)), 1);
+        EXPECT_EQ(s.session.state().speedBox, Decimal::exact(30));
+
+        const QString out = tempPath(QStringLiteral("speed-out.cfg"));
+        ASSERT_TRUE(s.session.WriteConfiguration(out));
+        SettingsRecord written;
+        ASSERT_TRUE(QV::ReadConfiguration(out, written).ok());
+        EXPECT_EQ(written.speed, 30);
+    }
+}
 
 // --- damaged files --------------------------------------------------------------------------------
 

@@ -13,10 +13,13 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace QV {
@@ -177,6 +180,67 @@ TEST(SafeWrite, NewFilesGetTheUsualPermissionsAndOldOnesKeepTheirs)
         EXPECT_EQ(info.st_mode & 0777, 0640u);
     }
     umask(previous);
+}
+
+// A full device of the test's own where it may make one, so that a writer which wrongly replaces it
+// cannot take the system's /dev/full with it; without that right /dev cannot be written into either.
+QString FullDevice(const QTemporaryDir &dir)
+{
+    const QString own = dir.filePath("full");
+    if (mknod(QFile::encodeName(own).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+        return own;
+    return QStringLiteral("/dev/full");
+}
+
+TEST(SafeWrite, DevicesAndFifosAreWrittenInPlaceAndStayWhatTheyAre)
+{
+    for (const Writer &writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        QTemporaryDir dir;
+        const QString whole = dir.filePath("whole");
+        ASSERT_TRUE(writer.write(whole).ok);
+
+        // A full device fails with its own reason and stays a device.
+        const QString device = FullDevice(dir);
+        const StorageResult full = writer.write(device);
+        EXPECT_FALSE(full.ok);
+        EXPECT_EQ(full.description.toStdString(), std::strerror(ENOSPC));
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(device).constData(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+        // A FIFO hands every byte to its reader and stays a FIFO. The reading end is opened first, for
+        // reading and writing, so the writer's open never waits and the reader can be woken below.
+        const QString fifo = dir.filePath("fifo");
+        const QByteArray fifoName = QFile::encodeName(fifo);
+        ASSERT_EQ(mkfifo(fifoName.constData(), 0600), 0);
+        const int fd = ::open(fifoName.constData(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        const qsizetype expected = Contents(whole).size();
+        QByteArray received;
+        std::thread reader([&] {
+            char chunk[4096];
+            while (received.size() < expected) {
+                const ssize_t n =
+                    ::read(fd, chunk, std::min<std::size_t>(sizeof chunk, expected - received.size()));
+                if (n <= 0)
+                    break;
+                received.append(chunk, n);
+            }
+        });
+        const StorageResult piped = writer.write(fifo);
+        const bool stillFifo = stat(fifoName.constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+        if (!piped.ok || !stillFifo) {
+            // Nothing more is coming: fill the reader up so it ends, with bytes that cannot match.
+            const QByteArray filler(expected, '\xA5');
+            (void)!::write(fd, filler.constData(), static_cast<std::size_t>(filler.size()));
+        }
+        reader.join();
+        ::close(fd);
+        EXPECT_TRUE(stillFifo);
+        EXPECT_TRUE(piped.ok) << piped.description.toStdString();
+        EXPECT_EQ(received, Contents(whole));
+    }
 }
 
 } // namespace

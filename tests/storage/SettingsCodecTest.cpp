@@ -460,7 +460,7 @@ TEST(SettingsCodec, DoublesKeepTheirExactBitsEvenWhenNotANumber)
     }
 }
 
-TEST(SettingsCodec, PointCountOutsideTheListsRangeIsRefusedAtItsField)
+TEST(SettingsCodec, AnyPointsTextIsReadAndTheFieldsBehindItToo)
 {
     struct Case {
         const char *text;
@@ -485,21 +485,16 @@ TEST(SettingsCodec, PointCountOutsideTheListsRangeIsRefusedAtItsField)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ValidPointCount(QString::fromLatin1(c.text)), c.valid);
 
+        // The text goes into the box as it is; a start refuses a count the analyzer cannot sweep.
         SettingsRecord written = Changed();
         written.mPointsText = QString::fromLatin1(c.text);
         SettingsRecord read;
         const Outcome out = Decode(EncodeSettings(written), read);
-        if (c.valid) {
-            EXPECT_TRUE(out.result.ok());
-            EXPECT_EQ(read.mPointsText, written.mPointsText);
-            continue;
-        }
-        EXPECT_EQ(out.result.status, SettingsReadStatus::Malformed);
-        EXPECT_EQ(out.result.failedField, 7);
-        EXPECT_TRUE(out.result.portNameRead);
-        EXPECT_EQ(out.applied, FieldsUpTo(6)) << "the window never sees the refused count";
-        EXPECT_EQ(read, AppliedUpTo(6)) << "the record keeps its previous points text";
-        EXPECT_EQ(SettingsReadMessages(out.result).size(), 1);
+        SettingsRecord expected = AppliedUpTo(46);
+        expected.mPointsText = written.mPointsText;
+        EXPECT_TRUE(out.result.ok());
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(out.applied, FieldsUpTo(46));
     }
 }
 

@@ -304,5 +304,70 @@ TEST(TraceCsv, StoredTraceShorterThanLiveIsAnErrorNotACrash)
     EXPECT_EQ(store.Storage.points[0].y, -10.0);
 }
 
+// A file of `size` bytes made on demand: the head, then `filler` up to the size. It counts what the
+// reader took, so a test sees whether a long line was read whole.
+class LazyFile : public QIODevice {
+public:
+    LazyFile(QByteArray head, char filler, qint64 size) : head_(std::move(head)), filler_(filler), size_(size)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+    qint64 taken() const { return pos(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        const qint64 n = std::min(maxSize, size_ - at);
+        for (qint64 i = 0; i < n; ++i)
+            data[i] = at + i < head_.size() ? head_[static_cast<qsizetype>(at + i)] : filler_;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray head_;
+    char filler_;
+    qint64 size_;
+};
+
+TEST(TraceCsv, OverlongLinesAreRefusedWithTheirNumberWithoutReadingThemWhole)
+{
+    struct Case {
+        const char *name;
+        QByteArray head;
+        char filler;
+        int line;
+    };
+    const QByteArray points = QByteArray(head) + "0, 1, -10\r\n";
+    const Case cases[] = {
+        {"a point's line", points, 'x', 4},
+        {"NUL bytes", points, '\0', 4},
+        {"the first header line", "sep=,", ' ', 1},
+        {"the first point", QByteArray(head) + "0, 1, ", '7', 3},
+    };
+    constexpr qint64 fileSize = 16 * 1024 * 1024;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LazyFile file(c.head, c.filler, fileSize);
+        TraceStore store = Blank(3);
+        const StorageResult result = ReadData(file, store, false);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.description, QStringLiteral("Line %1 is longer than 65,536 characters").arg(c.line));
+        EXPECT_LT(file.taken(), 512 * 1024) << "the reader kept reading the long line";
+    }
+}
+
+TEST(TraceCsv, ALineOfExactlyTheBoundIsRead)
+{
+    TraceStore store = Blank(1);
+    QByteArray line = "0, 1, -10";
+    line += QByteArray(65'536 - line.size(), ' ');
+    ASSERT_TRUE(ReadBytes(QByteArray(head) + line + "\r\n", store, false).ok);
+    EXPECT_EQ(store.Measurement.points[0].y, -10.0);
+}
+
 } // namespace
 } // namespace QV

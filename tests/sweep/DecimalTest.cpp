@@ -1,6 +1,6 @@
 #include "core/Decimal.h"
 #include "core/DecimalField.h"
-#include "sweep/SpinBoxTable.h"
+#include "core/SpinBoxTable.h"
 
 #include <gtest/gtest.h>
 
@@ -152,18 +152,6 @@ TEST(DecimalFieldTest, ArrowsStepAndStopAtTheEnds)
     EXPECT_EQ(center.value(), Decimal::exact(1000));
     center.stepBy(-1);
     EXPECT_EQ(center.value(), Decimal::exact(970));
-}
-
-TEST(SpinBoxTableTest, FirstIFStartsJustAboveItsWholeValue)
-{
-    const QV::DecimalField firstIF = QV::MakeSpinBox(QV::SpinBox::firstIFBox);
-    EXPECT_EQ(firstIF.value().truncated(), 433'800'000);
-    EXPECT_EQ(firstIF.text(english, true).toStdString(), "433,800,000");
-    for (const QV::SpinBoxSpec &spec : QV::SpinBoxSpecs()) {
-        EXPECT_EQ(&QV::Spec(spec.box), &spec) << spec.name;
-        EXPECT_LE(spec.minimum, spec.initial) << spec.name;
-        EXPECT_LE(spec.initial, spec.maximum) << spec.name;
-    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "sweep/FrequencyRange.h"
-#include "sweep/SpinBoxTable.h"
+#include "core/SpinBoxTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using QV::Decimal;
@@ -13,7 +15,8 @@ std::vector<std::string> Commands(const SweepEffects &e)
     for (const QString &c : e.commands)
         out.push_back(c.toStdString());
     if (e.scan)
-        out.push_back(e.scan->text().toStdString());
+        out.push_back("scanraw " + std::to_string(e.scan->startHz) + ' ' + std::to_string(e.scan->stopHz) +
+                      ' ' + std::to_string(e.scan->points));
     return out;
 }
 
@@ -36,12 +39,12 @@ protected:
                 settings.points = std::get<QString>(change.value);
                 break;
             case C::averageBoxText:
-                if (settings.averageIndex != 0)
-                    controller.averageBox_SelectedIndexChanged(0);
-                settings.averageIndex = 0;
+                if (settings.averaging != 0)
+                    controller.markFreshStart();
+                settings.averaging = 0;
                 break;
             case C::rbwBoxIndex:
-                settings.rbwIndex = std::get<int>(change.value);
+                settings.rbw = QV::BandwidthAt(std::get<int>(change.value));
                 break;
             case C::maxLevel:
                 settings.maxLevel = std::get<int>(change.value);
@@ -57,11 +60,11 @@ protected:
                 break;
             case C::spanFreqBox:
                 settings.span = std::get<Decimal>(change.value);
-                controller.spanFreqBox_ValueChanged();
+                controller.markFreshStart();
                 break;
             case C::centerFreqBox:
                 settings.center = std::get<Decimal>(change.value);
-                controller.centerFreqBox_ValueChanged();
+                controller.markFreshStart();
                 break;
             case C::StartContinuousRun:
                 start = controller.RunContinuous(settings);
@@ -95,10 +98,10 @@ TEST_F(SweepControllerTest, BandwidthAttenuatorAndOscillatorsTakeTheirPlaces)
 {
     const std::pair<int, const char *> rbw[] = {{0, "rbw auto"}, {1, "rbw 3"}, {2, "rbw 10"}, {6, "rbw 600"}};
     for (const auto &[index, command] : rbw) {
-        settings.rbwIndex = index;
+        settings.rbw = QV::BandwidthAt(index);
         EXPECT_EQ(Commands(controller.StartSweep(0, settings))[2], command) << index;
     }
-    settings.rbwIndex = 2;
+    settings.rbw = QV::BandwidthAt(2);
     settings.attenuator = QStringLiteral("10");
     settings.oscillators.sigGen1LOBox = QStringLiteral("2");
     settings.oscillators.sigGen1Box = Decimal::exact(433'800'000);
@@ -130,7 +133,7 @@ TEST_F(SweepControllerTest, VbwShowsThePointStep)
 TEST_F(SweepControllerTest, SingleSweepEnablesSingleAndResumesAtItsEnd)
 {
     SweepEffects e = controller.SingleSweep_Click(settings);
-    EXPECT_EQ(e.singleEnabled, false);
+    EXPECT_FALSE(controller.singleEnabled());
     EXPECT_EQ(Commands(e), defaultStart);
     int peakSearches = 0;
     e = controller.dataEnd(settings, [&] {
@@ -138,7 +141,7 @@ TEST_F(SweepControllerTest, SingleSweepEnablesSingleAndResumesAtItsEnd)
         return true;
     });
     EXPECT_EQ(peakSearches, 1);
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(controller.singleEnabled());
     EXPECT_EQ(Commands(e), Lines{"resume"});
     EXPECT_EQ(controller.scansInFlight(), 0);
 }
@@ -146,7 +149,7 @@ TEST_F(SweepControllerTest, SingleSweepEnablesSingleAndResumesAtItsEnd)
 TEST_F(SweepControllerTest, RunChainsUntilStopThenResumes)
 {
     SweepEffects e = controller.ContinousSweep_Click(settings);
-    EXPECT_EQ(e.runCaption, QStringLiteral("STOP"));
+    EXPECT_TRUE(controller.running());
     EXPECT_EQ(Commands(e), defaultStart);
     for (int sweep = 0; sweep < 3; ++sweep) {
         settings.span = Decimal::exact(100 + sweep); // each chained start reads the settings of its moment
@@ -155,15 +158,15 @@ TEST_F(SweepControllerTest, RunChainsUntilStopThenResumes)
         EXPECT_EQ(Commands(e).back(), "scanraw " + std::to_string(150'000'000 - (100 + sweep) * 500'000) +
                                           " " + std::to_string(150'000'000 + (100 + sweep) * 500'000) +
                                           " 300");
-        EXPECT_FALSE(e.singleEnabled.has_value());
+        EXPECT_TRUE(controller.singleEnabled());
     }
     e = controller.ContinousSweep_Click(settings);
     EXPECT_EQ(Commands(e), Lines{"version"});
-    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
+    EXPECT_FALSE(controller.running());
     EXPECT_EQ(controller.continous, 0);
     e = controller.dataEnd(settings);
     EXPECT_EQ(Commands(e), Lines{"resume"});
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(controller.singleEnabled());
 }
 
 TEST_F(SweepControllerTest, SingleDuringARunQueuesBehindTheScanAndTheChainGoesOn)
@@ -174,7 +177,7 @@ TEST_F(SweepControllerTest, SingleDuringARunQueuesBehindTheScanAndTheChainGoesOn
     EXPECT_EQ(controller.scansInFlight(), 2);
     e = controller.dataEnd(settings);
     EXPECT_TRUE(e.commands.empty()); // the queued start continues the run
-    EXPECT_FALSE(e.singleEnabled.has_value());
+    EXPECT_FALSE(controller.singleEnabled());
     e = controller.dataEnd(settings);
     EXPECT_EQ(Commands(e), defaultStart);
     EXPECT_EQ(controller.scansInFlight(), 1);
@@ -190,7 +193,7 @@ TEST_F(SweepControllerTest, StopWithTwoScansQueuedResumesOnlyAfterTheLast)
     EXPECT_TRUE(controller.dataEnd(settings).commands.empty());
     const SweepEffects e = controller.dataEnd(settings);
     EXPECT_EQ(Commands(e), Lines{"resume"});
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(controller.singleEnabled());
 }
 
 TEST_F(SweepControllerTest, PointCountChangeDuringARunContinuesWithoutResume)
@@ -213,71 +216,51 @@ TEST_F(SweepControllerTest, PointCountChangeDuringARunContinuesWithoutResume)
 
 TEST_F(SweepControllerTest, FreshStartIsWrittenRawOnceThenAccumulates)
 {
-    settings.averageIndex = 4; // averaging 4
+    settings.averaging = 4;
     controller.StartSweep(1, settings);
-    EXPECT_EQ(controller.averaging, 4);
-    EXPECT_TRUE(controller.accumulationContext(false, false).precharging);
+    EXPECT_TRUE(controller.accumulationContext(false, false, 4).precharging);
     controller.dataEnd(settings);
     controller.StartSweep(1, settings);
-    EXPECT_FALSE(controller.accumulationContext(false, false).precharging);
+    EXPECT_FALSE(controller.accumulationContext(false, false, 4).precharging);
 
     // A change marks only the next start; the scan in flight keeps its own flag and range.
-    void (QV::SweepController::*handlers[])() = {&QV::SweepController::centerFreqBox_ValueChanged,
-                                                 &QV::SweepController::spanFreqBox_ValueChanged,
-                                                 &QV::SweepController::attenuatorBox_SelectedIndexChanged,
-                                                 &QV::SweepController::tabControl1_SelectedIndexChanged,
-                                                 &QV::SweepController::logScaleBox_CheckedChanged,
-                                                 &QV::SweepController::modeBox_SelectedIndexChanged,
-                                                 &QV::SweepController::markFreshStart};
-    for (auto handler : handlers) {
-        controller.precharge = 0;
-        (controller.*handler)();
-        EXPECT_EQ(controller.precharge, 1);
-    }
+    controller.precharge = 0;
+    controller.markFreshStart();
+    EXPECT_EQ(controller.precharge, 1);
     settings.center = Decimal::exact(500);
     controller.StartSweep(1, settings); // queued behind the scan in flight
-    EXPECT_FALSE(controller.accumulationContext(false, false).precharging);
-    EXPECT_EQ(controller.accumulationContext(false, false).minFreq, 0);
+    EXPECT_FALSE(controller.accumulationContext(false, false, 4).precharging);
+    EXPECT_EQ(controller.accumulationContext(false, false, 4).minFreq, 0);
     controller.dataEnd(settings);
-    const QV::AccumulationContext next = controller.accumulationContext(false, false);
+    const QV::AccumulationContext next = controller.accumulationContext(false, false, 4);
     EXPECT_TRUE(next.precharging);
     EXPECT_EQ(next.minFreq, 350'000'000);
     EXPECT_EQ(next.averaging, 4);
 }
 
-TEST_F(SweepControllerTest, AveragingSelectionSetsTheModeAndAFreshStart)
-{
-    const std::pair<int, int> cases[] = {{0, 0}, {1, -1}, {2, -2}, {3, 2}, {7, 32}};
-    for (const auto &[index, mode] : cases) {
-        controller.precharge = 0;
-        EXPECT_TRUE(controller.averageBox_SelectedIndexChanged(index));
-        EXPECT_EQ(controller.averaging, mode);
-        EXPECT_EQ(controller.precharge, 1);
-    }
-    controller.precharge = 0;
-    EXPECT_FALSE(controller.averageBox_SelectedIndexChanged(-1));
-    EXPECT_EQ(controller.precharge, 0);
-}
-
 TEST_F(SweepControllerTest, AutoSettingsPresetDefersItsStartUntilTheTraceHasThousandPoints)
 {
-    settings.averageIndex = 2;
+    settings.averaging = -2;
     settings.logarithmic = true;
     settings.attenuator = QStringLiteral("20");
     settings.maxLevel = -10;
     const auto changes = controller.autoAttenuate_Click(settings);
-    EXPECT_EQ(controller.speed, 10);
+    const auto speed = std::find_if(changes.begin(), changes.end(), [](const QV::PresetChange &c) {
+        return c.control == QV::PresetChange::Control::speedBoxValue;
+    });
+    ASSERT_NE(speed, changes.end());
+    EXPECT_EQ(std::get<int>(speed->value), 10);
     ASSERT_EQ(changes.back().control, QV::PresetChange::Control::StartContinuousRun);
     SweepEffects e;
     apply(changes, e);
     EXPECT_EQ(settings.span, Decimal::exact(2000000005, 7));
     EXPECT_EQ(settings.center, Decimal::exact(1000000005, 7));
-    EXPECT_EQ(e.runCaption, QStringLiteral("STOP"));
+    EXPECT_TRUE(controller.running());
     EXPECT_TRUE(e.commands.empty());
     EXPECT_EQ(controller.timerTick, 1);
     e = controller.timer2_Tick(settings);
     EXPECT_EQ(Commands(e), (Lines{"attenuate auto", "pause", "rbw auto", "scanraw 0 200000000 1000"}));
-    EXPECT_EQ(controller.averaging, 0);
+    EXPECT_EQ(settings.averaging, 0);
     ASSERT_TRUE(e.display.has_value());
     EXPECT_FALSE(e.display->xLogarithmic);
     EXPECT_EQ(e.display->yMaximum, 0);
@@ -300,8 +283,8 @@ TEST_F(SweepControllerTest, RefusedStartsLeaveTheButtonsUsable)
                           {"999999999", 0, 0, "-1"}, {"2147483647", 0, 0, "-1"}};
     for (const Case &c : cases) {
         settings.points = QString::fromLatin1(c.points);
-        settings.averageIndex = c.averageIndex;
-        settings.rbwIndex = c.rbwIndex;
+        settings.averaging = QV::AveragingAt(c.averageIndex);
+        settings.rbw = QV::BandwidthAt(c.rbwIndex);
         settings.oscillators.trackingLOBox = QString::fromLatin1(c.oscillator);
         for (bool run : {false, true}) {
             SweepEffects e =
@@ -310,8 +293,8 @@ TEST_F(SweepControllerTest, RefusedStartsLeaveTheButtonsUsable)
             EXPECT_FALSE(e.scan.has_value()) << c.points;
             ASSERT_TRUE(e.message.has_value()) << c.points;
             EXPECT_FALSE(e.message->text.isEmpty());
-            EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
-            EXPECT_EQ(e.singleEnabled, true);
+            EXPECT_FALSE(controller.running());
+            EXPECT_TRUE(controller.singleEnabled());
             EXPECT_FALSE(controller.running());
             EXPECT_EQ(controller.timerTick, 0);
             EXPECT_EQ(controller.scansInFlight(), 0);
@@ -326,8 +309,8 @@ TEST_F(SweepControllerTest, FailureWhileChainingReturnsToRun)
     const SweepEffects e = controller.dataEnd(settings);
     EXPECT_TRUE(e.commands.empty());
     EXPECT_TRUE(e.message.has_value());
-    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_FALSE(controller.running());
+    EXPECT_TRUE(controller.singleEnabled());
 }
 
 TEST_F(SweepControllerTest, FailedDeferredRestartIsReportedOnce)
@@ -338,7 +321,7 @@ TEST_F(SweepControllerTest, FailedDeferredRestartIsReportedOnce)
     settings.points = QStringLiteral("1000x");
     SweepEffects e = controller.timer2_Tick(settings);
     EXPECT_TRUE(e.message.has_value());
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(controller.singleEnabled());
     EXPECT_EQ(store.size(), 300);
     e = controller.timer2_Tick(settings);
     EXPECT_FALSE(e.message.has_value());
@@ -349,15 +332,15 @@ TEST_F(SweepControllerTest, LostScanEndsTheRunAndFreesSingle)
     controller.ContinousSweep_Click(settings);
     controller.SingleSweep_Click(settings);
     SweepEffects e = controller.scanFailed();
-    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
-    EXPECT_FALSE(e.singleEnabled.has_value()); // the queued scan still ends
+    EXPECT_FALSE(controller.running());
+    EXPECT_FALSE(controller.singleEnabled()); // the queued scan still ends
     e = controller.dataEnd(settings);
     EXPECT_EQ(Commands(e), Lines{"resume"});
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(controller.singleEnabled());
 
     controller.SingleSweep_Click(settings);
     e = controller.scanFailed();
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(controller.singleEnabled());
     EXPECT_TRUE(e.commands.empty());
 }
 
@@ -371,13 +354,13 @@ TEST_F(SweepControllerTest, UnansweredScanLeavesARunGoingAndEndsASingle)
     controller.ContinousSweep_Click(settings); // STOP
     e = controller.scanUnanswered(settings);
     EXPECT_FALSE(e.scan.has_value());
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(controller.singleEnabled());
 
     controller.SingleSweep_Click(settings);
     e = controller.scanUnanswered(settings);
     EXPECT_FALSE(e.scan.has_value());
-    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_FALSE(controller.running());
+    EXPECT_TRUE(controller.singleEnabled());
     EXPECT_EQ(controller.scansInFlight(), 0);
 }
 
@@ -387,32 +370,47 @@ TEST_F(SweepControllerTest, FailedPeakSearchEndsTheRunEvenWithAStartQueued)
     controller.ContinousSweep_Click(settings);
     controller.SingleSweep_Click(settings); // queued behind the run's scan
     SweepEffects e = controller.dataEnd(settings, failedSearch);
-    EXPECT_EQ(e.runCaption, QStringLiteral("Run"));
+    EXPECT_FALSE(controller.running());
     EXPECT_FALSE(controller.running());
     EXPECT_FALSE(e.scan.has_value());
-    EXPECT_FALSE(e.singleEnabled.has_value()); // the queued scan still ends
+    EXPECT_FALSE(controller.singleEnabled()); // the queued scan still ends
     // The queued scan's end neither chains a sweep the button no longer shows nor keeps Single off.
     e = controller.dataEnd(settings);
     EXPECT_FALSE(e.scan.has_value());
     EXPECT_EQ(Commands(e), Lines{"resume"});
-    EXPECT_EQ(e.singleEnabled, true);
+    EXPECT_TRUE(controller.singleEnabled());
     EXPECT_EQ(controller.scansInFlight(), 0);
 }
 
-TEST_F(SweepControllerTest, FieldCopiesOfTheSettingsPage)
+TEST_F(SweepControllerTest, TrackingFollowsTheFirstIFOfTheStart)
 {
-    controller.firstIFBox_ValueChanged(Decimal::exact(4338000001, 1));
-    EXPECT_EQ(controller.firstIF, 433'800'000);
-    controller.speedBox_ValueChanged(Decimal::exact(10));
-    EXPECT_EQ(controller.speed, 10);
-    EXPECT_TRUE(controller.thirdLOBox_SelectedIndexChanged(QStringLiteral("-1")));
-    EXPECT_EQ(controller.thirdLO, -1);
-    EXPECT_FALSE(controller.RXBox_SelectedIndexChanged(QStringLiteral("RX")));
-    EXPECT_EQ(controller.RX, 0);
     settings.oscillators.trackingLOBox = QStringLiteral("4");
     settings.oscillators.trackingBox = Decimal::exact(-10'700'000);
-    controller.firstIFBox_ValueChanged(Decimal::exact(433'800'000));
+    settings.firstIF = 433'800'000;
     EXPECT_EQ(Commands(controller.StartSweep(0, settings))[2], "o 423100000");
+}
+
+TEST_F(SweepControllerTest, ReconnectSendsTheStartsSettingsWithoutPauseOrScan)
+{
+    const struct {
+        std::optional<int> rbwIndex; // nullopt: no entry
+        const char *rbw;
+    } cases[] = {{0, "rbw auto"}, {3, "rbw 30"}, {std::nullopt, "rbw auto"}};
+    settings.attenuator = QStringLiteral("10");
+    settings.oscillators.sigGen1LOBox = QStringLiteral("2");
+    settings.oscillators.sigGen1Box = Decimal::exact(433'800'000);
+    settings.oscillators.trackingLOBox = QStringLiteral("4");
+    settings.oscillators.directCheck = true;
+    settings.center = Decimal::exact(100);
+    controller.StartSweep(0, settings);
+    settings.center = Decimal::exact(200); // not yet swept: the reconnect keeps the last start's center
+    for (const auto &c : cases) {
+        settings.rbw = c.rbwIndex ? QV::BandwidthAt(*c.rbwIndex) : std::nullopt;
+        EXPECT_EQ(controller.reconnectCommands(settings),
+                  (std::vector<QString>{QStringLiteral("attenuate 10"), QStringLiteral("v 4"),
+                                        QStringLiteral("o 100000000"), QStringLiteral("v 2"),
+                                        QStringLiteral("o 433800000"), QString::fromLatin1(c.rbw)}));
+    }
 }
 
 } // namespace

@@ -107,7 +107,8 @@ QByteArray reference()
 int main(int argc, char **argv)
 {
     const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-    if (argc != 2 && !check) {
+    // An option it does not know ("--help") is no file to write.
+    if ((argc != 2 && !check) || (!check && argv[1][0] == '-')) {
         std::fprintf(stderr, "usage: %s OUTPUT | --check FILE\n", argv[0]);
         return 2;
     }

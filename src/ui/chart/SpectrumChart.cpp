@@ -128,11 +128,13 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
         series.line->setPen(QPen(color));
         series.line->setLayer(dataLayer_);
     };
+    // A layer draws its children in the order they joined it: the holds go under the live trace,
+    // which is what the user follows.
+    makeLine(maxHold_, QStringLiteral("Max hold"), kMaxHoldColor);
+    makeLine(minHold_, QStringLiteral("Min hold"), kMinHoldColor);
     makeLine(live_, QStringLiteral("Measurement"), kMeasurementColor);
     makeLine(storage_, QStringLiteral("Storage"), kStorageColor);
     storage_.line->setVisible(false);
-    makeLine(maxHold_, QStringLiteral("Max hold"), kMaxHoldColor);
-    makeLine(minHold_, QStringLiteral("Min hold"), kMinHoldColor);
     maxHold_.line->setVisible(false);
     minHold_.line->setVisible(false);
 

@@ -334,18 +334,25 @@ void SpectrumChart::moveMarkers(int first, int last)
 void SpectrumChart::placeLabels()
 {
     const QRectF plot = axisRect()->rect();
-    const auto place = [&plot](ChartLabel *text, bool below) {
-        if (!text->visible())
+    const QCPRange xs = xAxis->range();
+    const QCPRange ys = yAxis->range();
+    // A label whose point is off the axes would be cut at the plot's edge and read as another
+    // frequency there, so it is not drawn.
+    const auto place = [&](ChartLabel *text, bool wanted, bool below) {
+        const QPointF at = text->position->coords();
+        const bool shown = wanted && xs.contains(at.x()) && ys.contains(at.y());
+        text->setVisible(shown);
+        if (!shown)
             return;
         const QSize size = text->textSize();
         const Qt::Alignment alignment = PlaceMarkerLabel(text->position->pixelPosition(), size, plot, below);
         text->setPositionAlignment(alignment);
         text->setPadding(MarkerLabelPadding(alignment));
     };
-    for (ChartLabel *text : markerTexts_)
-        place(text, false);
-    for (ChartLabel *text : manualTexts_)
-        place(text, true);
+    for (std::size_t k = 0; k < markerTexts_.size(); ++k)
+        place(markerTexts_[k], k < markerPoints_.size(), false);
+    for (std::size_t k = 0; k < manualTexts_.size(); ++k)
+        place(manualTexts_[k], manual_[k].has_value(), true);
 }
 
 void SpectrumChart::syncManualMarkers()

@@ -2,7 +2,7 @@
 
 #include "core/Decimal.h"
 #include "core/DecimalField.h"
-#include "sweep/SpinBoxTable.h"
+#include "core/SpinBoxTable.h"
 
 #include <QAbstractSpinBox>
 

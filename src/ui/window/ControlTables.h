@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sweep/SpinBoxTable.h"
+#include "core/SpinBoxTable.h"
 
 #include <QString>
 

@@ -1,6 +1,5 @@
 #include "ui/window/Form1.h"
 
-#include "device/DeviceLink.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/Logger.h"
 #include "ui/window/MessagePresenter.h"
@@ -121,29 +120,33 @@ void Form1::mousePressEvent(QMouseEvent *event)
     QMainWindow::mousePressEvent(event);
 }
 
-void Form1::showMessage(const QString &text, const QString &caption, int icon)
+void Form1::showMessage(const QString &text, const QString &caption, MessageIcon icon)
 {
-    const MessageIcon kind = icon == 2   ? MessageIcon::Error
-                             : icon == 1 ? MessageIcon::Information
-                                         : MessageIcon::None;
-    session_.showMessage({caption, text, kind});
+    session_.showMessage({caption, text, icon});
 }
 
 void Form1::SingleSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
-    session_.SingleSweep_Click();
+    pressStart([this] { session_.SingleSweep_Click(); });
 }
 
 void Form1::ContinousSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
-    session_.ContinousSweep_Click();
+    pressStart([this] { session_.ContinousSweep_Click(); });
 }
 
-void Form1::autoAttenuate_Click()
+void Form1::pressStart(const std::function<void()> &press)
 {
-    session_.autoAttenuate_Click();
+    // While the analyzer is away a start's commands are not sent and its scan fails without a box;
+    // the user who pressed is told so, once for the press.
+    const bool away = session_.reconnecting();
+    const int scansBefore = session_.sweep().scansInFlight();
+    press();
+    if (away && session_.sweep().scansInFlight() > scansBefore)
+        presenter_->show(UserMessage{QStringLiteral("Error"),
+                                     QStringLiteral("Error sending command to Rodedu"), MessageIcon::None});
 }
 
 } // namespace QV

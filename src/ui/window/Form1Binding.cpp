@@ -22,8 +22,15 @@ void Form1::bindControls()
         auto *box = control<ComboBox>(QString::fromLatin1(spec.name));
         const auto member = spec.member;
         auto report = [this, box, member] {
-            if (!showingState_)
-                session_.setChoiceFromView(member, Choice{box->currentText(), box->currentIndex()});
+            if (showingState_)
+                return;
+            // Typed text leaves the box on the entry selected before; only that entry's own text
+            // is that entry, any other text is matched against the list as a settings file is.
+            const int index = box->currentIndex();
+            if (index >= 0 && box->itemText(index) == box->currentText())
+                session_.setChoiceFromView(member, Choice{box->currentText(), index});
+            else
+                (void)session_.setChoice(member, box->currentText());
         };
         connect(box, &QComboBox::currentIndexChanged, this, report);
         connect(box, &QComboBox::currentTextChanged, this, report);

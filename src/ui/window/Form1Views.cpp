@@ -181,7 +181,7 @@ void Form1::openDroppedFile(const QString &path)
         return;
     }
     showMessage(QStringLiteral("Drop a settings file (.cfg), a trace file (.csv) or a recording (.sqlite)."),
-                QStringLiteral("Error"), 2);
+                QStringLiteral("Error"), MessageIcon::Error);
 }
 
 void Form1::setPreferencesFile(const QString &path)

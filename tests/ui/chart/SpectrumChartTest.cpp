@@ -455,7 +455,7 @@ TEST_F(ChartFixture, ManualMarkersShowWhenGiven)
     EXPECT_NE(textItem(QStringLiteral("M2")), nullptr);
 }
 
-TEST_F(ChartFixture, HoldOverlaysAreLinesOverTheLiveTraceWithALegend)
+TEST_F(ChartFixture, HoldOverlaysAreLinesUnderTheLiveTraceWithALegend)
 {
     build(100000);
     std::vector<double> maxHold(100000, -40.0);
@@ -476,15 +476,13 @@ TEST_F(ChartFixture, HoldOverlaysAreLinesOverTheLiveTraceWithALegend)
     EXPECT_LE(vertices(Trace::MaxHold).size(), 2 * chart.axisRect()->width() + 2);
     EXPECT_TRUE(chart.legend->visible());
     EXPECT_EQ(chart.legend->itemCount(), 2);
-    // Drawn over the live trace.
-    EXPECT_GT(chart.traceLine(Trace::MaxHold)
-                  ->layer()
-                  ->children()
-                  .indexOf(const_cast<QV::TraceLine *>(chart.traceLine(Trace::MaxHold))),
-              chart.traceLine(Trace::MaxHold)
-                  ->layer()
-                  ->children()
-                  .indexOf(const_cast<QV::TraceLine *>(chart.traceLine(Trace::Measurement))));
+    // Drawn under the live trace, which stays in sight where they meet.
+    const auto order = [&](Trace t) {
+        return chart.traceLine(t)->layer()->children().indexOf(
+            const_cast<QV::TraceLine *>(chart.traceLine(t)));
+    };
+    EXPECT_LT(order(Trace::MaxHold), order(Trace::Measurement));
+    EXPECT_LT(order(Trace::MinHold), order(Trace::Measurement));
 
     // Holds move where readings arrive.
     readings(50000, {-30.0, -30.0});
@@ -630,6 +628,40 @@ TEST_F(ChartFixture, PassesMouseInputOnAsSignals)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&chart, &leave);
     EXPECT_EQ(left.count(), 1);
+}
+
+TEST_F(ChartFixture, LabelsOfMarkersOutsideTheVisibleAxesAreNotDrawn)
+{
+    build(300);
+    const QString low = QStringLiteral("103.333MHz : -60.00dB");
+    const QString high = QStringLiteral("150MHz : -50.00dB");
+    mark(10, low);
+    mark(150, high);
+    store.Measurement.points[10].y = -60.0;
+    store.Measurement.points[150].y = -50.0;
+    store.touch();
+    chart.setManualMarkers(QV::PlacedMarker{110.0, -80.0, QStringLiteral("M1 110MHz -80dB")}, std::nullopt);
+    chart.refresh();
+    const struct {
+        const char *axes;
+        double xMin, xMax, yMax, yMin;
+        bool lowShown, highShown, manualShown;
+    } cases[] = {
+        {"whole range", 100.0, 200.0, 0.0, -120.0, true, true, true},
+        {"dragged right of both low markers", 120.0, 220.0, 0.0, -120.0, false, true, false},
+        {"levels above the top", 100.0, 200.0, -55.0, -120.0, true, false, true},
+        {"dragged left of the high one", 0.0, 140.0, 0.0, -120.0, true, false, true},
+        {"back to the whole range", 100.0, 200.0, 0.0, -120.0, true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.axes);
+        chart.setXRange(c.xMin, c.xMax, false);
+        chart.setYRange(c.yMax, c.yMin);
+        chart.refresh();
+        EXPECT_EQ(textItem(low) != nullptr, c.lowShown);
+        EXPECT_EQ(textItem(high) != nullptr, c.highShown);
+        EXPECT_EQ(textItem(QStringLiteral("M1 110MHz -80dB")) != nullptr, c.manualShown);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/dialogs/SerialPortSelector.h"
 #include "../../integration/Simulator.h"
 #include "device/DeviceLink.h"
+#include "session/Session.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,9 +45,10 @@ TEST_P(SelectorWithSimulator, ListsAnsweringPortsThenMockupAndOpensTheFirst)
     Simulator sim(c.simArguments);
     ASSERT_FALSE(sim.path().isEmpty());
 
-    QV::DeviceLink link;
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    QV::AnalyzerLink &link = session.device();
     std::vector<QV::UserMessage> shown;
-    QV::SerialPortSelector dialog(link, nullptr, sim.path(),
+    QV::SerialPortSelector dialog(session, nullptr, sim.path(),
                                   [&](const QV::UserMessage &m) { shown.push_back(m); });
     QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
     dialog.show();
@@ -98,9 +100,11 @@ TEST_P(SelectorPathBox, ATypedPathIsProbedAndListedWhenTheAnalyzerAnswers)
                           : c.viaSymlink ? symlink
                                          : sim.path();
 
-    QV::DeviceLink link;
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    QV::AnalyzerLink &link = session.device();
     std::vector<QV::UserMessage> shown;
-    QV::SerialPortSelector dialog(link, nullptr, {}, [&](const QV::UserMessage &m) { shown.push_back(m); });
+    QV::SerialPortSelector dialog(session, nullptr, {},
+                                  [&](const QV::UserMessage &m) { shown.push_back(m); });
     QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
     dialog.show();
     ASSERT_TRUE(finished.wait(kGenerousMs) || finished.count() == 1);
@@ -164,8 +168,8 @@ TEST(SerialPortSelectorDialog, AnEntryShowsTheDetailsTheSystemReports)
 
 TEST(SerialPortSelectorDialog, HasItsFixedLayout)
 {
-    QV::DeviceLink link;
-    QV::SerialPortSelector dialog(link, nullptr, {}, [](const QV::UserMessage &) {});
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    QV::SerialPortSelector dialog(session, nullptr, {}, [](const QV::UserMessage &) {});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SerialPortSelector"));
     EXPECT_EQ(dialog.size(), QSize(284, 261));
     EXPECT_EQ(dialog.PortList->geometry(), QRect(35, 17, 208, 147));
@@ -175,34 +179,55 @@ TEST(SerialPortSelectorDialog, HasItsFixedLayout)
     EXPECT_EQ(dialog.button2->text(), QStringLiteral("Cancel"));
 }
 
-TEST(SerialPortSelectorDialog, OkOnAPortThatWillNotOpenReportsTheFailureAndCloses)
+TEST(SerialPortSelectorDialog, OkOnAPortThatWillNotOpenOrOnNoneReportsItAndCloses)
 {
-    QV::DeviceLink link;
-    std::vector<QV::UserMessage> shown;
-    QV::SerialPortSelector dialog(link, nullptr, {}, [&](const QV::UserMessage &m) { shown.push_back(m); });
-    QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
-    dialog.show();
-    ASSERT_TRUE(finished.wait(kGenerousMs) || finished.count() == 1);
+    const struct {
+        const char *name;
+        bool select;
+        const char *text; // nullptr: the open failure's own text
+    } cases[] = {
+        {"a port that will not open", true, nullptr},
+        {"no port selected", false, "No serial port is selected."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QV::Session session(std::make_unique<QV::DeviceLink>());
+        QV::AnalyzerLink &link = session.device();
+        std::vector<QV::UserMessage> shown;
+        QV::SerialPortSelector dialog(session, nullptr, {},
+                                      [&](const QV::UserMessage &m) { shown.push_back(m); });
+        QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
+        dialog.show();
+        ASSERT_TRUE(finished.wait(kGenerousMs) || finished.count() == 1);
 
-    dialog.PortList->insertItem(0, QStringLiteral("/dev/rodedu-no-such-port"));
-    dialog.PortList->setCurrentRow(0);
-    QTest::mouseClick(dialog.button1, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, kGenerousMs));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, QStringLiteral("Open port Error"));
-    EXPECT_EQ(shown[0].icon, QV::MessageIcon::Error);
-    EXPECT_FALSE(shown[0].text.isEmpty());
-    EXPECT_FALSE(link.isOpen());
+        dialog.PortList->insertItem(0, QStringLiteral("/dev/rodedu-no-such-port"));
+        if (c.select)
+            dialog.PortList->setCurrentRow(0);
+        else
+            dialog.PortList->clearSelection();
+        QTest::mouseClick(dialog.button1, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, kGenerousMs));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, QStringLiteral("Open port Error"));
+        EXPECT_EQ(shown[0].icon, QV::MessageIcon::Error);
+        if (c.text)
+            EXPECT_EQ(shown[0].text, QString::fromLatin1(c.text));
+        else
+            EXPECT_TRUE(shown[0].text.contains(QStringLiteral("/dev/rodedu-no-such-port")))
+                << shown[0].text.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !link.isOpen(); }, kGenerousMs));
+    }
 }
 
 TEST(SerialPortSelectorDialog, CancelWhileProbingClosesAtOnceAndLeavesThePortClosed)
 {
     Simulator sim;
     ASSERT_FALSE(sim.path().isEmpty());
-    QV::DeviceLink link;
-    auto dialog =
-        std::make_unique<QV::SerialPortSelector>(link, nullptr, sim.path(), [](const QV::UserMessage &) {});
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    QV::AnalyzerLink &link = session.device();
+    auto dialog = std::make_unique<QV::SerialPortSelector>(session, nullptr, sim.path(),
+                                                           [](const QV::UserMessage &) {});
     dialog->show();
     QTest::mouseClick(dialog->button2, Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);

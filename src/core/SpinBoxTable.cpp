@@ -1,4 +1,6 @@
-#include "sweep/SpinBoxTable.h"
+#include "core/SpinBoxTable.h"
+
+#include "core/InstrumentLimits.h"
 
 #include <array>
 
@@ -12,8 +14,8 @@ constexpr Decimal D(std::int64_t whole)
 }
 
 const std::array<SpinBoxSpec, 13> specs{{
-    {SpinBox::centerFreqBox, "centerFreqBox", D(-1000), D(1000), 3, D(1), D(150), true},
-    {SpinBox::spanFreqBox, "spanFreqBox", D(0), D(1000), 3, D(1), D(300), true},
+    {SpinBox::centerFreqBox, "centerFreqBox", D(kMinCenterMHz), D(kMaxCenterMHz), 3, D(1), D(150), true},
+    {SpinBox::spanFreqBox, "spanFreqBox", D(kMinSpanMHz), D(kMaxSpanMHz), 3, D(1), D(300), true},
     {SpinBox::firstIFBox, "firstIFBox", D(0), D(3'000'000'000), 0, D(100'000),
      Decimal::exact(4'338'000'001, 1), true},
     {SpinBox::secondIFBox, "secondIFBox", D(0), D(1'000'000'000), 0, D(10'000), D(0), true},
