@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -77,6 +78,10 @@ public:
 
     // M1 and M2, each shown when given.
     void setManualMarkers(const std::optional<PlacedMarker> &m1, const std::optional<PlacedMarker> &m2);
+
+    // The occupied band's two edges in MHz as vertical lines, hidden when not given.
+    void setBandEdges(const std::optional<std::pair<double, double>> &edges);
+    std::optional<std::pair<double, double>> bandEdges() const { return bandEdges_; }
 
     // Moves both ends of the x axis by d and draws at once, as a drag needs.
     void shiftXRange(double d);
@@ -206,6 +211,8 @@ private:
     std::vector<ChartLabel *> manualTexts_;
     std::vector<int> markerPoints_;
     std::optional<PlacedMarker> manual_[2];
+    std::array<QCPItemStraightLine *, 2> edgeLines_{};
+    std::optional<std::pair<double, double>> bandEdges_;
     QSharedPointer<QCPAxisTicker> linearTicker_;
     QSharedPointer<QCPAxisTicker> logTicker_;
 
