@@ -25,6 +25,30 @@ void WindowOutbox::post(std::function<void()> fn)
         QCoreApplication::postEvent(this, new QEvent(kWake));
 }
 
+void WindowOutbox::postQuietly(std::function<void()> fn)
+{
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(fn));
+}
+
+void WindowOutbox::wakeForQuiet()
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        wake = !pending_.empty() && !wakePosted_;
+        wakePosted_ = wakePosted_ || wake;
+    }
+    if (wake)
+        QCoreApplication::postEvent(this, new QEvent(kWake));
+}
+
+bool WindowOutbox::quietWaiting() const
+{
+    std::lock_guard lock(mutex_);
+    return !pending_.empty() && !wakePosted_;
+}
+
 bool WindowOutbox::event(QEvent *e)
 {
     if (e->type() != kWake)

@@ -266,8 +266,11 @@ void Session::ContinousSweep_Click()
         return;
     // The user's own Run or STOP decides, also while the analyzer is away.
     resumeRunAfterReconnect_ = false;
+    const bool wasRunning = sweep_.running();
     device_->beginIntent();
     applyEffects(sweep_.ContinousSweep_Click(snapshot()));
+    if (!wasRunning && sweep_.running())
+        limits_.resetCounts();
 }
 
 void Session::autoAttenuate_Click()
@@ -368,6 +371,8 @@ void Session::applyScanBatch(const ScanBatch &batch)
                 emit traceChanged();
                 levels = false;
             }
+            // Tested before the recording takes the sweep, so its row carries the verdict.
+            testLimits();
             emit readingsComplete();
             dataEnd();
             break;
@@ -426,6 +431,7 @@ void Session::dataEnd()
         applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
     }
     storage_.fitSubtractedLevels();
+    actOnLimits();
     emit markersChanged();
     emit sweepEnded();
 }

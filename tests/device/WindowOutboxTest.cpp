@@ -125,5 +125,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutboxNestedLoop,
                                            NestedCase{"postedMeanwhile", true}),
                          [](const auto &param) { return std::string(param.param.name); });
 
+// Closures posted quietly wait for the next wake-up, which runs them first, in order; with
+// nothing else posted, wakeForQuiet() delivers them.
+TEST(OutboxQuiet, QuietClosuresRunWithTheNextWakeUpInOrder)
+{
+    WindowOutbox outbox;
+    std::vector<int> ran;
+    std::thread poster([&] {
+        outbox.postQuietly([&] { ran.push_back(1); });
+        outbox.postQuietly([&] { ran.push_back(2); });
+    });
+    poster.join();
+    EXPECT_TRUE(outbox.quietWaiting());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.empty()) << "a quiet closure woke the window";
+
+    QEventLoop loop;
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    outbox.post([&] {
+        ran.push_back(3);
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(outbox.quietWaiting());
+
+    outbox.postQuietly([&] {
+        ran.push_back(4);
+        loop.quit();
+    });
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    outbox.wakeForQuiet();
+    loop.exec();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    outbox.wakeForQuiet(); // nothing waiting: no wake-up, nothing runs twice
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.size(), 4u);
+}
+
 } // namespace
 } // namespace QV

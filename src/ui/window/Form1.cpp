@@ -2,15 +2,18 @@
 
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/Logger.h"
+#include "ui/window/AmplitudeMenu.h"
 #include "ui/window/MessagePresenter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace QV {
@@ -24,6 +27,10 @@ Form1::Form1(Session &session, QWidget *parent) : QMainWindow(parent), session_(
     connectMenus();
     connectSession();
     buildViews();
+    amplitudeMenu_ = new AmplitudeMenu(session_, this);
+    menuBar()->addMenu(amplitudeMenu_);
+    statusBar()->addPermanentWidget(amplitudeMenu_->statusLabel());
+    session_.setEvidencePicture([this] { return chart1->grab().toImage(); });
     showState();
     showView();
     showButtons();

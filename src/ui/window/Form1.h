@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace QV {
 
+class AmplitudeMenu;
 class Logger;
 class MarkerTable;
 class Waterfall;
@@ -232,6 +233,7 @@ private:
     RecordingPlayer *player_ = nullptr;
     ReplayBar *replayBar_ = nullptr;
     QString preferencesFile_;
+    AmplitudeMenu *amplitudeMenu_ = nullptr;
     qint64 statusShownMs_ = 0;
     bool statusRunning_ = false;
 };
