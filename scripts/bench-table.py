@@ -84,6 +84,10 @@ def collect():
         row(f"FindPeaks, 100,000 points, W = {w}", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
     r = find("peaks", "LimitSweepEnd/100000")
     row("sweep end: chain and two limit lines, 100,000 points", ms(r), "ms", "<= 0.5 ms", lambda v: v <= 0.5)
+    for name, label in (("ChannelPower", "Channel Power"), ("OccupiedBandwidth", "Occupied Bandwidth"),
+                        ("Acpr", "ACPR")):
+        r = find("peaks", name)
+        row(f"{label}, 100,000 points", ms(r), "ms", "<= 1 ms", lambda v: v <= 1)
 
 
     def text(name):

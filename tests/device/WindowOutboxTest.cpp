@@ -90,6 +90,36 @@ TEST_P(OutboxNestedLoop, LaterClosuresRunInsideTheNestedLoopInOrder)
     EXPECT_TRUE(after);
 }
 
+// A closure may end the program's link, and with it the outbox, from inside a modal box (a logout
+// while the port dialog is open); the pass that ran it must not touch the outbox afterwards, and
+// what was queued behind it goes with the outbox.
+TEST(WindowOutbox, ClosureThatDeletesTheOutboxEndsThePass)
+{
+    auto *outbox = new WindowOutbox;
+    bool laterRan = false;
+    bool deleted = false;
+    outbox->post([&] {
+        delete outbox;
+        deleted = true;
+    });
+    outbox->post([&] { laterRan = true; });
+
+    QEventLoop loop;
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (deleted)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    // One more turn, so a pass still running over the freed outbox would show here.
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(laterRan);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, OutboxNestedLoop,
                          ::testing::Values(NestedCase{"queuedBehind", false},
                                            NestedCase{"postedMeanwhile", true}),

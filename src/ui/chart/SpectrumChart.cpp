@@ -153,6 +153,13 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     manualGraph_->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssDiamond, QPen(kManualColor, 1.5), Qt::NoBrush, 9));
 
+    for (QCPItemStraightLine *&line : edgeLines_) {
+        line = new QCPItemStraightLine(this);
+        line->setPen(QPen(kManualColor, 1.0, Qt::DashLine));
+        line->setLayer(dataLayer_);
+        line->setVisible(false);
+    }
+
     titleItem_ = new QCPItemText(this);
     titleItem_->setText(QString()); // the item's own default text is "text"; the title starts empty
     titleItem_->setClipToAxisRect(false);
@@ -291,6 +298,24 @@ void SpectrumChart::setManualMarkers(const std::optional<PlacedMarker> &m1,
     manual_[0] = m1;
     manual_[1] = m2;
     syncManualMarkers();
+    markersMoved_ = true;
+    scheduleFrame();
+}
+
+void SpectrumChart::setBandEdges(const std::optional<std::pair<double, double>> &edges)
+{
+    if (edges == bandEdges_)
+        return;
+    bandEdges_ = edges;
+    for (std::size_t k = 0; k < edgeLines_.size(); ++k) {
+        QCPItemStraightLine *line = edgeLines_[k];
+        line->setVisible(edges.has_value());
+        if (!edges)
+            continue;
+        const double x = k == 0 ? edges->first : edges->second;
+        line->point1->setCoords(x, 0.0);
+        line->point2->setCoords(x, 1.0);
+    }
     markersMoved_ = true;
     scheduleFrame();
 }

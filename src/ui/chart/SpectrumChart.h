@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -101,6 +102,10 @@ public:
     QString limitVerdict() const;
     // The graph line k is drawn with, for its colour and points.
     const QCPGraph *limitGraph(int k) const;
+
+    // The occupied band's two edges in MHz as vertical lines, hidden when not given.
+    void setBandEdges(const std::optional<std::pair<double, double>> &edges);
+    std::optional<std::pair<double, double>> bandEdges() const { return bandEdges_; }
 
     // Moves both ends of the x axis by d and draws at once, as a drag needs.
     void shiftXRange(double d);
@@ -234,6 +239,8 @@ private:
     QCPGraph *failGraph_ = nullptr;
     ChartLabel *verdictItem_ = nullptr;
     std::optional<PlacedMarker> manual_[2];
+    std::array<QCPItemStraightLine *, 2> edgeLines_{};
+    std::optional<std::pair<double, double>> bandEdges_;
     QSharedPointer<QCPAxisTicker> linearTicker_;
     QSharedPointer<QCPAxisTicker> logTicker_;
 
