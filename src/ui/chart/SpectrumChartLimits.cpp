@@ -16,7 +16,8 @@ void SpectrumChart::makeLimitItems()
     failGraph_ = addGraph();
     failGraph_->setName(QStringLiteral("Limit failures"));
     failGraph_->setLineStyle(QCPGraph::lsNone);
-    failGraph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(kFailColor), QBrush(kFailColor), 5));
+    failGraph_->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(kFailColor), QBrush(kFailColor), 5));
     failGraph_->setLayer(dataLayer_);
     failGraph_->setVisible(false);
 
@@ -57,8 +58,8 @@ void SpectrumChart::setLimits(const ChartLimits &limits)
         QCPGraph *graph = limitGraphs_[k];
         graph->setName(line.name);
         graph->setPen(QPen(line.color, 1.0));
-        graph->setData(QVector<double>(line.x.begin(), line.x.end()), QVector<double>(line.y.begin(), line.y.end()),
-                       true);
+        graph->setData(QVector<double>(line.x.begin(), line.x.end()),
+                       QVector<double>(line.y.begin(), line.y.end()), true);
     }
     failGraph_->setData(QVector<double>(limits.failX.begin(), limits.failX.end()),
                         QVector<double>(limits.failY.begin(), limits.failY.end()), true);

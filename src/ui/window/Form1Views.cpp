@@ -247,6 +247,11 @@ void Form1::showLimits()
         if (!lines[k].enabled)
             continue;
         limits.lines.push_back(LimitPolyline(lines[k], session_.chain().unit(), logAxis));
+        // The chart draws the analyzer's own levels, so a line is drawn where the chain puts its
+        // level on them: it then lies over the very points it was tested against.
+        ChartLimit &drawn = limits.lines.back();
+        for (std::size_t i = 0; i < drawn.x.size() && i < drawn.y.size(); ++i)
+            drawn.y[i] = session_.chain().analyzer(drawn.x[i], drawn.y[i]);
         if (limits.lines.back().name.isEmpty())
             limits.lines.back().name = QStringLiteral("L%1").arg(k + 1);
         // No results yet: nothing tested since the lines changed.
@@ -259,7 +264,7 @@ void Form1::showLimits()
             const auto at = static_cast<std::size_t>(i);
             if (at < points.size() && at < shown.size()) {
                 limits.failX.push_back(points[at].x);
-                limits.failY.push_back(shown[at]);
+                limits.failY.push_back(points[at].y);
             }
         }
     }

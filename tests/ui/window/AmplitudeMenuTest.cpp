@@ -90,8 +90,9 @@ TEST_F(AmplitudeWindow, MenuChangesTheSessionAndTheViewPreferencesKeepItButNotTh
     EXPECT_EQ(form->session().limitFailAction(), LimitFailAction::StopRun);
 }
 
-// The session's lines reach the chart in the shown unit; a disabled line is not drawn.
-TEST_F(AmplitudeWindow, ChartDrawsTheEnabledLimitLinesInTheShownUnit)
+// The session's lines reach the chart where the chain puts them on the analyzer's levels the chart
+// draws; a disabled line is not drawn.
+TEST_F(AmplitudeWindow, ChartDrawsTheEnabledLimitLinesOverTheLevelsTheyTest)
 {
     LimitLine line;
     line.name = QStringLiteral("mask");
@@ -102,6 +103,7 @@ TEST_F(AmplitudeWindow, ChartDrawsTheEnabledLimitLinesInTheShownUnit)
     off.name = QStringLiteral("off");
     off.enabled = false;
     form->session().setLevelUnit(LevelUnit::dBuV);
+    form->session().setReferenceOffset(10);
     form->session().setLimitLines({line, off});
     const QCPGraph *graph = form->chart()->limitGraph(0);
     ASSERT_NE(graph, nullptr);
@@ -109,7 +111,8 @@ TEST_F(AmplitudeWindow, ChartDrawsTheEnabledLimitLinesInTheShownUnit)
     EXPECT_EQ(graph->name(), QStringLiteral("mask"));
     EXPECT_EQ(graph->pen().color(), QColor(0, 0, 255));
     ASSERT_EQ(graph->data()->size(), 2);
-    EXPECT_NEAR(graph->data()->at(0)->value, -30 + 106.99, 1e-9);
+    // -30 dBm behind a +10 dB offset is -40 on the analyzer's own scale, whatever unit is shown.
+    EXPECT_NEAR(graph->data()->at(0)->value, -40, 1e-9);
     EXPECT_EQ(form->chart()->limitVerdict(), QString()) << "nothing tested yet";
 
     form->session().setLimitLines({});
