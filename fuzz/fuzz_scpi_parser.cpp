@@ -77,6 +77,26 @@ public:
     QV::Outcome stopRecording() override { return std::nullopt; }
     bool recording() const override { return false; }
     int recordedSweeps() const override { return 0; }
+    QV::LevelUnit levelUnit() const override { return unit; }
+    QV::Outcome setLevelUnit(QV::LevelUnit u) override
+    {
+        unit = u;
+        return std::nullopt;
+    }
+    double referenceOffsetDb() const override { return 0; }
+    QV::Outcome setReferenceOffsetDb(double) override { return std::nullopt; }
+    QV::Outcome loadCorrection(const QString &) override { return std::nullopt; }
+    QV::Outcome clearCorrection(const QString &) override { return std::nullopt; }
+    QStringList corrections() const override { return {}; }
+    QV::LimitLine limitLine(int) const override { return line; }
+    QV::Outcome setLimitLine(int, const QV::LimitLine &l) override
+    {
+        line = l;
+        return std::nullopt;
+    }
+    QV::LimitResult limitResult(int) const override { return {}; }
+    QV::LevelUnit unit = QV::LevelUnit::dB;
+    QV::LimitLine line;
     QV::Outcome reset() override { return std::nullopt; }
     void selfTest(std::function<void(int)>) override {}
     double lastSweepSeconds() const override { return 0.25; }

@@ -80,6 +80,8 @@ row("waterfall row appended, 100,000 points", ms(r), "ms", "<= 1 ms", lambda v: 
 for w in (20, 4):
     r = find("peaks", f"FindPeaks/{w}/20")
     row(f"FindPeaks, 100,000 points, W = {w}", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
+r = find("peaks", "LimitSweepEnd/100000")
+row("sweep end: chain and two limit lines, 100,000 points", ms(r), "ms", "<= 0.5 ms", lambda v: v <= 0.5)
 
 
 def text(name):

@@ -10,7 +10,7 @@
 namespace sim {
 
 const char *const kUsage =
-    "usage: rodedu-sim [--link PATH] [--scene default|twotone|harmonics] [--seed N] [--noise DB]\n"
+    "usage: rodedu-sim [--link PATH] [--scene default|twotone|harmonics|carrier] [--seed N] [--noise DB]\n"
     "                  [--points-per-second N] [--chunk N] [--prompt-delay US] [--log FILE]\n"
     "                  [--silent] [--stall-after N] [--hangup-after N] [--back-after MS]\n"
     "                  [--garbage N] [--info-delay MS] [--no-id] [--short-capture N]\n"

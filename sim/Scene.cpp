@@ -32,7 +32,7 @@ struct PresetEntry {
     std::vector<Carrier> (*carriers)();
 };
 
-const std::array<PresetEntry, 3> kPresets{{
+const std::array<PresetEntry, 4> kPresets{{
     {"default",
      [] {
          return std::vector<Carrier>{{30'000'000, -25.0},
@@ -52,10 +52,15 @@ const std::array<PresetEntry, 3> kPresets{{
      [] {
          return std::vector<Carrier>{{50'000'000, -20.0}, {100'000'000, -50.0}, {150'000'000, -60.0}};
      }},
+    // One carrier for the amplitude chain and the limit lines.
+    {"carrier",
+     [] {
+         return std::vector<Carrier>{{100'000'000, -40.0}};
+     }},
 }};
 
 const std::array<std::string_view, kPresets.size()> kPresetNames{kPresets[0].name, kPresets[1].name,
-                                                                 kPresets[2].name};
+                                                                 kPresets[2].name, kPresets[3].name};
 
 } // namespace
 

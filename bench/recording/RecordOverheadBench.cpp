@@ -73,8 +73,8 @@ int Overhead(int seconds, int points, bool paced)
     const double cpuOff = 100.0 * off.cpu / off.seconds;
     const double cpuOn = 100.0 * on.cpu / on.seconds;
     std::printf("recording overhead, %d points %s, %d s in alternating quarters (%s)\n",
-                run.form().trace().size(), paced ? "at the simulator's pace" : "at full speed", seconds,
-                qPrintable(QGuiApplication::platformName()));
+                run.form().session().trace().size(), paced ? "at the simulator's pace" : "at full speed",
+                seconds, qPrintable(QGuiApplication::platformName()));
     std::printf("sweep rate: %.2f per second without recording, %.2f with (%.1f %%, target >= 95)\n", rateOff,
                 rateOn, rateOff > 0 ? 100.0 * rateOn / rateOff : 0.0);
     std::printf(

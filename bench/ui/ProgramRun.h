@@ -183,7 +183,7 @@ public:
 
     void showWaterfall(bool on)
     {
-        form().actions.value(QStringLiteral("waterfallToolStripMenuItem"))->setChecked(on);
+        form().menuAction(QStringLiteral("waterfallToolStripMenuItem"))->setChecked(on);
     }
 
     // Starts a run and waits out its first sweep (and the rebuild to a new point count).

@@ -45,8 +45,9 @@ int main(int argc, char **argv)
     const double wakeups = QV::bench::statusField(status, "voluntary_ctxt_switches:") - wakeups0;
     const int sweeps = run.session().sweepsCompleted() - firstSweeps;
 
-    std::printf("continuous run, %d points at the simulator's pace, %d s%s (%s)\n", run.form().trace().size(),
-                seconds, waterfall ? ", waterfall shown" : "", qPrintable(QGuiApplication::platformName()));
+    std::printf("continuous run, %d points at the simulator's pace, %d s%s (%s)\n",
+                run.form().session().trace().size(), seconds, waterfall ? ", waterfall shown" : "",
+                qPrintable(QGuiApplication::platformName()));
     std::printf("cpu share: %.2f %% of one core (target <= %.0f)\n", 100.0 * cpu / elapsed, target);
     std::printf("sweeps completed: %d (%.2f per second)\n", sweeps, sweeps / elapsed);
     std::printf("chart frames: %.1f per second\n", frames / elapsed);

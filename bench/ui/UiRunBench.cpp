@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     const double rssMax =
         rssPerSweep.empty() ? 0.0 : *std::max_element(rssPerSweep.begin(), rssPerSweep.end());
     const double peak = QV::bench::statusMb("VmHWM:");
-    std::printf("continuous run, %d points, %d s%s%s\n", form.trace().size(), seconds,
+    std::printf("continuous run, %d points, %d s%s%s\n", form.session().trace().size(), seconds,
                 waterfall ? ", waterfall shown" : "", log ? ", log window open" : "");
     std::printf("sweeps completed: %d (%.2f per second)\n", measuredSweeps, measuredSweeps / elapsed);
     std::printf("event-loop latency p50: %.2f ms\n", p50);

@@ -60,6 +60,8 @@ bool Program::start()
         if (!lastSettingsPath_.isEmpty())
             window_->setPreferencesFile(QDir(folder).filePath(QStringLiteral("view.ini")));
     }
+    session_->setCorrectionsFolder(QDir(folder).filePath(QStringLiteral("corrections")));
+    session_->setEvidenceFolder(QDir(folder).filePath(QStringLiteral("evidence")));
     SessionRecorder &recorder = session_->recorder();
     recorder.setSpoolFolder(folder);
     recorder.setRecordingsFolder(QDir(folder).filePath(QStringLiteral("recordings")));

@@ -3,7 +3,7 @@
 #include "app/HeadlessRun.h"
 #include "app/Program.h"
 #include "app/QuitOnSignal.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "session/Session.h"
 #include "session/SessionRecorder.h"
 #include "ui/chart/SpectrumChart.h"
@@ -72,12 +72,12 @@ void ArmScreenshot(QV::Form1 &window, const QString &path)
         QApplication::exit(1);
     });
     QTimer::singleShot(0, &window, [&window, press] {
-        if (window.device().isOpen())
+        if (window.session().portOpen())
             return press();
         auto *once = new QMetaObject::Connection;
-        *once = QObject::connect(&window.device(), &QV::DeviceLink::openChanged, &window,
-                                 [once, press](bool open) {
-                                     if (!open)
+        *once = QObject::connect(&window.session(), &QV::Session::connectionChanged, &window,
+                                 [&window, once, press] {
+                                     if (!window.session().portOpen())
                                          return;
                                      QObject::disconnect(*once);
                                      delete once;
@@ -107,10 +107,10 @@ int RunHeadless(int argc, char **argv, const QV::CommandLineOptions &options)
     QV::Program program(ProgramOptionsOf(options));
     QObject::connect(&program.session(), &QV::Session::message, &app, &PrintMessage);
     // Nobody watches a status strip here: the connection's changes go to stderr as its lines.
-    QV::DeviceLink &device = program.session().device();
-    QObject::connect(&device, &QV::DeviceLink::reconnecting, &app,
+    QV::AnalyzerLink &device = program.session().device();
+    QObject::connect(&device, &QV::AnalyzerLink::reconnecting, &app,
                      [] { std::fputs("The connection to the Rodedu was lost\n", stderr); });
-    QObject::connect(&device, &QV::DeviceLink::reconnected, &app, [&device] {
+    QObject::connect(&device, &QV::AnalyzerLink::reconnected, &app, [&device] {
         std::fprintf(stderr, "Reconnected to %s\n", qPrintable(device.portName()));
     });
     QV::SessionRecorder &recorder = program.session().recorder();

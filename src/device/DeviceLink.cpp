@@ -21,7 +21,7 @@ void registerTypes()
 
 } // namespace
 
-DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
+DeviceLink::DeviceLink(QObject *parent) : AnalyzerLink(parent)
 {
     registerTypes();
     shared_ = std::make_unique<LinkShared>();

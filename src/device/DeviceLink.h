@@ -1,16 +1,11 @@
 #pragma once
 
-#include "core/UserMessage.h"
-#include "device/CaptureResult.h"
-#include "device/LogLines.h"
-#include "device/ScanEvent.h"
+#include "device/AnalyzerLink.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace QV {
@@ -22,16 +17,10 @@ struct LinkShared;
 // "Serial Thread", which alone owns the serial port and runs the jobs one at a time in the order
 // they were posted. Results come back as signals and callbacks on the thread that created this
 // object, in the order they happened; a job's messages are emitted before its callback runs.
-class DeviceLink : public QObject {
+class DeviceLink : public AnalyzerLink {
     Q_OBJECT
 
 public:
-    using DoneCallback = std::function<void()>;
-    using FoundCallback = std::function<void(int found)>;                // 1 = analyzer answered
-    using ProgressCallback = std::function<void(int done, int total)>;   // ports probed so far
-    using PortsCallback = std::function<void(const QStringList &found)>; // names that answered
-    using OpenCallback = std::function<void(bool ok, const QString &failureText)>;
-
     explicit DeviceLink(QObject *parent = nullptr);
     // Stops the serial thread promptly, also in the middle of a scan or a capture wait.
     ~DeviceLink() override;
@@ -40,73 +29,56 @@ public:
     static QStringList availablePortNames();
     // The name the port carries before one is chosen: the first serial port, or a platform default.
     static QString defaultPortName();
+    QStringList systemPortNames() const override { return availablePortNames(); }
 
     // A path such as a pty is used as given. Takes effect for the next job that opens the port;
     // like every explicit choice of port (openPort, closePort, CheckSweeper, probePorts) it ends
     // reconnecting.
-    void setPortName(const QString &name);
-    QString portName() const;
-    // What the analyzer last answered to "info" when it was identified; empty before.
-    QString analyzerInfo() const;
-    // The port the line has open at this moment, which during the dialog's probes is not yet
-    // portName(); empty when none is open.
-    QString openPortName() const;
+    void setPortName(const QString &name) override;
+    QString portName() const override;
+    QString analyzerInfo() const override;
+    QString openPortName() const override;
     // Cheap mirror of the port state, for the title line.
-    bool isOpen() const;
+    bool isOpen() const override;
     // 1 from the moment a "scanraw" command is written until its sweep end or failure.
     int workerWork() const;
     // True from the loss of the port until the analyzer answers on it again.
-    bool reconnectingNow() const;
+    bool reconnectingNow() const override;
 
     // Starts a user action: the jobs posted from now on belong to it, and each failure text is
     // shown at most once for them. Jobs posted before the first call are never merged.
-    void beginIntent();
+    void beginIntent() override;
 
     // While on, log-window lines (">>" / "<<" ...) are produced and emitted through logLines.
-    void setLogging(bool on);
+    void setLogging(bool on) override;
     // Reading scale: level = raw / perdB + zerodB.
-    void setScale(double perdB, double zerodB);
+    void setScale(double perdB, double zerodB) override;
 
     // A command exchange: t is written followed by CR LF and its answer is read up to "ch>" or
     // silence; an answer that brings no prompt in 5 s or 4 MiB fails. done runs after the job has
     // ended. While reconnecting, the command is not sent and fails without a box.
-    void Send(const QString &t, DoneCallback done = {});
+    void Send(const QString &t, DoneCallback done = {}) override;
     // Writes "scanraw <start> <stop> <points>" and streams the reply through scanBatch. It ends
     // exactly once: with the SweepEnd event of a batch, or through scanFailed. Jobs posted behind
     // it wait until its trailing prompt has been read.
-    void scan(std::int64_t startHz, std::int64_t stopHz, int points);
+    void scan(std::int64_t startHz, std::int64_t stopHz, int points) override;
 
     // Probe one port: close, open at 115200, "info", look for "Rodedu". 1 leaves the port open.
-    void CheckSweeper(const QString &portName, FoundCallback done);
+    void CheckSweeper(const QString &portName, FoundCallback done) override;
     // The port dialog's loading probes, name by name; the port stays open on the last name that
     // opened.
-    void probePorts(const QStringList &names, ProgressCallback progress, PortsCallback done);
+    void probePorts(const QStringList &names, ProgressCallback progress, PortsCallback done) override;
     // The port dialog's OK: "Mockup" names the port and leaves it closed.
-    void openPort(const QString &name, OpenCallback done);
-    void closePort(DoneCallback done = {});
+    void openPort(const QString &name, OpenCallback done) override;
+    void closePort(DoneCallback done = {}) override;
 
     // Fetch the analyzer's screen; the outcome arrives through captureFinished.
-    void capture();
+    void capture() override;
 
-signals:
-    // Decoded scan events of one port read, sweep marks in place; apply with AddPoint in order.
-    void scanBatch(const QV::ScanBatch &events);
-    // A scan ended without its sweep end. NotSent comes with "Error sending command to Rodedu" and
-    // Silent with "No answer from the Rodedu" (once per intent); PortLost, also for a scan posted
-    // while reconnecting, comes without a box.
-    void scanFailed(QV::ScanFailure why);
-    // The port was lost; it is reopened every 500 ms and asked "info" until the analyzer answers.
-    void reconnecting(const QString &portName);
-    void reconnected();
-    // Lines for the log window, produced only while logging is on.
-    void logLines(const QV::LogLines &lines);
-    // ">>" + command for the Settings page's command log, for every Send.
-    void commandLogged(const QString &line);
-    // A modal message to show.
-    void message(const QV::UserMessage &message);
-    void openChanged(bool open);
-    void captureProgress(int bytesReceived);
-    void captureFinished(const QV::CaptureResult &result);
+    // The signals (AnalyzerLink's): scanBatch applies with AddPoint in order. scanFailed's NotSent
+    // comes with "Error sending command to Rodedu" and Silent with "No answer from the Rodedu" (once
+    // per intent); PortLost, also for a scan posted while reconnecting, comes without a box.
+    // reconnecting: the port is reopened every 500 ms and asked "info" until the analyzer answers.
 
 private:
     template <typename Job> void post(Job job);

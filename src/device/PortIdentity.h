@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PortDetails.h"
+
 #include <QString>
 
 namespace QV {
@@ -9,13 +11,6 @@ namespace QV {
 // name ("ttyACM0") means the device file of that name in /dev; a path may be any symlink to it.
 QString StablePortPath(const QString &portNameOrPath,
                        const QString &byIdDir = QStringLiteral("/dev/serial/by-id"));
-
-// What the system reports about a serial port; empty fields when it reports nothing (a pty).
-struct PortDetails {
-    QString description;
-    QString manufacturer;
-    QString serialNumber;
-};
 
 // Looks the port up among the system's serial ports by name or by device file.
 PortDetails DescribePort(const QString &portNameOrPath);

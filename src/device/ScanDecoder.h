@@ -3,7 +3,7 @@
 #include "device/ScanEvent.h"
 #include "device/ScanRing.h"
 
-#include "device/LogLines.h"
+#include "core/LogLines.h"
 
 #include <QByteArray>
 

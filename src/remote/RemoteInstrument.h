@@ -1,9 +1,13 @@
 #pragma once
 
+#include "analysis/LimitLine.h"
+#include "analysis/LimitTest.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -125,6 +129,22 @@ public:
     // The measurement's text as the title line shows it after the last sweep.
     virtual QString measurementText() const = 0;
 
+    // The amplitude chain: levels, markers and limit data are read and written in levelUnit().
+    virtual LevelUnit levelUnit() const = 0;
+    virtual Outcome setLevelUnit(LevelUnit unit) = 0;
+    virtual double referenceOffsetDb() const = 0;
+    virtual Outcome setReferenceOffsetDb(double dB) = 0;
+    // A table by its plain file name in the corrections folder (the caller has checked the name);
+    // clearing an empty name clears every table.
+    virtual Outcome loadCorrection(const QString &fileName) = 0;
+    virtual Outcome clearCorrection(const QString &fileName) = 0;
+    virtual QStringList corrections() const = 0;
+
+    // Limit line k (1-based); a line not yet made reads as an empty, disabled upper line.
+    virtual LimitLine limitLine(int k) const = 0;
+    virtual Outcome setLimitLine(int k, const LimitLine &line) = 0;
+    // The line's test at the last sweep end (NotTested when it had none).
+    virtual LimitResult limitResult(int k) const = 0;
     // The start-up defaults, as a first start has them: stops a run, touches neither the port nor
     // any file.
     virtual Outcome reset() = 0;

@@ -3,6 +3,7 @@
 #include "remote/ScpiCommandTable.h"
 
 #include "remote/ScpiHandlers.h"
+#include "remote/ScpiLimitCommands.h"
 
 namespace QV {
 namespace {
@@ -198,6 +199,46 @@ constexpr ScpiCommandSpec kCommands[] = {
      "\"<text>\" as the title line shows it", "", "", ":CALC:MEAS:RES?", "The measurement's result."},
     {"Markers and measurements", "HCOPy:SDUMp:DATA", nullptr, screenQuery, "", "",
      "a PNG as a definite block", "", "-200 no picture came", ":HCOP:SDUM:DATA?", "The analyzer's screen."},
+    // ---- amplitude chain and limit lines
+    {"Amplitude and limits", "UNIT:POWer", ScpiLimitCommands::unitSet, ScpiLimitCommands::unitQuery,
+     "DB|DBM|DBMV|DBUV", "", "DB, DBM, DBMV or DBUV", "", "-224 another unit", ":UNIT:POW DBUV",
+     "The unit levels are shown and exchanged in: traces, markers, limit data (50 ohm: dBmV = dBm + 46.99, "
+     "dBuV = dBm + 106.99). DB is the analyzer's own label."},
+    {"Amplitude and limits", "DISPlay[:WINDow]:TRACe:Y[:SCALe]:RLEVel:OFFSet", ScpiLimitCommands::offsetSet,
+     ScpiLimitCommands::offsetQuery, "<dB>", "", "the offset in dB", "DB", "-222 beyond +-200 dB",
+     ":DISP:WIND:TRAC:Y:RLEV:OFFS 10",
+     "The reference offset: an external attenuator or amplifier, added to every level shown."},
+    {"Amplitude and limits", "[SENSe]:CORRection:TABLe", ScpiLimitCommands::correctionSet,
+     ScpiLimitCommands::correctionQuery, "\"<name>\"", "", "\"<name>,<name>...\" the tables in use", "",
+     "-257 not a plain name; -200 no such file, or a bad line (its number in the text)",
+     ":CORR:TABL \"antenna.csv\"",
+     "Adds a \"MHz,dB\" correction table from the corrections folder; tables add, linear in frequency and "
+     "held at their ends."},
+    {"Amplitude and limits", "[SENSe]:CORRection:TABLe:CLEar", ScpiLimitCommands::correctionClearSet, nullptr,
+     "[\"<name>\"]", "", "", "", "-257 not a plain name; -200 that table is not in use", ":CORR:TABL:CLE",
+     "Removes that correction table, or every one."},
+    {"Amplitude and limits", "CALCulate:LIMit<k>:TYPE", ScpiLimitCommands::limitTypeSet,
+     ScpiLimitCommands::limitTypeQuery, "UPPer|LOWer", "", "UPP or LOW", "", "-114 k beyond 1-16",
+     ":CALC:LIM1:TYPE UPP", "Whether line k is an upper or a lower limit."},
+    {"Amplitude and limits", "CALCulate:LIMit<k>:DATA", ScpiLimitCommands::limitDataSet,
+     ScpiLimitCommands::limitDataQuery, "<Hz>,<level>[,<Hz>,<level>...]", "", "<Hz>,<level>,... in the unit",
+     "", "-109 not in pairs; -108 more than 1000 points; -222 a negative frequency",
+     ":CALC:LIM1:DATA 30e6,40,230e6,40,230e6,47,1e9,47",
+     "Line k's points, levels in the shown unit; two points at one frequency make a step, where the lower "
+     "value applies."},
+    {"Amplitude and limits", "CALCulate:LIMit<k>:STATe", ScpiLimitCommands::limitStateSet,
+     ScpiLimitCommands::limitStateQuery, "ON|OFF|1|0", "", "1 or 0", "", "", ":CALC:LIM1:STAT ON",
+     "Tests line k at every sweep end."},
+    {"Amplitude and limits", "CALCulate:LIMit<k>:FAIL", nullptr, ScpiLimitCommands::limitFailQuery, "", "",
+     "1 the last sweep failed line k, else 0", "", "", ":CALC:LIM1:FAIL?",
+     "Line k's verdict on the last sweep."},
+    {"Amplitude and limits", "CALCulate:LIMit<k>:MARGin", nullptr, ScpiLimitCommands::limitMarginQuery, "",
+     "", "the worst margin in dB, negative when failing", "DB",
+     "-221 no point of the last sweep in the line's range", ":CALC:LIM1:MARG?",
+     "How far the worst point of the last sweep is from line k."},
+    {"Amplitude and limits", "CALCulate:LIMit<k>:MARGin:X", nullptr, ScpiLimitCommands::limitMarginXQuery, "",
+     "", "the worst point's frequency in Hz", "HZ", "-221 no point of the last sweep in the line's range",
+     ":CALC:LIM1:MARG:X?", "Where the worst margin is."},
 };
 
 } // namespace

@@ -240,8 +240,11 @@ void SessionInstrument::keepCompleteSweep()
     const TraceStore &trace = session_.trace();
     const auto &points = trace.Measurement.points;
     levels_.resize(static_cast<qsizetype>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i)
+    xs_.resize(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
         levels_[static_cast<qsizetype>(i)] = points[i].y;
+        xs_[static_cast<qsizetype>(i)] = points[i].x;
+    }
     if (frequencies_.size() != levels_.size() ||
         (!points.empty() && frequencies_.front() != std::round(points.front().x * 1e6))) {
         frequencies_.resize(levels_.size());
@@ -254,7 +257,11 @@ void SessionInstrument::keepCompleteSweep()
 
 QList<double> SessionInstrument::liveLevels() const
 {
-    return levels_;
+    // The chain is applied when asked, so a unit or table changed since the sweep end is followed.
+    QList<double> out = levels_;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = session_.shownLevel(xs_[i], out[i]);
+    return out;
 }
 
 QList<double> SessionInstrument::frequenciesHz() const
@@ -264,12 +271,8 @@ QList<double> SessionInstrument::frequenciesHz() const
 
 QList<double> SessionInstrument::storedLevels() const
 {
-    QList<double> out;
-    const auto &points = session_.trace().Storage.points;
-    out.reserve(static_cast<qsizetype>(points.size()));
-    for (const TracePoint &p : points)
-        out << p.y;
-    return out;
+    const std::vector<double> shown = session_.shownLevels(true);
+    return QList<double>(shown.begin(), shown.end());
 }
 
 int SessionInstrument::markerCount() const
@@ -289,8 +292,8 @@ QList<MarkerReading> SessionInstrument::markers() const
 {
     QList<MarkerReading> out;
     for (const MarkerRow &row : session_.markerRows()) {
-        // The manual markers are the table's, not the peak search's.
-        if (row.name.startsWith(QLatin1Char('M')))
+        // The manual markers and the limit lines' worst points are the table's, not the peak search's.
+        if (row.name.startsWith(QLatin1Char('M')) || row.name.startsWith(QLatin1Char('L')))
             continue;
         out << MarkerReading{static_cast<double>(row.hz), row.level};
     }
@@ -375,6 +378,82 @@ Outcome SessionInstrument::captureScreen()
         session_.capture();
     }
     return std::nullopt;
+}
+
+LevelUnit SessionInstrument::levelUnit() const
+{
+    return session_.chain().unit();
+}
+
+Outcome SessionInstrument::setLevelUnit(LevelUnit unit)
+{
+    session_.setLevelUnit(unit);
+    return std::nullopt;
+}
+
+double SessionInstrument::referenceOffsetDb() const
+{
+    return session_.chain().offsetDb();
+}
+
+Outcome SessionInstrument::setReferenceOffsetDb(double dB)
+{
+    session_.setReferenceOffset(dB);
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::loadCorrection(const QString &fileName)
+{
+    const QString why = session_.readCorrectionTable(QDir(session_.correctionsFolder()).filePath(fileName));
+    if (!why.isEmpty())
+        return Refusal::message(why);
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::clearCorrection(const QString &fileName)
+{
+    if (fileName.isEmpty()) {
+        AmplitudeChain chain = session_.chain();
+        chain.clearTables();
+        session_.setChain(chain);
+    } else if (!session_.removeCorrectionTable(fileName)) {
+        return Refusal::message(QStringLiteral("No correction table %1 is loaded").arg(fileName));
+    }
+    return std::nullopt;
+}
+
+QStringList SessionInstrument::corrections() const
+{
+    QStringList names;
+    for (const CorrectionTable &t : session_.chain().tables())
+        names << t.name();
+    return names;
+}
+
+LimitLine SessionInstrument::limitLine(int k) const
+{
+    const std::vector<LimitLine> &lines = session_.limits().lines();
+    if (k >= 1 && k <= static_cast<int>(lines.size()))
+        return lines[static_cast<std::size_t>(k) - 1];
+    LimitLine made;
+    made.name = QStringLiteral("Limit %1").arg(k);
+    made.unit = session_.chain().unit();
+    made.enabled = false;
+    return made;
+}
+
+Outcome SessionInstrument::setLimitLine(int k, const LimitLine &line)
+{
+    session_.setLimitLine(k - 1, line);
+    return std::nullopt;
+}
+
+LimitResult SessionInstrument::limitResult(int k) const
+{
+    const std::vector<LimitResult> &results = session_.limits().results();
+    if (k >= 1 && k <= static_cast<int>(results.size()))
+        return results[static_cast<std::size_t>(k) - 1];
+    return {};
 }
 
 Outcome SessionInstrument::reset()

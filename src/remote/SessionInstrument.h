@@ -41,6 +41,16 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override;
     Outcome captureScreen() override;
+    LevelUnit levelUnit() const override;
+    Outcome setLevelUnit(LevelUnit unit) override;
+    double referenceOffsetDb() const override;
+    Outcome setReferenceOffsetDb(double dB) override;
+    Outcome loadCorrection(const QString &fileName) override;
+    Outcome clearCorrection(const QString &fileName) override;
+    QStringList corrections() const override;
+    LimitLine limitLine(int k) const override;
+    Outcome setLimitLine(int k, const LimitLine &line) override;
+    LimitResult limitResult(int k) const override;
     Outcome startRecording(const QString &fileName) override;
     Outcome stopRecording() override;
     bool recording() const override;
@@ -74,7 +84,8 @@ private:
     bool capturingMessages_ = false;
     QStringList captured_;
     bool captureWanted_ = false;
-    QList<double> levels_;
+    QList<double> levels_; // the analyzer's, at the last sweep end
+    QList<double> xs_;
     QList<double> frequencies_;
     QString filesFolder_;
     quint64 liveRevision_ = 0;

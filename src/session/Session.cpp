@@ -3,7 +3,7 @@
 #include "analysis/PeakSearch.h"
 #include "analysis/StoredTrace.h"
 #include "core/NumberFormat.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "device/PortIdentity.h"
 #include "session/SessionRecorder.h"
 #include "sweep/DeviceCommands.h"
@@ -23,7 +23,7 @@ int randomLevel()
 
 } // namespace
 
-Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
+Session::Session(std::unique_ptr<AnalyzerLink> device, QObject *parent)
     : QObject(parent), peakSearch_(std::make_unique<PeakSearch>()), device_(std::move(device))
 {
     device_->setParent(nullptr);
@@ -32,21 +32,21 @@ Session::Session(std::unique_ptr<DeviceLink> device, QObject *parent)
     // Only a deferred restart needs the timer, so an idle session does not wake up for it.
     timer2_.setInterval(100);
     connect(&timer2_, &QTimer::timeout, this, &Session::timer2_Tick);
-    connect(device_.get(), &DeviceLink::scanBatch, this, &Session::applyScanBatch);
-    connect(device_.get(), &DeviceLink::scanFailed, this, &Session::onScanFailed);
-    connect(device_.get(), &DeviceLink::reconnected, this, &Session::onReconnected);
-    connect(device_.get(), &DeviceLink::reconnecting, this, [this] { emit connectionChanged(); });
-    connect(device_.get(), &DeviceLink::openChanged, this, [this](bool open) {
+    connect(device_.get(), &AnalyzerLink::scanBatch, this, &Session::applyScanBatch);
+    connect(device_.get(), &AnalyzerLink::scanFailed, this, &Session::onScanFailed);
+    connect(device_.get(), &AnalyzerLink::reconnected, this, &Session::onReconnected);
+    connect(device_.get(), &AnalyzerLink::reconnecting, this, [this] { emit connectionChanged(); });
+    connect(device_.get(), &AnalyzerLink::openChanged, this, [this](bool open) {
         if (open && spurModePending_)
             sendSpurMode();
         updateTitle();
         emit connectionChanged();
     });
-    connect(device_.get(), &DeviceLink::message, this, [this](const UserMessage &m) { showMessage(m); });
-    connect(device_.get(), &DeviceLink::logLines, this, &Session::logLines);
-    connect(device_.get(), &DeviceLink::commandLogged, this, &Session::commandLogged);
-    connect(device_.get(), &DeviceLink::captureProgress, this, &Session::captureProgress);
-    connect(device_.get(), &DeviceLink::captureFinished, this, [this](const CaptureResult &result) {
+    connect(device_.get(), &AnalyzerLink::message, this, [this](const UserMessage &m) { showMessage(m); });
+    connect(device_.get(), &AnalyzerLink::logLines, this, &Session::logLines);
+    connect(device_.get(), &AnalyzerLink::commandLogged, this, &Session::commandLogged);
+    connect(device_.get(), &AnalyzerLink::captureProgress, this, &Session::captureProgress);
+    connect(device_.get(), &AnalyzerLink::captureFinished, this, [this](const CaptureResult &result) {
         const bool ok = capture_.finished(result);
         if (!result.message.isEmpty())
             showMessage(result.message);
@@ -72,6 +72,11 @@ void Session::shutDown()
 bool Session::portOpen() const
 {
     return device_ && device_->isOpen();
+}
+
+bool Session::reconnecting() const
+{
+    return device_ && device_->reconnectingNow();
 }
 
 QString Session::portName() const
@@ -261,8 +266,11 @@ void Session::ContinousSweep_Click()
         return;
     // The user's own Run or STOP decides, also while the analyzer is away.
     resumeRunAfterReconnect_ = false;
+    const bool wasRunning = sweep_.running();
     device_->beginIntent();
     applyEffects(sweep_.ContinousSweep_Click(snapshot()));
+    if (!wasRunning && sweep_.running())
+        limits_.resetCounts();
 }
 
 void Session::autoAttenuate_Click()
@@ -363,6 +371,8 @@ void Session::applyScanBatch(const ScanBatch &batch)
                 emit traceChanged();
                 levels = false;
             }
+            // Tested before the recording takes the sweep, so its row carries the verdict.
+            testLimits();
             emit readingsComplete();
             dataEnd();
             break;
@@ -421,6 +431,7 @@ void Session::dataEnd()
         applyEffects(sweep_.dataEnd(snapshot(), [this] { return FindPeaks(); }));
     }
     storage_.fitSubtractedLevels();
+    actOnLimits();
     emit markersChanged();
     emit sweepEnded();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "analysis/AmplitudeChain.h"
+#include "analysis/LimitTest.h"
 #include "analysis/PeakSearch.h"
+#include "core/LogLines.h"
+#include "core/PortDetails.h"
 #include "core/UserMessage.h"
-#include "device/CaptureResult.h"
-#include "device/LogLines.h"
-#include "device/ScanEvent.h"
+#include "device/AnalyzerLink.h"
 #include "recording/SweepRecord.h"
 #include "session/Capture.h"
 #include "session/ChartView.h"
@@ -21,14 +23,17 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 namespace QV {
 
-class DeviceLink;
 class SessionRecorder;
+
+// What a failing sweep does besides being shown.
+enum class LimitFailAction { Nothing, Sound, StopRun, KeepEvidence };
 
 // One analyzer session: the state record, the trace, the sweep controller, the peak search, the
 // device link, and the parts below (storage, capture, statistics, markers and holds), all owned on
@@ -38,7 +43,7 @@ class Session : public QObject {
     Q_OBJECT
 
 public:
-    explicit Session(std::unique_ptr<DeviceLink> device, QObject *parent = nullptr);
+    explicit Session(std::unique_ptr<AnalyzerLink> device, QObject *parent = nullptr);
     ~Session() override;
 
     // Builds the start-up trace, reads the settings file (the last-settings file when empty) and
@@ -57,8 +62,10 @@ public:
     const TraceStore &trace() const { return trace_; }
     SweepController &sweep() { return sweep_; }
     const SweepController &sweep() const { return sweep_; }
-    DeviceLink &device() { return *device_; }
+    AnalyzerLink &device() { return *device_; }
     bool portOpen() const;
+    // From the loss of the port until the analyzer answers on it again.
+    bool reconnecting() const;
     QString portName() const;
 
     // Field intents, each with the change handling of its control. False: the value was refused
@@ -123,6 +130,17 @@ public:
     // A port change or probe: refused with a message while sweeping.
     bool refuseWhileSweeping();
 
+    // The port dialog's intents. Each is refused with the message above while sweeping, whoever
+    // asks, and then reports nothing. The callbacks run on this thread.
+    QStringList systemPortNames() const;
+    bool probePorts(const QStringList &names, AnalyzerLink::ProgressCallback progress,
+                    AnalyzerLink::PortsCallback done);
+    bool openPort(const QString &name, AnalyzerLink::OpenCallback done);
+    bool closePort();
+    // The name a chosen port is opened and stored under, and what the system says about it.
+    static QString stablePortPath(const QString &name);
+    static PortDetails describePort(const QString &name);
+
     // The analyzer's screen.
     void capture();
     const QImage &capturedImage() const { return capture_.image(); }
@@ -138,7 +156,8 @@ public:
     bool zoomSelected();
     const ManualMarkers &manualMarkers() const { return markers_.manual(); }
     // The rows of the marker table: the last sweep's markers, then M1 and M2.
-    std::vector<MarkerRow> markerRows() const { return markers_.rows(trace_); }
+    // Levels through the chain, then the worst point of each tested limit line ("L1", ...).
+    std::vector<MarkerRow> markerRows() const;
 
     // The running max and min of the live trace, cleared by clearHolds and every fresh start.
     const HoldOverlay &holds() const { return markers_.holds(); }
@@ -150,6 +169,38 @@ public:
     double sweepRate() const;
     // "Connected to <port>", "Reconnecting to <port>..." or "Not connected".
     QString connectionText() const;
+
+    // The amplitude chain (SessionAmplitude.cpp): what a user reads is the analyzer's level through it.
+    const AmplitudeChain &chain() const { return chain_; }
+    void setChain(const AmplitudeChain &chain);
+    void setLevelUnit(LevelUnit unit);
+    void setReferenceOffset(double dB);
+    // A "MHz,dB" file; refused with a message naming the bad line. The table takes the file's name.
+    bool loadCorrectionTable(const QString &path);
+    // The same without a message: the reason it was refused, empty when the table was taken.
+    QString readCorrectionTable(const QString &path);
+    bool removeCorrectionTable(const QString &name);
+    // The folder remote clients name correction tables in, by plain file name only.
+    void setCorrectionsFolder(const QString &folder) { correctionsFolder_ = folder; }
+    const QString &correctionsFolder() const { return correctionsFolder_; }
+    // A live point's level as shown: x as the trace holds it (MHz, or the point index in zero span).
+    double shownLevel(double x, double analyzerLevel) const;
+    // The live or stored trace's levels through the chain.
+    std::vector<double> shownLevels(bool stored) const;
+
+    // Limit lines and their test at every sweep end.
+    const LimitTest &limits() const { return limits_; }
+    void setLimitLines(std::vector<LimitLine> lines);
+    // Line k (0-based), made (upper, empty, in the shown unit) with any missing before it.
+    void setLimitLine(int k, const LimitLine &line);
+    LimitFailAction limitFailAction() const { return limitFailAction_; }
+    void setLimitFailAction(LimitFailAction action) { limitFailAction_ = action; }
+    // Where evidence folders go, one per failing sweep; the picture is the chart as the view draws it.
+    void setEvidenceFolder(const QString &folder) { evidenceFolder_ = folder; }
+    const QString &evidenceFolder() const { return evidenceFolder_; }
+    void setEvidencePicture(std::function<QImage()> picture) { evidencePicture_ = std::move(picture); }
+    // "Sweeps 12, failed 3" since Run; empty while no line is on.
+    QString limitCountText() const;
 
     // Every message goes out through here.
     void showMessage(const UserMessage &message);
@@ -187,6 +238,14 @@ signals:
     // ok: a picture arrived (capturedImage()); else why names the failure.
     void captureFinished(bool ok, const QString &why);
     void connectionChanged();
+    // The chain or the limit lines changed: everything shown must be drawn again.
+    void amplitudeChanged();
+    // The limit lines were tested at a sweep end; failed: any line failed.
+    void limitsTested(bool failed);
+    // A failing sweep asks for the sound.
+    void limitAlarm();
+    // A failing sweep's evidence folder was written.
+    void evidenceWritten(const QString &folder);
     // A replay began or ended.
     void replayChanged();
 
@@ -213,12 +272,20 @@ private:
     bool changeRange(Decimal SessionState::*field, bool (*change)(DecimalField &, std::int64_t),
                      std::int64_t f);
 
+    void testLimits();
+    // What a failing sweep does, once the sweep end has been handled.
+    void actOnLimits();
+    // Subtraction and normalizing show differences in dB: the chain does not apply to them.
+    bool levelsRelative() const;
+    double chainMhz(double x) const;
+    void keepEvidence();
+
     SessionState state_;
     ChartView view_;
     TraceStore trace_;
     SweepController sweep_{trace_};
     std::unique_ptr<PeakSearch> peakSearch_;
-    std::unique_ptr<DeviceLink> device_;
+    std::unique_ptr<AnalyzerLink> device_;
     QTimer timer2_;
     QString portOverride_;
     bool portProbed_ = false;
@@ -241,6 +308,13 @@ private:
     StorageOperations storage_{state_, trace_, view_};
     Capture capture_;
     SweepStatistics statistics_;
+    AmplitudeChain chain_;
+    LimitTest limits_;
+    LimitFailAction limitFailAction_ = LimitFailAction::Nothing;
+    QString evidenceFolder_;
+    QString correctionsFolder_;
+    std::function<QImage()> evidencePicture_;
+    int evidenceCount_ = 0;
 
     // What a replay changed and gives back at its end, and the grid of the sweep it shows.
     struct Replay {

@@ -3,7 +3,7 @@
 
 #include "core/InstrumentLimits.h"
 #include "core/NumberFormat.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
 

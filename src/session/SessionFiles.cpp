@@ -5,7 +5,7 @@
 #include "analysis/Markers.h"
 #include "analysis/StoredTrace.h"
 #include "core/NumberFormat.h"
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "device/PortIdentity.h"
 #include "storage/SettingsCodec.h"
 

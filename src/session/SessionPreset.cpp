@@ -2,7 +2,7 @@
 // port nor any file touched.
 #include "session/Session.h"
 
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 
 namespace QV {
 

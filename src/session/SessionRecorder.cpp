@@ -134,6 +134,10 @@ void SessionRecorder::onReadingsComplete()
     row.spur = state.spurNoiseBox.index;
     row.maxLevel = state.maxLevel;
     row.minLevel = state.minLevel;
+    // The levels stay the analyzer's; the chain beside them says what a user read.
+    if (!session_.chain().identity())
+        row.chain = session_.chain().toText();
+    row.limitFailed = session_.limits().lastFailed();
     row.levels.reserve(trace.Measurement.points.size());
     for (const TracePoint &p : trace.Measurement.points)
         row.levels.push_back(static_cast<float>(p.y));

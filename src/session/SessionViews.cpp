@@ -2,7 +2,7 @@
 // the sweep rate and the connection.
 #include "session/Session.h"
 
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 
 namespace QV {
 
@@ -40,7 +40,11 @@ void Session::clearHolds()
 
 QString Session::annotation() const
 {
-    return statistics_.annotation(QLocale());
+    QString text = statistics_.annotation(QLocale());
+    const QString chain = chain_.describe();
+    if (!text.isEmpty() && !chain.isEmpty())
+        text += QStringLiteral("  ") + chain;
+    return text;
 }
 
 double Session::sweepRate() const

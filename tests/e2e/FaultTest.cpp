@@ -1,6 +1,7 @@
+#include "../ui/window/WindowWidgets.h"
 #include "WindowHarness.h"
 
-#include "device/DeviceLink.h"
+#include "device/AnalyzerLink.h"
 #include "storage/SettingsCodec.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/controls/ComboBox.h"
@@ -59,27 +60,27 @@ QStringList faultMessages(const WindowHarness &h)
 void unpluggedDuringRun(WindowHarness &h)
 {
     Form1 &form = *h.form_;
-    form.ContinousSweep->click();
+    WindowButton(form, "ContinousSweep")->click();
     // The line goes away within the first sweeps and comes back on the same path half a second
     // later: the run goes on by itself, with no box, and with a fresh start after the gap.
     ASSERT_TRUE(h.waitSweeps(8)) << "the run did not go on after the analyzer came back";
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("STOP"));
     EXPECT_TRUE(faultMessages(h).isEmpty()) << faultMessages(h).join(QLatin1Char('\n')).toStdString();
-    form.ContinousSweep->click();
-    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    WindowButton(form, "ContinousSweep")->click();
+    ASSERT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
 }
 
 void stallMidSweep(WindowHarness &h)
 {
     Form1 &form = *h.form_;
-    form.ContinousSweep->click();
+    WindowButton(form, "ContinousSweep")->click();
     ASSERT_TRUE(
         WaitFor([&] { return ReceivedCommands(h.simLog()).filter(QStringLiteral("scanraw")).size() > 0; }));
     EXPECT_TRUE(h.responsive());
     EXPECT_EQ(h.sweepsEnded_, 0) << "a stalled reply never reaches its sweep end";
-    form.ContinousSweep->click();
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
-    EXPECT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("Run"));
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     // Every reply stops after 600 bytes, so the next sweep is one that fits.
     form.control<ComboBox>(QStringLiteral("mPointsBox"))->setText(QStringLiteral("    100"));
 }
@@ -87,18 +88,18 @@ void stallMidSweep(WindowHarness &h)
 void silentAnalyzer(WindowHarness &h)
 {
     Form1 &form = *h.form_;
-    form.SingleSweep->click();
+    WindowButton(form, "SingleSweep")->click();
     ASSERT_TRUE(
         WaitFor([&] { return ReceivedCommands(h.simLog()).filter(QStringLiteral("scanraw")).size() > 0; }));
     EXPECT_TRUE(h.responsive());
     EXPECT_FALSE(form.chart()->title().isEmpty());
     // A run against silence can still be stopped.
-    form.ContinousSweep->click();
+    WindowButton(form, "ContinousSweep")->click();
     EXPECT_TRUE(h.responsive());
-    form.ContinousSweep->click();
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("Run"));
     // The scan that never got a byte ends after its grace, with one message, and frees "Single".
-    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     // One for each press that posted a scan: the Single and the run's start behind it.
     ASSERT_TRUE(WaitFor([&] { return !form.session().sweeping(); }));
     EXPECT_EQ(h.countMessages(QStringLiteral("No answer from the Rodedu")), 2)
@@ -109,10 +110,11 @@ void noAnalyzer(WindowHarness &h)
 {
     Form1 &form = *h.form_;
     int commands = 0;
-    QObject::connect(&form.device(), &DeviceLink::commandLogged, &form, [&commands] { ++commands; });
-    form.SingleSweep->click();
+    QObject::connect(&form.session().device(), &AnalyzerLink::commandLogged, &form,
+                     [&commands] { ++commands; });
+    WindowButton(form, "SingleSweep")->click();
     // The start's scan ends as failed, so "Single" comes back instead of staying off for good.
-    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }, kShortTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }, kShortTimeoutMs));
     QTest::qWait(300);
     // attenuate, pause, rbw, scanraw all failed, but one press shows its message once.
     EXPECT_EQ(commands, 4);
@@ -125,9 +127,9 @@ void noAnalyzer(WindowHarness &h)
     EXPECT_TRUE(form.chart()->title().startsWith(QStringLiteral("NOT CONNECTED ")))
         << form.chart()->title().toStdString();
     // Still usable: a run can be started and stopped, one message for each press.
-    form.ContinousSweep->click();
-    form.ContinousSweep->click();
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
+    WindowButton(form, "ContinousSweep")->click();
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("Run"));
     EXPECT_TRUE(WaitFor([&] { return h.countMessages(kSendError) >= 3; }, kShortTimeoutMs))
         << "one for the run's start and one for \"version\"";
     QTest::qWait(300);
@@ -140,12 +142,13 @@ void slowAnalyzerStop(WindowHarness &h)
 {
     Form1 &form = *h.form_;
     form.control<ComboBox>(QStringLiteral("mPointsBox"))->setText(QStringLiteral("    100"));
-    form.timer2_Tick();
-    form.ContinousSweep->click();
-    ASSERT_TRUE(WaitFor([&] { return form.trace().measurement > 10 && form.trace().measurement < 90; }))
-        << "readings did not arrive";
-    form.ContinousSweep->click(); // STOP while readings are 33 ms apart
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
+    form.session().timer2_Tick();
+    WindowButton(form, "ContinousSweep")->click();
+    ASSERT_TRUE(WaitFor([&] {
+        return form.session().trace().measurement > 10 && form.session().trace().measurement < 90;
+    })) << "readings did not arrive";
+    WindowButton(form, "ContinousSweep")->click(); // STOP while readings are 33 ms apart
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("Run"));
     ASSERT_TRUE(h.waitSweeps(1));
     ASSERT_TRUE(WaitFor([&] { return lastCommand(h.simLog()) == QStringLiteral("resume"); }));
     const std::vector<SimEvent> log = h.simLog();
@@ -160,7 +163,7 @@ void slowAnalyzerStop(WindowHarness &h)
     EXPECT_GE(sweepEnd, 0);
     EXPECT_GT(version, sweepEnd);
     EXPECT_EQ(ReceivedCommands(log).filter(QStringLiteral("scanraw")).size(), 1);
-    EXPECT_GE(form.trace().ps[0], 0) << "the sweep's peak search ran";
+    EXPECT_GE(form.session().trace().ps[0], 0) << "the sweep's peak search ran";
     EXPECT_TRUE(WaitFor([&] { return !form.chart()->markerLabels().isEmpty(); }))
         << "and its markers are drawn";
     EXPECT_TRUE(faultMessages(h).isEmpty()) << faultMessages(h).join(QLatin1Char('\n')).toStdString();
@@ -177,12 +180,12 @@ void probeRejected(WindowHarness &h)
 void shortCapture(WindowHarness &h)
 {
     Form1 &form = *h.form_;
-    form.tabControl1->setCurrentIndex(2);
-    form.captureButton->click();
-    EXPECT_FALSE(form.captureButton->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return form.captureButton->isEnabled(); }));
+    WindowWidget<QTabWidget>(form, "tabControl1")->setCurrentIndex(2);
+    WindowButton(form, "captureButton")->click();
+    EXPECT_FALSE(WindowButton(form, "captureButton")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return WindowButton(form, "captureButton")->isEnabled(); }));
     // What came is shown, and the message says how much that was.
-    const QImage image = form.captureBox->pixmap().toImage();
+    const QImage image = WindowWidget<QLabel>(form, "captureBox")->pixmap().toImage();
     ASSERT_EQ(image.size(), QSize(320, 240));
     EXPECT_EQ(faultMessages(h), QStringList{QStringLiteral(
                                     "Capture Error: Incomplete screen capture (1,000 of 153,600 bytes)")});
@@ -193,16 +196,16 @@ void feedReadings(WindowHarness &h, int readings)
 {
     Form1 &form = *h.form_;
     ASSERT_TRUE(h.singleSweep());
-    const std::vector<TracePoint> before = form.trace().Measurement.points;
+    const std::vector<TracePoint> before = form.session().trace().Measurement.points;
     ScanBatch batch{ScanEvent{ScanEvent::Kind::SweepStart, 0.0}};
     for (int i = 0; i < readings; ++i)
         batch.push_back(ScanEvent{ScanEvent::Kind::Level, -1.0 - i * 0.001});
     batch.push_back(ScanEvent{ScanEvent::Kind::SweepEnd, 0.0});
     const int ended = h.sweepsEnded_;
-    emit form.device().scanBatch(batch);
+    emit form.session().device().scanBatch(batch);
     ASSERT_TRUE(WaitFor([&] { return h.sweepsEnded_ > ended; }, kShortTimeoutMs));
 
-    const auto &after = form.trace().Measurement.points;
+    const auto &after = form.session().trace().Measurement.points;
     ASSERT_EQ(after.size(), before.size()) << "extra readings never grow the trace";
     for (std::size_t i = 0; i < after.size(); ++i) {
         const double expected =
@@ -210,23 +213,23 @@ void feedReadings(WindowHarness &h, int readings)
         EXPECT_DOUBLE_EQ(after[i].y, expected) << "point " << i;
         EXPECT_DOUBLE_EQ(after[i].x, before[i].x) << "point " << i;
     }
-    EXPECT_TRUE(form.SingleSweep->isEnabled());
+    EXPECT_TRUE(WindowButton(form, "SingleSweep")->isEnabled());
 }
 
 void pointCountChangedMidRun(WindowHarness &h)
 {
     Form1 &form = *h.form_;
-    form.ContinousSweep->click();
+    WindowButton(form, "ContinousSweep")->click();
     ASSERT_TRUE(h.waitSweeps(1));
     form.control<ComboBox>(QStringLiteral("mPointsBox"))->setText(QStringLiteral("  1000"));
     ASSERT_TRUE(WaitFor(
         [&] { return ReceivedCommands(h.simLog()).contains(QStringLiteral("scanraw 0 300000000 1000")); }));
     ASSERT_TRUE(h.waitSweeps(2));
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("STOP"));
-    EXPECT_EQ(form.trace().size(), 1000);
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(form.session().trace().size(), 1000);
     // Every sweep repeats the same exact levels, so the trace matches even while the next one fills.
     h.expectTraceMatchesScene("default");
-    form.ContinousSweep->click();
+    WindowButton(form, "ContinousSweep")->click();
     ASSERT_TRUE(WaitFor([&] { return lastCommand(h.simLog()) == QStringLiteral("resume"); }));
     const QStringList commands = ReceivedCommands(h.simLog());
     EXPECT_EQ(commands.count(QStringLiteral("resume")), 1) << "the run went on without a resume in between";
@@ -283,10 +286,11 @@ TEST_P(FaultTable, WindowSurvivesAndRecovers)
     EXPECT_TRUE(responsive());
     // Whatever happened, the window is usable again: "Single" comes back and File/"Connect..." opens
     // the port dialog instead of refusing for a sweep that is no longer going on.
-    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled() && !form.session().sweeping(); }))
-        << "a sweep never ended";
+    ASSERT_TRUE(WaitFor([&] {
+        return WindowButton(form, "SingleSweep")->isEnabled() && !form.session().sweeping();
+    })) << "a sweep never ended";
     const int dialogs = dialogsRequested_;
-    form.actions.value(QStringLiteral("connectToolStripMenuItem"))->trigger();
+    form.menuAction(QStringLiteral("connectToolStripMenuItem"))->trigger();
     EXPECT_EQ(dialogsRequested_, dialogs + 1) << messageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(countMessages(QStringLiteral("Stop sweeping before changing the serial port")), 0);
     if (c.followingSingleWorks) {

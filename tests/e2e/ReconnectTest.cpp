@@ -1,3 +1,4 @@
+#include "../ui/window/WindowWidgets.h"
 #include "WindowHarness.h"
 
 #include <QElapsedTimer>
@@ -54,8 +55,8 @@ TEST_F(Reconnect, ARunGoesOnAfterTheGapWithItsSettingsSentAgainAndAFreshStart)
     Form1 &form = start(3000); // within the fourth 300-point sweep
     std::vector<int> freshAtStart;
     QObject::connect(&form.session(), &Session::sweepStarted, &form,
-                     [&] { freshAtStart.push_back(form.sweep().precharging()); });
-    form.ContinousSweep->click();
+                     [&] { freshAtStart.push_back(form.session().sweep().precharging()); });
+    WindowButton(form, "ContinousSweep")->click();
     ASSERT_TRUE(waitForGap());
     const qsizetype before = ReceivedCommands(simLog()).size();
     const qsizetype scansBefore = scans();
@@ -64,7 +65,7 @@ TEST_F(Reconnect, ARunGoesOnAfterTheGapWithItsSettingsSentAgainAndAFreshStart)
     ASSERT_TRUE(WaitFor([&] { return scans() > scansBefore; }));
     RecordProperty("resumed_ms_after_return", static_cast<int>(backAt_.elapsed()));
     ASSERT_TRUE(waitSweeps(2));
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("STOP"));
     EXPECT_TRUE(sawReconnecting_) << "the status line said nothing while the analyzer was away";
     EXPECT_TRUE(form.connectionStatus().startsWith(QStringLiteral("Connected to ")));
     EXPECT_TRUE(shown_.empty() ||
@@ -87,8 +88,8 @@ TEST_F(Reconnect, ARunGoesOnAfterTheGapWithItsSettingsSentAgainAndAFreshStart)
     // No sweep mixes readings from both sides of the gap: the first one after it is a fresh start.
     ASSERT_GT(freshAtStart.size(), startsBefore);
     EXPECT_EQ(freshAtStart[startsBefore], 1);
-    form.ContinousSweep->click();
-    EXPECT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     expectTraceMatchesScene("default");
 }
 
@@ -98,15 +99,15 @@ TEST_F(Reconnect, ASingleSweepCutByTheGapEndsAsFailedAndIsNotRepeated)
     int failed = 0;
     QObject::connect(&form.session(), &Session::sweepFailed, &form, [&failed] { ++failed; });
     const int ended = sweepsEnded_;
-    form.SingleSweep->click();
+    WindowButton(form, "SingleSweep")->click();
     ASSERT_TRUE(waitForGap());
-    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     ASSERT_TRUE(WaitFor([&] { return form.connectionStatus().startsWith(QStringLiteral("Connected to ")); }));
     QTest::qWait(500);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(sweepsEnded_, ended);
     EXPECT_EQ(scans(), 1) << "the cut sweep was started again";
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("Run"));
     // The next press works on the analyzer that came back.
     ASSERT_TRUE(singleSweep());
     expectTraceMatchesScene("default");
@@ -129,20 +130,20 @@ class PullDuringRun : public Reconnect, public ::testing::WithParamInterface<Pul
 TEST_P(PullDuringRun, TheRunResumesOnceTheAnalyzerIsBack)
 {
     Form1 &form = start({QStringLiteral("--hangup-on"), QString::fromLatin1(GetParam().hangupOn)});
-    form.ContinousSweep->click();
+    WindowButton(form, "ContinousSweep")->click();
     ASSERT_TRUE(waitForGap());
     const qsizetype scansBefore = scans();
     ASSERT_TRUE(WaitFor([&] { return scans() >= scansBefore + 2; })) << "the run did not resume";
     ASSERT_TRUE(waitSweeps(1));
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("STOP"));
     EXPECT_TRUE(shown_.empty() ||
                 messageTexts() ==
                     QStringList{QStringLiteral(
                         "Error in reading configuration: The default configuration file does not "
                         "exist or is incompatible. A new file will be written")})
         << messageTexts().join(QLatin1Char('\n')).toStdString();
-    form.ContinousSweep->click();
-    EXPECT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pulls, PullDuringRun,
@@ -158,31 +159,34 @@ TEST_F(Reconnect, EachPressWhileTheAnalyzerIsAwaySaysTheCommandWasNotSent)
 {
     Form1 &form = start({QStringLiteral("--hangup-after"), QStringLiteral("1000"),
                          QStringLiteral("--back-after"), QStringLiteral("600000")});
-    form.ContinousSweep->click(); // the run that loses the port
+    WindowButton(form, "ContinousSweep")->click(); // the run that loses the port
     ASSERT_TRUE(WaitFor([&] {
         return form.connectionStatus().startsWith(QStringLiteral("Reconnecting to "));
     })) << form.connectionStatus().toStdString();
-    if (form.ContinousSweep->text() == QStringLiteral("STOP"))
-        form.ContinousSweep->click();
-    ASSERT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled() && form.sweep().scansInFlight() == 0; }));
+    if (WindowButton(form, "ContinousSweep")->text() == QStringLiteral("STOP"))
+        WindowButton(form, "ContinousSweep")->click();
+    ASSERT_TRUE(WaitFor([&] {
+        return WindowButton(form, "SingleSweep")->isEnabled() && form.session().sweep().scansInFlight() == 0;
+    }));
     const QString sendError = QStringLiteral("Error: Error sending command to Rodedu");
     const struct {
         const char *press;
         QPushButton *button;
-    } presses[] = {
-        {"Single", form.SingleSweep}, {"Single again", form.SingleSweep}, {"Run", form.ContinousSweep}};
+    } presses[] = {{"Single", WindowButton(form, "SingleSweep")},
+                   {"Single again", WindowButton(form, "SingleSweep")},
+                   {"Run", WindowButton(form, "ContinousSweep")}};
     for (const auto &p : presses) {
         SCOPED_TRACE(p.press);
         const qsizetype before = messageTexts().count(sendError);
         p.button->click();
-        ASSERT_TRUE(WaitFor([&] { return form.sweep().scansInFlight() == 0; }));
+        ASSERT_TRUE(WaitFor([&] { return form.session().sweep().scansInFlight() == 0; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(messageTexts().count(sendError), before + 1)
             << messageTexts().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(form.connectionStatus().startsWith(QStringLiteral("Reconnecting to ")))
             << form.connectionStatus().toStdString();
-        if (form.ContinousSweep->text() == QStringLiteral("STOP"))
-            form.ContinousSweep->click();
+        if (WindowButton(form, "ContinousSweep")->text() == QStringLiteral("STOP"))
+            WindowButton(form, "ContinousSweep")->click();
     }
 }
 

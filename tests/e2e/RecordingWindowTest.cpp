@@ -1,3 +1,4 @@
+#include "../ui/window/WindowWidgets.h"
 #include "WindowHarness.h"
 
 #include "recording/RecordingSchema.h"
@@ -49,7 +50,7 @@ TEST_F(RecordingWindow, RecordsAcrossSingleRunAndAReconnectUntilStopRecording)
         suggested = name;
         return path;
     });
-    QAction *record = form.actions.value(QStringLiteral("recordToolStripMenuItem"));
+    QAction *record = form.menuAction(QStringLiteral("recordToolStripMenuItem"));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->text(), QStringLiteral("&Record..."));
     record->trigger();
@@ -64,11 +65,11 @@ TEST_F(RecordingWindow, RecordsAcrossSingleRunAndAReconnectUntilStopRecording)
     const int before = sweepsEnded_;
 
     ASSERT_TRUE(singleSweep());
-    form.ContinousSweep->click();
+    WindowButton(form, "ContinousSweep")->click();
     ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(link); }));
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(link); }));
     ASSERT_TRUE(waitSweeps(2));
-    form.ContinousSweep->click();
+    WindowButton(form, "ContinousSweep")->click();
     // The sweep in flight at STOP still ends, and is recorded.
     ASSERT_TRUE(WaitFor([&] { return !form.session().sweeping(); }));
     const int recorded = sweepsEnded_ - before;
@@ -91,7 +92,7 @@ TEST_F(RecordingWindow, AFileThatCannotBeWrittenStopsTheRecordingWithOneMessage)
     Form1 &form = startWindow(sim_->path());
     const QString path = tempPath(QStringLiteral("no-such-folder/r.sqlite"));
     form.setRecordingDialog([&](Form1 &, const QString &) { return path; });
-    QAction *record = form.actions.value(QStringLiteral("recordToolStripMenuItem"));
+    QAction *record = form.menuAction(QStringLiteral("recordToolStripMenuItem"));
     record->trigger();
     ASSERT_TRUE(WaitFor([&] { return !form.session().recorder().active(); }));
     EXPECT_EQ(record->text(), QStringLiteral("&Record..."));

@@ -1,3 +1,4 @@
+#include "../ui/window/WindowWidgets.h"
 #include "WindowHarness.h"
 
 #include "ui/controls/DecimalSpinBox.h"
@@ -44,27 +45,27 @@ TEST_F(RemoteWindow, RemoteChangesShowInTheWindowAndTracesMatchIt)
     EXPECT_TRUE(query("*IDN?").startsWith("Zoraruva,Rodedu,0,"));
 
     // A remote change is the user's own: the boxes show it and it marks a fresh start.
-    form.sweep().precharge = 0;
+    form.session().sweep().precharge = 0;
     EXPECT_EQ(query(":FREQ:CENT 100 MHz;SPAN 50e6;:SWE:POIN 400;*OPC?"), "1\n");
-    EXPECT_EQ(form.GetCenter(), 100'000'000);
-    EXPECT_EQ(form.GetSpan(), 50'000'000);
+    EXPECT_EQ(form.session().GetCenter(), 100'000'000);
+    EXPECT_EQ(form.session().GetSpan(), 50'000'000);
     EXPECT_EQ(form.control<DecimalSpinBox>(QStringLiteral("centerFreqBox"))->text(),
               QStringLiteral("100.000"));
-    EXPECT_EQ(form.sweep().precharge, 1);
+    EXPECT_EQ(form.session().sweep().precharge, 1);
 
     // *OPC? answers only once the sweep :INIT started has ended, markers drawn.
     const int ended = sweepsEnded_;
     EXPECT_EQ(query(":INIT;*OPC?"), "1\n");
     EXPECT_GT(sweepsEnded_, ended);
-    EXPECT_TRUE(form.SingleSweep->isEnabled());
-    ASSERT_EQ(form.trace().size(), 400) << form.trace().size();
+    EXPECT_TRUE(WindowButton(form, "SingleSweep")->isEnabled());
+    ASSERT_EQ(form.session().trace().size(), 400) << form.session().trace().size();
 
     // :TRACe? is the trace the window holds, in ASCII and as big-endian float32.
     const QList<QByteArray> ascii = query(":TRAC?").trimmed().split(',');
     ASSERT_EQ(ascii.size(), 400);
     for (int i = 0; i < 400; ++i)
-        ASSERT_NEAR(ascii[i].toDouble(), form.trace().Measurement.points[static_cast<std::size_t>(i)].y,
-                    0.00051)
+        ASSERT_NEAR(ascii[i].toDouble(),
+                    form.session().trace().Measurement.points[static_cast<std::size_t>(i)].y, 0.00051)
             << i;
     query(":FORM REAL,32;*OPC?");
     const QByteArray block = query(":TRAC?", 2 + 4 + 1600 + 1);
@@ -73,24 +74,24 @@ TEST_F(RemoteWindow, RemoteChangesShowInTheWindowAndTracesMatchIt)
         const quint32 bits = qFromBigEndian<quint32>(block.constData() + 6 + 4 * i);
         float level = 0;
         std::memcpy(&level, &bits, sizeof level);
-        ASSERT_FLOAT_EQ(level,
-                        static_cast<float>(form.trace().Measurement.points[static_cast<std::size_t>(i)].y))
+        ASSERT_FLOAT_EQ(level, static_cast<float>(
+                                   form.session().trace().Measurement.points[static_cast<std::size_t>(i)].y))
             << i;
     }
     query(":FORM ASC;*OPC?");
     // The first marker is the window's first marker.
     const double x = query(":CALC:MARK1:X?").trimmed().toDouble();
-    const int p0 = form.trace().ps[0];
+    const int p0 = form.session().trace().ps[0];
     ASSERT_GE(p0, 0);
-    EXPECT_NEAR(x, form.trace().Measurement.points[static_cast<std::size_t>(p0)].x * 1e6, 1.0);
+    EXPECT_NEAR(x, form.session().trace().Measurement.points[static_cast<std::size_t>(p0)].x * 1e6, 1.0);
 
     // Run and STOP from the client move the window's button.
     query(":INIT:CONT ON;*OPC?");
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("STOP"));
     EXPECT_EQ(query(":INIT:CONT?"), "1\n");
     query(":ABOR;*OPC?");
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
-    EXPECT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("Run"));
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     EXPECT_EQ(query(":SYST:ERR?"), "0,\"No error\"\n");
 }
 
@@ -100,7 +101,7 @@ TEST_F(RemoteWindow, AWindowRefusalReachesTheClientAsAnExecutionError)
     Form1 &form = startWindow(tempPath(QStringLiteral("no-such-port")), QStringLiteral("0"));
     ASSERT_TRUE(connectClient());
     EXPECT_EQ(query(":INIT;*OPC?"), "1\n");
-    EXPECT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     EXPECT_EQ(query(":SYST:ERR?"), "-200,\"Execution error; Error sending command to Rodedu\"\n");
     // Once: the failed start is one error, not one per command nor one more for the sweep.
     EXPECT_EQ(query(":SYST:ERR?"), "0,\"No error\"\n");
@@ -120,7 +121,7 @@ TEST_F(RemoteWindow, InitWhileASingleSweepIsUnderWayIsRefused)
     EXPECT_EQ(query(":SYST:ERR?"), "-213,\"Init ignored\"\n");
     EXPECT_EQ(query(":SYST:ERR?"), "0,\"No error\"\n");
     // Idle again, :INIT is taken.
-    EXPECT_TRUE(form.SingleSweep->isEnabled());
+    EXPECT_TRUE(WindowButton(form, "SingleSweep")->isEnabled());
     EXPECT_EQ(query(":INIT;*OPC?;:SYST:ERR?"), "1;0,\"No error\"\n");
 }
 
@@ -136,7 +137,7 @@ TEST_F(RemoteWindow, AReplyWithAStrayOpeningMarkStillAnswersOperationComplete)
     ASSERT_TRUE(waitSweeps(3));
     EXPECT_GE(sweepsEnded_, ended + 3);
     EXPECT_EQ(query(":ABOR;*OPC?"), "1\n");
-    EXPECT_TRUE(WaitFor([&] { return form.SingleSweep->isEnabled(); }));
+    EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     EXPECT_EQ(query(":SYST:ERR?"), "0,\"No error\"\n");
 }
 

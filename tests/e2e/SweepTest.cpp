@@ -1,3 +1,4 @@
+#include "../ui/window/WindowWidgets.h"
 #include "WindowHarness.h"
 
 #include "ui/chart/SpectrumChart.h"
@@ -62,10 +63,10 @@ TEST_F(WindowSweep, SingleFillsTraceWithSceneAndMarksCarriers)
     // Four markers (the default count) on the four carriers that stand 20 dB above the floor,
     // strongest first.
     const std::vector<double> expected{30.0, 144.0, 88.0, 200.0};
-    EXPECT_EQ(markedFrequencies(form.trace(), 5), expected);
-    EXPECT_EQ(markedPointCount(form.trace()), 4);
+    EXPECT_EQ(markedFrequencies(form.session().trace(), 5), expected);
+    EXPECT_EQ(markedPointCount(form.session().trace()), 4);
     EXPECT_EQ(form.chart()->markerLabels().size(), 4);
-    EXPECT_TRUE(form.SingleSweep->isEnabled());
+    EXPECT_TRUE(WindowButton(form, "SingleSweep")->isEnabled());
     EXPECT_FALSE(form.chart()->title().startsWith(QStringLiteral("NOT CONNECTED")));
 
     // The sweep start goes out in its fixed order, and "resume" closes it.
@@ -82,11 +83,11 @@ TEST_F(WindowSweep, RunThenStopEndsWithVersionThenResume)
 {
     startSim();
     Form1 &form = startWindow(sim_->path());
-    form.ContinousSweep->click();
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("STOP"));
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("STOP"));
     ASSERT_TRUE(waitSweeps(3));
-    form.ContinousSweep->click();
-    EXPECT_EQ(form.ContinousSweep->text(), QStringLiteral("Run"));
+    WindowButton(form, "ContinousSweep")->click();
+    EXPECT_EQ(WindowButton(form, "ContinousSweep")->text(), QStringLiteral("Run"));
 
     ASSERT_TRUE(WaitFor([&] { return lastCommand(simLog()) == QStringLiteral("resume"); }));
     // Anything chained after STOP would show up on the wire within this grace.
@@ -114,7 +115,7 @@ TEST_F(WindowSweep, RunThenStopEndsWithVersionThenResume)
             sweepEndAfterLastScan = true;
     }
     EXPECT_TRUE(sweepEndAfterLastScan);
-    EXPECT_TRUE(form.SingleSweep->isEnabled());
+    EXPECT_TRUE(WindowButton(form, "SingleSweep")->isEnabled());
 }
 
 TEST_F(WindowSweep, TwoToneShowsInterceptInTitle)
@@ -122,14 +123,14 @@ TEST_F(WindowSweep, TwoToneShowsInterceptInTitle)
     startSim({QStringLiteral("--scene"), QStringLiteral("twotone")});
     Form1 &form = startWindow(sim_->path());
     // 10 MHz over 300 points puts the tones 30 points apart, wider than the peak width.
-    ASSERT_TRUE(form.SetCenter(100'500'000));
-    ASSERT_TRUE(form.SetSpan(10'000'000));
-    form.actions.value(QStringLiteral("iIP3ToolStripMenuItem"))->trigger();
-    ASSERT_TRUE(form.actions.value(QStringLiteral("iIP3ToolStripMenuItem"))->isChecked());
+    ASSERT_TRUE(form.session().SetCenter(100'500'000));
+    ASSERT_TRUE(form.session().SetSpan(10'000'000));
+    form.menuAction(QStringLiteral("iIP3ToolStripMenuItem"))->trigger();
+    ASSERT_TRUE(form.menuAction(QStringLiteral("iIP3ToolStripMenuItem"))->isChecked());
     form.control<ComboBox>(QStringLiteral("MarkersBox"))->setText(QStringLiteral("4"));
     ASSERT_TRUE(singleSweep());
 
-    const std::vector<double> tones = markedFrequencies(form.trace(), 2);
+    const std::vector<double> tones = markedFrequencies(form.session().trace(), 2);
     ASSERT_EQ(tones.size(), 2u);
     EXPECT_NEAR(tones[0], 100.0, 1e-6);
     EXPECT_NEAR(tones[1], 101.0, 1e-6);
@@ -148,7 +149,7 @@ TEST_F(WindowSweep, HarmonicsShowDistortionInTitle)
 {
     startSim({QStringLiteral("--scene"), QStringLiteral("harmonics")});
     Form1 &form = startWindow(sim_->path());
-    form.actions.value(QStringLiteral("distortionToolStripMenuItem"))->trigger();
+    form.menuAction(QStringLiteral("distortionToolStripMenuItem"))->trigger();
     ASSERT_TRUE(singleSweep());
 
     const double p1 = sceneLevel("harmonics", 50.0);
@@ -165,28 +166,28 @@ TEST_F(WindowSweep, SettingsSurviveRestart)
 {
     startSim();
     Form1 &first = startWindow(sim_->path());
-    ASSERT_TRUE(first.SetCenter(123'456'000));
-    ASSERT_TRUE(first.SetSpan(45'600'000));
+    ASSERT_TRUE(first.session().SetCenter(123'456'000));
+    ASSERT_TRUE(first.session().SetSpan(45'600'000));
     first.control<ComboBox>(QStringLiteral("mPointsBox"))->setText(QStringLiteral("  1000"));
     // A sweep leaves the port open, so the file names it and the restart probes it.
     ASSERT_TRUE(singleSweep());
-    EXPECT_EQ(first.trace().size(), 1000);
+    EXPECT_EQ(first.session().trace().size(), 1000);
     exitWindow();
     EXPECT_EQ(exitCode_, 0);
     ASSERT_TRUE(QFile::exists(lastSettingsPath()));
 
     shown_.clear();
     Form1 &second = startWindow(QString());
-    EXPECT_EQ(second.GetCenter(), 123'456'000);
-    EXPECT_EQ(second.GetSpan(), 45'600'000);
+    EXPECT_EQ(second.session().GetCenter(), 123'456'000);
+    EXPECT_EQ(second.session().GetSpan(), 45'600'000);
     EXPECT_EQ(second.control<ComboBox>(QStringLiteral("mPointsBox"))->currentText(),
               QStringLiteral("  1000"));
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(QLatin1Char('\n')).toStdString();
     // The stored port answered the probe: no port dialog, and sweeping works straight away.
-    ASSERT_TRUE(WaitFor([&] { return second.portOpen(); }, kShortTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return second.session().portOpen(); }, kShortTimeoutMs));
     ASSERT_TRUE(singleSweep());
     EXPECT_EQ(dialogsRequested_, 0);
-    EXPECT_EQ(second.sweep().minFreq, 123'456'000 - 22'800'000);
+    EXPECT_EQ(second.session().sweep().minFreq, 123'456'000 - 22'800'000);
     expectTraceMatchesScene("default");
 }
 

@@ -1,4 +1,5 @@
 #include "WindowHarness.h"
+#include "../ui/window/WindowWidgets.h"
 
 #include "Scene.h"
 #include "ui/window/MessagePresenter.h"
@@ -114,8 +115,8 @@ void WindowHarness::exitWindow()
 bool WindowHarness::singleSweep()
 {
     const int before = sweepsEnded_;
-    form_->SingleSweep->click();
-    return WaitFor([&] { return sweepsEnded_ > before && form_->SingleSweep->isEnabled(); });
+    WindowButton(*form_, "SingleSweep")->click();
+    return WaitFor([&] { return sweepsEnded_ > before && WindowButton(*form_, "SingleSweep")->isEnabled(); });
 }
 
 bool WindowHarness::waitSweeps(int count, int timeoutMs)
@@ -135,7 +136,8 @@ double WindowHarness::sceneLevel(const char *scene, double mhz) const
 {
     const auto preset = sim::Scene::Preset(scene);
     sim::DeviceState state;
-    state.SetSweep(form_->sweep().minFreq, form_->sweep().maxFreq, form_->trace().mPoints);
+    state.SetSweep(form_->session().sweep().minFreq, form_->session().sweep().maxFreq,
+                   form_->session().trace().mPoints);
     // The analyzer quantizes every reading to 1/32 dB on the wire.
     const auto hz = static_cast<std::int64_t>(std::llround(mhz * 1e6));
     return sim::DbFromRaw(sim::RawFromDb(preset->LevelDb(hz, state)));
@@ -146,9 +148,10 @@ void WindowHarness::expectTraceMatchesScene(const char *scene)
     const auto preset = sim::Scene::Preset(scene);
     ASSERT_TRUE(preset.has_value()) << scene;
     sim::DeviceState state;
-    state.SetSweep(form_->sweep().minFreq, form_->sweep().maxFreq, form_->trace().mPoints);
-    const auto &points = form_->trace().Measurement.points;
-    ASSERT_EQ(static_cast<int>(points.size()), form_->trace().mPoints);
+    state.SetSweep(form_->session().sweep().minFreq, form_->session().sweep().maxFreq,
+                   form_->session().trace().mPoints);
+    const auto &points = form_->session().trace().Measurement.points;
+    ASSERT_EQ(static_cast<int>(points.size()), form_->session().trace().mPoints);
     int wrong = 0;
     for (int i = 0; i < static_cast<int>(points.size()); ++i) {
         const std::int64_t hz = sim::Scene::PointHz(state, i);

@@ -196,6 +196,61 @@ Outcome FakeInstrument::captureScreen()
     return std::nullopt;
 }
 
+Outcome FakeInstrument::setLevelUnit(LevelUnit unit)
+{
+    m_unit = unit;
+    return change();
+}
+
+Outcome FakeInstrument::setReferenceOffsetDb(double dB)
+{
+    m_offset = dB;
+    return change();
+}
+
+Outcome FakeInstrument::loadCorrection(const QString &fileName)
+{
+    if (!correctionFiles.contains(fileName))
+        return Refusal::message(QStringLiteral("Cannot read the correction table ") + fileName);
+    if (!m_corrections.contains(fileName))
+        m_corrections << fileName;
+    return change();
+}
+
+Outcome FakeInstrument::clearCorrection(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        m_corrections.clear();
+    else if (!m_corrections.removeOne(fileName))
+        return Refusal::message(QStringLiteral("No correction table %1 is loaded").arg(fileName));
+    return change();
+}
+
+LimitLine FakeInstrument::limitLine(int k) const
+{
+    if (k >= 1 && k <= static_cast<int>(m_limits.size()))
+        return m_limits[static_cast<std::size_t>(k) - 1];
+    LimitLine made;
+    made.unit = m_unit;
+    made.enabled = false;
+    return made;
+}
+
+Outcome FakeInstrument::setLimitLine(int k, const LimitLine &line)
+{
+    while (static_cast<int>(m_limits.size()) < k)
+        m_limits.push_back(limitLine(static_cast<int>(m_limits.size()) + 1));
+    m_limits[static_cast<std::size_t>(k) - 1] = line;
+    return change();
+}
+
+LimitResult FakeInstrument::limitResult(int k) const
+{
+    if (k >= 1 && k <= static_cast<int>(limitResults.size()))
+        return limitResults[static_cast<std::size_t>(k) - 1];
+    return {};
+}
+
 Outcome FakeInstrument::reset()
 {
     if (refuseChanges)

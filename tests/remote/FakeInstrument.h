@@ -63,6 +63,19 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override { return m_measurementText; }
     Outcome captureScreen() override;
+    LevelUnit levelUnit() const override { return m_unit; }
+    Outcome setLevelUnit(LevelUnit unit) override;
+    double referenceOffsetDb() const override { return m_offset; }
+    Outcome setReferenceOffsetDb(double dB) override;
+    Outcome loadCorrection(const QString &fileName) override;
+    Outcome clearCorrection(const QString &fileName) override;
+    QStringList corrections() const override { return m_corrections; }
+    LimitLine limitLine(int k) const override;
+    Outcome setLimitLine(int k, const LimitLine &line) override;
+    LimitResult limitResult(int k) const override;
+
+    QStringList correctionFiles;           // what the corrections folder holds
+    std::vector<LimitResult> limitResults; // line k's last test at k - 1
     Outcome reset() override;
     void selfTest(std::function<void(int code)> done) override;
     double lastSweepSeconds() const override { return m_sweepsEnded > 0 ? sweepMs / 1000.0 : 0.0; }
@@ -119,6 +132,10 @@ private:
     QList<double> m_stored;
     QList<MarkerReading> m_markers;
     QTimer m_sweepTimer;
+    LevelUnit m_unit = LevelUnit::dB;
+    double m_offset = 0.0;
+    QStringList m_corrections;
+    std::vector<LimitLine> m_limits;
     QString m_port = QStringLiteral("/dev/serial/by-id/usb-Rodedu-if00");
     QMap<QString, QString> m_files; // name -> what was stored in it
     quint64 m_revision = 0;

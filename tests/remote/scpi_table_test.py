@@ -185,6 +185,20 @@ TABLE = [
     (':MMEM:LOAD:STAT "table-row.cfg";:SWE:POIN?', "100", 0),
     (':MMEM:STOR:TRAC TRACE1,"table-row.csv"', None, 0),
     (':MMEM:LOAD:TRAC TRACE2,"table-row.csv";:TRAC? TRACE2', LEVELS_100, 0),
+    # The amplitude chain and a limit line; the carrier at 88 MHz reads -35 dBm with the offset.
+    (":UNIT:POW DBUV;POW?", "DBUV", 0),
+    (":UNIT:POW WATT", None, -224),
+    (":UNIT:POW DBM;:DISP:WIND:TRAC:Y:RLEV:OFFS 10;OFFS?", "10.000", 0),
+    (':CORR:TABL "../antenna.csv"', None, -257),
+    (':CORR:TABL "/tmp/antenna.csv"', None, -257),
+    (':CORR:TABL "absent.csv"', None, -200),
+    (":CORR:TABL:CLE;:CORR:TABL?", '""', 0),
+    (":CALC:LIM1:TYPE UPP;DATA 80e6,0,110e6,0;STAT ON;TYPE?;STAT?", "UPP;1", 0),
+    (":CALC:LIM1:DATA?", "80000000,0.000,110000000,0.000", 0),
+    (":UNIT:POW DBUV;:CALC:LIM1:DATA?", "80000000,106.990,110000000,106.990", 0),
+    (":INIT;*OPC?;:CALC:LIM1:FAIL?", "1;0", 0),
+    (":CALC:LIM17:FAIL?", None, -114),
+    (":CALC:LIM1:STAT OFF;:DISP:WIND:TRAC:Y:RLEV:OFFS 0;:UNIT:POW DB;POW?", "DB", 0),
     (":SYST:ERR?", '0,"No error"', 0),
 ]
 

@@ -22,7 +22,7 @@ TEST_F(BenchViews, HoldsFollowTheLiveTraceAndClearOnEveryFreshStart)
     startSim();
     RecordedSession &r = newSession();
     Session &s = r.session;
-    s.startUp(QString(), sim_->path());
+    s.startUp(QString(), analyzerPort());
     // Min/max hold in the "Average" box is a different thing: the overlays run beside it.
     ASSERT_TRUE(s.setChoice(&SessionState::averageBox, QStringLiteral("4")));
     ASSERT_TRUE(singleSweep(r));
@@ -51,7 +51,7 @@ TEST_F(BenchViews, SubtractShowsTheDifferenceAroundZeroAndTheAnnotationNamesTheS
     startSim();
     RecordedSession &r = newSession();
     Session &s = r.session;
-    s.startUp(QString(), sim_->path());
+    s.startUp(QString(), analyzerPort());
     EXPECT_TRUE(s.annotation().isEmpty()) << "nothing was swept yet";
     ASSERT_TRUE(singleSweep(r));
     EXPECT_TRUE(s.annotation().startsWith(QStringLiteral("RBW auto  Att auto  300 pts  ")))
@@ -89,7 +89,7 @@ TEST_F(BenchViews, ManualMarkersReadEachSweepAndGoWhenTheRangeLeavesThem)
     startSim();
     RecordedSession &r = newSession();
     Session &s = r.session;
-    s.startUp(QString(), sim_->path());
+    s.startUp(QString(), analyzerPort());
     ASSERT_TRUE(singleSweep(r)); // 0 .. 300 MHz
     s.placeManualMarker(1, 30.0);
     s.placeManualMarker(2, 144.0);

@@ -12,14 +12,17 @@ using QV::test::AllFlawCases;
 using QV::test::FlawCase;
 
 // Every reply of the run is damaged the same way: each still ends as one sweep, started once, and
-// the run goes on with its next one.
-class FlawedReplyRun : public SessionHarness, public ::testing::WithParamInterface<FlawCase> {};
+// the run goes on with its next one. The damage is rodedu-sim's, on the wire.
+class FlawedReplyRun : public SessionHarness, public ::testing::WithParamInterface<FlawCase> {
+public:
+    bool overPty() const override { return true; }
+};
 
 TEST_P(FlawedReplyRun, EverySweepEndsOnceStartedAndTheRunGoesOn)
 {
     startSim(GetParam().simFlags(300));
     RecordedSession &s = newSession();
-    s.session.startUp(QString(), sim_->path());
+    s.session.startUp(QString(), analyzerPort());
     int starts = 0;
     std::vector<int> startsOfEachEnd;
     QObject::connect(&s.session, &Session::sweepStarted, &s.session, [&] { ++starts; });

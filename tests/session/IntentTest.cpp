@@ -1,6 +1,5 @@
 #include "SessionHarness.h"
 
-#include "device/DeviceLink.h"
 #include "storage/SettingsCodec.h"
 
 #include <functional>
@@ -47,7 +46,7 @@ TEST_P(RefusedStarts, EachPressIsRefusedOnceAndNothingReachesTheAnalyzer)
 {
     startSim();
     RecordedSession &r = newSession();
-    r.session.startUp(QString(), sim_->path());
+    r.session.startUp(QString(), analyzerPort());
     (void)r.session.setChoice(&SessionState::mPointsBox, QString::fromLatin1(GetParam().points));
     for (int presses = 1; presses <= 2; ++presses) {
         Click(r.session, GetParam().press);
@@ -95,7 +94,7 @@ TEST_P(PortChangeRefusal, RefusedExactlyWhileSweeping)
     if (c.analyzer)
         startSim();
     RecordedSession &r = newSession();
-    r.session.startUp(QString(), c.analyzer ? sim_->path() : missingPort());
+    r.session.startUp(QString(), c.analyzer ? analyzerPort() : missingPort());
     ASSERT_TRUE(c.reach(*this, r));
     EXPECT_EQ(r.session.sweeping(), c.sweeping);
     EXPECT_EQ(r.session.refuseWhileSweeping(), c.sweeping);
@@ -149,6 +148,88 @@ INSTANTIATE_TEST_SUITE_P(SessionIntents, PortChangeRefusal,
                                            SweepingCase{"SingleFailed", false, Failed<Press::Single>, false},
                                            SweepingCase{"RunFailed", false, Failed<Press::Run>, false}),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// --- the port dialog's intents, refused by the session whoever asks ------------------------------
+
+struct PortIntentCase {
+    const char *name;
+    // Sends the intent; false when the session refused it. ended is set once it has ended.
+    std::function<bool(SessionHarness &, Session &, bool &ended)> intent;
+    bool asksInfo;  // whether the analyzer hears from it
+    bool openAfter; // the port's state once it ended
+};
+
+void PrintTo(const PortIntentCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PortIntents : public SessionHarness,
+                    public ::testing::WithParamInterface<std::tuple<PortIntentCase, bool>> {};
+
+TEST_P(PortIntents, GoOutWhenIdleAndAreRefusedWhileARunGoesOn)
+{
+    const auto &[c, duringRun] = GetParam();
+    startSim();
+    RecordedSession &r = newSession();
+    r.session.startUp(QString(), analyzerPort());
+    ASSERT_TRUE(duringRun ? RunGoingOn(*this, r) : singleSweep(r));
+    ASSERT_TRUE(r.session.portOpen());
+    if (!duringRun) {
+        ASSERT_TRUE(drain(r)); // the sweep's own "resume" is out
+    }
+    const qsizetype sentBefore = received().size();
+    bool ended = false;
+    const bool accepted = c.intent(*this, r.session, ended);
+    EXPECT_EQ(accepted, !duringRun);
+    EXPECT_EQ(r.countMessages(kStopFirst), duringRun ? 1 : 0) << Texts(r);
+    if (duringRun) {
+        EXPECT_TRUE(r.session.running()) << "the run goes on";
+        r.session.ContinousSweep_Click();
+        ASSERT_TRUE(waitIdle(r));
+        ASSERT_TRUE(drain(r));
+        EXPECT_FALSE(ended) << "a refused intent reports nothing";
+        EXPECT_EQ(received().filter(QStringLiteral("info")).size(), 1) << "only drain's own \"info\"";
+        EXPECT_TRUE(r.session.portOpen());
+        return;
+    }
+    ASSERT_TRUE(
+        sweeptest::WaitUntil([&] { return ended && r.session.portOpen() == c.openAfter; }, kSweepTimeoutMs));
+    EXPECT_EQ(received().mid(sentBefore), c.asksInfo ? QStringList{QStringLiteral("info")} : QStringList());
+    EXPECT_TRUE(r.messages.empty()) << Texts(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionIntents, PortIntents,
+    ::testing::Combine(::testing::Values(PortIntentCase{"Probe",
+                                                        [](SessionHarness &h, Session &s, bool &ended) {
+                                                            return s.probePorts(
+                                                                {h.missingPort(), h.analyzerPort()}, {},
+                                                                [&ended, port = h.analyzerPort()](
+                                                                    const QStringList &found) {
+                                                                    ended = found == QStringList{port};
+                                                                });
+                                                        },
+                                                        true, true},
+                                         PortIntentCase{"Open",
+                                                        [](SessionHarness &h, Session &s, bool &ended) {
+                                                            return s.openPort(
+                                                                h.analyzerPort(),
+                                                                [&ended](bool ok, const QString &) {
+                                                                    ended = ok;
+                                                                });
+                                                        },
+                                                        false, true},
+                                         PortIntentCase{"Close",
+                                                        [](SessionHarness &, Session &s, bool &ended) {
+                                                            ended = s.closePort();
+                                                            return ended;
+                                                        },
+                                                        false, false}),
+                       ::testing::Bool()),
+    [](const auto &row) {
+        return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) ? "DuringRun" : "Idle");
+    });
 
 // --- starts that cannot go out ------------------------------------------------------------------
 
@@ -227,7 +308,7 @@ TEST_P(SpurModeFromFile, WaitsForTheAnalyzersPortAndIsSentOnce)
 {
     startSim();
     SettingsRecord record;
-    record.portName = GetParam().storedPortAnswers ? sim_->path() : missingPort();
+    record.portName = GetParam().storedPortAnswers ? analyzerPort() : missingPort();
     record.spurNoiseIndex = 3; // "Low spur mode", the last entry
     const QString file = tempPath(QStringLiteral("spur.cfg"));
     ASSERT_TRUE(QV::WriteConfiguration(file, record).ok);
@@ -243,7 +324,7 @@ TEST_P(SpurModeFromFile, WaitsForTheAnalyzersPortAndIsSentOnce)
             &r.session, &Session::portDialogRequested, [&] { return r.portDialogs == 1; }, kSweepTimeoutMs));
         EXPECT_FALSE(r.session.portOpen());
         // The dialog's OK.
-        r.session.device().openPort(sim_->path(), {});
+        r.session.device().openPort(analyzerPort(), {});
     }
     ASSERT_TRUE(
         sweeptest::WaitUntil([&] { return received().contains(QStringLiteral("p 0 3")); }, kSweepTimeoutMs))
@@ -276,7 +357,7 @@ TEST_F(SessionPreset, AutoSettingsRunsOverItsRangeWithItsPointCount)
 {
     startSim();
     RecordedSession &r = newSession();
-    r.session.startUp(QString(), sim_->path());
+    r.session.startUp(QString(), analyzerPort());
     (void)r.session.setChoice(&SessionState::averageBox, QStringLiteral("4"));
     r.session.setText(&SessionState::maxLevelBox, QStringLiteral("-10"));
     r.session.autoAttenuate_Click();

@@ -16,7 +16,7 @@ TEST_F(PresetDefaults, EverySettingIsAFirstStartsAndThePortIsLeftAlone)
     RecordedSession &defaults = newSession();
     defaults.session.startUp(QString());
     RecordedSession &changed = newSession();
-    changed.session.startUp(QString(), sim_->path(), true);
+    changed.session.startUp(QString(), analyzerPort(), true);
     ASSERT_TRUE(drain(changed));
     for (const SettingsFieldCase &c : SettingsFieldCases()) {
         if (c.set) {
@@ -38,7 +38,7 @@ TEST_F(PresetDefaults, EverySettingIsAFirstStartsAndThePortIsLeftAlone)
     EXPECT_EQ(changed.session.trace().size(), 300u);
     EXPECT_TRUE(changed.session.manualMarkers().empty());
     EXPECT_TRUE(changed.session.portOpen());
-    EXPECT_EQ(changed.session.portName(), sim_->path());
+    EXPECT_EQ(changed.session.portName(), analyzerPort());
     // No probe: the analyzer is not asked who it is again.
     EXPECT_FALSE(received().mid(sentBefore.size()).contains(QStringLiteral("info")));
     EXPECT_TRUE(changed.messages.empty()) << changed.messageTexts().join(QLatin1Char('\n')).toStdString();

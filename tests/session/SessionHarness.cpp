@@ -7,7 +7,7 @@
 
 namespace QV::sessiontest {
 
-RecordedSession::RecordedSession() : session(std::make_unique<DeviceLink>())
+RecordedSession::RecordedSession(std::unique_ptr<AnalyzerLink> link) : session(std::move(link))
 {
     QObject::connect(&session, &Session::message, &session,
                      [this](const UserMessage &m) { messages.push_back(m); });
@@ -44,22 +44,51 @@ void SessionHarness::TearDown()
     // The sessions stop their serial threads before the simulator goes away.
     sessions_.clear();
     sim_.reset();
+    standIn_.reset();
 }
 
-QV::test::Simulator &SessionHarness::startSim(const QStringList &flags)
+void SessionHarness::startSim(const QStringList &flags)
 {
+    if (!overPty()) {
+        EXPECT_TRUE(flags.isEmpty()) << "the stand-in analyzer has no faults to switch on";
+        if (!standIn_)
+            standIn_ = std::make_shared<StandInAnalyzer>(tempPath(QStringLiteral("analyzer")));
+        return;
+    }
     QStringList args{
         QStringLiteral("--noise"), QStringLiteral("0"),     QStringLiteral("--points-per-second"),
         QStringLiteral("0"),       QStringLiteral("--log"), logPath_};
     args << flags;
     sim_ = std::make_unique<QV::test::Simulator>(args);
     EXPECT_FALSE(sim_->path().isEmpty()) << "rodedu-sim did not start";
-    return *sim_;
+}
+
+QString SessionHarness::analyzerPort() const
+{
+    if (sim_)
+        return sim_->path();
+    return standIn_ ? standIn_->portName : QString();
+}
+
+QStringList SessionHarness::received() const
+{
+    if (overPty())
+        return sweeptest::ReceivedCommands(logPath_);
+    return standIn_ ? standIn_->received : QStringList();
 }
 
 RecordedSession &SessionHarness::newSession()
 {
-    sessions_.push_back(std::make_unique<RecordedSession>());
+    std::unique_ptr<AnalyzerLink> link;
+    if (overPty()) {
+        link = std::make_unique<DeviceLink>();
+    } else {
+        // A session of a test without an analyzer still has one that nothing can reach.
+        if (!standIn_)
+            standIn_ = std::make_shared<StandInAnalyzer>(tempPath(QStringLiteral("analyzer")));
+        link = std::make_unique<StandInLink>(standIn_);
+    }
+    sessions_.push_back(std::make_unique<RecordedSession>(std::move(link)));
     // Until a test names a port, whatever a session sends goes nowhere, never to a serial port of
     // this computer.
     sessions_.back()->session.device().setPortName(missingPort());

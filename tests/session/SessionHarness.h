@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../integration/sweep_chain_harness.h"
+#include "StandInLink.h"
 
 #include "core/UserMessage.h"
 #include "session/Session.h"
@@ -29,7 +30,7 @@ inline constexpr int kSweepTimeoutMs = 20'000;
 // A session with what it reported: its messages, sweep ends and failures, port dialog requests.
 class RecordedSession {
 public:
-    RecordedSession();
+    explicit RecordedSession(std::unique_ptr<AnalyzerLink> link);
 
     Session session;
     std::vector<UserMessage> messages;
@@ -41,15 +42,20 @@ public:
     QStringList messageTexts() const;
 };
 
-// Each test has its own temporary folder, simulator and sessions; a session made later is a fresh
-// start of the program.
+// Each test has its own temporary folder, analyzer and sessions; a session made later is a fresh
+// start of the program. The analyzer is the stand-in, in process, unless overPty() asks for
+// rodedu-sim on a pseudo-terminal and the real serial link.
 class SessionHarness : public ::testing::Test {
 public:
     void SetUp() override;
     void TearDown() override;
 
-    // rodedu-sim with exact, unpaced readings and a log, plus the given flags.
-    QV::test::Simulator &startSim(const QStringList &flags = {});
+    virtual bool overPty() const { return false; }
+
+    // The analyzer with exact, unpaced readings: rodedu-sim (plus the given flags) or the stand-in.
+    void startSim(const QStringList &flags = {});
+    // The port the analyzer answers on.
+    QString analyzerPort() const;
     // A session not yet started, on the missing port until it is given one.
     RecordedSession &newSession();
 
@@ -63,13 +69,15 @@ public:
     // Every point of the live trace holds the scene's level for the trace's current sweep.
     void expectTraceMatchesScene(const Session &s, const char *scene);
 
-    QStringList received() const { return sweeptest::ReceivedCommands(logPath_); }
+    // The command lines the analyzer received, in order.
+    QStringList received() const;
     QString tempPath(const QString &name) const { return root_->filePath(name); }
     // A port name that cannot be opened, unique to the test.
     QString missingPort() const { return tempPath(QStringLiteral("no-such-port")); }
 
     std::unique_ptr<QTemporaryDir> root_;
     std::unique_ptr<QV::test::Simulator> sim_;
+    std::shared_ptr<StandInAnalyzer> standIn_;
     std::vector<std::unique_ptr<RecordedSession>> sessions_;
 
 private:

@@ -12,18 +12,22 @@ namespace {
 using namespace QV;
 using namespace QV::sessiontest;
 
-using SessionSweep = SessionHarness;
+// The same sweep over the stand-in and, end to end, over rodedu-sim on a pty.
+class SessionSweep : public SessionHarness, public ::testing::WithParamInterface<bool> {
+public:
+    bool overPty() const override { return GetParam(); }
+};
 
 QString TwoDecimals(double v)
 {
     return QLocale().toString(v, 'f', 2);
 }
 
-TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSession)
+TEST_P(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSession)
 {
     startSim();
     RecordedSession &first = newSession();
-    first.session.startUp(QString(), sim_->path());
+    first.session.startUp(QString(), analyzerPort());
     // 10 .. 310 MHz over 300 points: every carrier of the scene sits on a point.
     ASSERT_TRUE(first.session.SetCenter(160'000'000));
     ASSERT_TRUE(first.session.SetSpan(300'000'000));
@@ -56,7 +60,7 @@ TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSessio
     second.session.startUp(file);
     ASSERT_TRUE(sweeptest::WaitForSignal(
         &second.session, &Session::connectionChanged,
-        [&] { return second.session.portOpen() && second.session.portName() == sim_->path(); },
+        [&] { return second.session.portOpen() && second.session.portName() == analyzerPort(); },
         kSweepTimeoutMs));
     ASSERT_TRUE(drain(second));
     EXPECT_EQ(second.portDialogs, 0);
@@ -68,7 +72,7 @@ TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSessio
     ASSERT_TRUE(QV::ReadConfiguration(file, written).ok());
     ASSERT_TRUE(QV::ReadConfiguration(again, rewritten).ok());
     EXPECT_EQ(rewritten, written);
-    EXPECT_EQ(written.portName, sim_->path());
+    EXPECT_EQ(written.portName, analyzerPort());
     EXPECT_EQ(second.session.GetCenter(), 160'000'000);
     EXPECT_EQ(second.session.GetSpan(), 300'000'000);
     EXPECT_TRUE(second.session.view().title.isEmpty()) << "no sweep has set a range yet";
@@ -78,11 +82,11 @@ TEST_F(SessionSweep, SingleMarksTheCarriersAndTheSettingsCarryOverToAFreshSessio
     EXPECT_EQ(second.session.view().title, s.view().title);
 }
 
-TEST_F(SessionSweep, ALoadedLiveTraceKeepsItsMarkersTruthfulAndShowsItsOwnRange)
+TEST_P(SessionSweep, ALoadedLiveTraceKeepsItsMarkersTruthfulAndShowsItsOwnRange)
 {
     startSim();
     RecordedSession &r = newSession();
-    r.session.startUp(QString(), sim_->path());
+    r.session.startUp(QString(), analyzerPort());
     ASSERT_TRUE(singleSweep(r));
     Session &s = r.session;
     ASSERT_GE(s.trace().ps[0], 0) << "the sweep found no marker";
@@ -124,7 +128,7 @@ TEST_F(SessionSweep, ALoadedLiveTraceKeepsItsMarkersTruthfulAndShowsItsOwnRange)
     EXPECT_DOUBLE_EQ(s.view().xMaximum, 300.0);
 }
 
-TEST_F(SessionSweep, WhileTheDialogProbesTheStatusNamesOnlyThePortReallyOpen)
+TEST_P(SessionSweep, WhileTheDialogProbesTheStatusNamesOnlyThePortReallyOpen)
 {
     startSim();
     RecordedSession &r = newSession();
@@ -134,15 +138,18 @@ TEST_F(SessionSweep, WhileTheDialogProbesTheStatusNamesOnlyThePortReallyOpen)
     QStringList shown;
     QObject::connect(&s, &Session::connectionChanged, &s, [&] { shown << s.connectionText(); });
     bool done = false;
-    s.device().probePorts({missingPort(), sim_->path()}, {}, [&](const QStringList &) { done = true; });
+    s.device().probePorts({missingPort(), analyzerPort()}, {}, [&](const QStringList &) { done = true; });
     ASSERT_TRUE(sweeptest::WaitUntil([&] { return done; }, kSweepTimeoutMs));
     ASSERT_TRUE(drain(r));
     for (const QString &text : shown) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(text == QStringLiteral("Not connected") ||
-                    text == QStringLiteral("Connected to ") + sim_->path());
+                    text == QStringLiteral("Connected to ") + analyzerPort());
     }
-    EXPECT_EQ(s.connectionText(), QStringLiteral("Connected to ") + sim_->path());
+    EXPECT_EQ(s.connectionText(), QStringLiteral("Connected to ") + analyzerPort());
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, SessionSweep, ::testing::Values(false, true),
+                         [](const auto &row) { return std::string(row.param ? "OverPty" : "StandIn"); });
 
 } // namespace

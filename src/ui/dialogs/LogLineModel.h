@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/LogLines.h"
+#include "core/LogLines.h"
 
 #include <QAbstractListModel>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/dialogs/SerialPortSelector.h"
 
-#include "device/DeviceLink.h"
+#include "session/Session.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,9 +13,9 @@
 
 namespace QV {
 
-SerialPortSelector::SerialPortSelector(DeviceLink &port, QWidget *parent, const QString &extraPort,
+SerialPortSelector::SerialPortSelector(Session &session, QWidget *parent, const QString &extraPort,
                                        Presenter presenter)
-    : QDialog(parent), Port(port), extraPort_(extraPort), presenter_(std::move(presenter))
+    : QDialog(parent), session_(session), extraPort_(extraPort), presenter_(std::move(presenter))
 {
     setObjectName(QStringLiteral("SerialPortSelector"));
     setWindowTitle(QStringLiteral("SerialPortSelector"));
@@ -140,12 +140,12 @@ void SerialPortSelector::endProbing()
 
 void SerialPortSelector::SerialPortSelector_Load()
 {
-    const QStringList names = PortsToProbe(DeviceLink::availablePortNames(), extraPort_);
+    const QStringList names = PortsToProbe(session_.systemPortNames(), extraPort_);
     startProbing(QStringLiteral("Looking for the analyzer..."), static_cast<int>(names.size()));
 
     // The dialog may be gone (Cancel) before the serial thread has finished probing.
     QPointer<SerialPortSelector> self(this);
-    Port.probePorts(
+    const bool probing = session_.probePorts(
         names,
         [self](int done, int total) {
             if (self)
@@ -155,6 +155,9 @@ void SerialPortSelector::SerialPortSelector_Load()
             if (self)
                 self->fillPortList(found);
         });
+    // Refused while sweeping: "Mockup" alone, so the dialog can still be left.
+    if (!probing)
+        fillPortList({});
 }
 
 void SerialPortSelector::showProbeProgress(int done, int total)
@@ -177,13 +180,13 @@ void SerialPortSelector::fillPortList(const QStringList &found)
 int SerialPortSelector::addAnalyzer(const QString &portName)
 {
     // The stored port is probed under its by-id path besides its system name: one entry for both.
-    const QString toOpen = StablePortPath(portName);
+    const QString toOpen = Session::stablePortPath(portName);
     const int mockupRow = PortList->count() - 1;
     for (int row = 0; row < mockupRow; ++row) {
         if (PortList->item(row)->data(Qt::UserRole).toString() == toOpen)
             return row;
     }
-    auto *item = new QListWidgetItem(PortEntryText(portName, DescribePort(portName)));
+    auto *item = new QListWidgetItem(PortEntryText(portName, Session::describePort(portName)));
     item->setData(Qt::UserRole, toOpen);
     // The list is narrow: the whole text, and the path it opens, show on hovering.
     item->setToolTip(toOpen == portName ? item->text()
@@ -199,7 +202,7 @@ void SerialPortSelector::probePath()
         return;
     startProbing(QStringLiteral("Probing %1...").arg(path), 1);
     QPointer<SerialPortSelector> self(this);
-    Port.probePorts(
+    const bool probing = session_.probePorts(
         {path},
         [self](int done, int total) {
             if (self)
@@ -209,6 +212,8 @@ void SerialPortSelector::probePath()
             if (self)
                 self->showPathProbed(path, found);
         });
+    if (!probing)
+        showPathProbed(path, {});
 }
 
 void SerialPortSelector::showPathProbed(const QString &path, const QStringList &found)
@@ -229,7 +234,7 @@ void SerialPortSelector::button1_Click()
     probePathButton->setEnabled(false);
     QListWidgetItem *chosen = PortList->currentItem();
     if (chosen == nullptr || !chosen->isSelected()) {
-        Port.closePort();
+        (void)session_.closePort();
         presenter_(UserMessage{QStringLiteral("Open port Error"),
                                QStringLiteral("No serial port is selected."), MessageIcon::Error});
         accept();
@@ -242,18 +247,20 @@ void SerialPortSelector::button1_Click()
     status_->setText(QStringLiteral("Opening %1...").arg(name));
     status_->show();
     QPointer<SerialPortSelector> self(this);
-    Port.openPort(name, [self](bool ok, const QString &failureText) {
+    const bool opening = session_.openPort(name, [self](bool ok, const QString &failureText) {
         if (!self)
             return;
         if (!ok)
             self->presenter_(UserMessage{QStringLiteral("Open port Error"), failureText, MessageIcon::Error});
         self->accept();
     });
+    if (!opening)
+        reject();
 }
 
 void SerialPortSelector::button2_Click()
 {
-    Port.closePort();
+    (void)session_.closePort();
     reject();
 }
 

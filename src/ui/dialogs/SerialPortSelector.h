@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/PortDetails.h"
 #include "core/UserMessage.h"
-#include "device/PortIdentity.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -16,13 +16,13 @@ class QPushButton;
 
 namespace QV {
 
-class DeviceLink;
+class Session;
 
 // "SerialPortSelector": probes every serial port for the analyzer, lists those that answered and
-// "Mockup", and opens the chosen one. The probes run as jobs of the serial thread, so the dialog
-// shows their progress instead of freezing. A port the system does not list (a pty, a symlink) can
-// be typed into the path box and probed the same way. Each entry's Qt::UserRole holds the name to
-// open, its stable path where it has one; the visible text adds what the system reports about it.
+// "Mockup", and opens the chosen one, through the session's port intents. The probes run on the
+// analyzer link, so the dialog shows their progress instead of freezing. A port the system does not list (a
+// pty, a symlink) can be typed into the path box and probed the same way. Each entry's Qt::UserRole holds the
+// name to open, its stable path where it has one; the visible text adds what the system reports about it.
 class SerialPortSelector : public QDialog {
     Q_OBJECT
 
@@ -32,7 +32,7 @@ public:
     static constexpr const char *kMockup = "Mockup";
 
     // extraPort is probed after the system's ports (a pty, which the system does not list).
-    explicit SerialPortSelector(DeviceLink &port, QWidget *parent = nullptr, const QString &extraPort = {},
+    explicit SerialPortSelector(Session &session, QWidget *parent = nullptr, const QString &extraPort = {},
                                 Presenter presenter = {});
 
     // The names probed: the system's serial ports in its order, then extraPort if it is new.
@@ -69,7 +69,7 @@ private:
     // Adds an entry before "Mockup" unless one opens the same port already; returns its row.
     int addAnalyzer(const QString &portName);
 
-    DeviceLink &Port;
+    Session &session_;
     QString extraPort_;
     Presenter presenter_;
     QLabel *status_ = nullptr;

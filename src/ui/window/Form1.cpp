@@ -1,17 +1,19 @@
 #include "ui/window/Form1.h"
 
-#include "device/DeviceLink.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/Logger.h"
+#include "ui/window/AmplitudeMenu.h"
 #include "ui/window/MessagePresenter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace QV {
@@ -25,6 +27,10 @@ Form1::Form1(Session &session, QWidget *parent) : QMainWindow(parent), session_(
     connectMenus();
     connectSession();
     buildViews();
+    amplitudeMenu_ = new AmplitudeMenu(session_, this);
+    menuBar()->addMenu(amplitudeMenu_);
+    statusBar()->addPermanentWidget(amplitudeMenu_->statusLabel());
+    session_.setEvidencePicture([this] { return chart1->grab().toImage(); });
     showState();
     showView();
     showButtons();
@@ -121,12 +127,9 @@ void Form1::mousePressEvent(QMouseEvent *event)
     QMainWindow::mousePressEvent(event);
 }
 
-void Form1::showMessage(const QString &text, const QString &caption, int icon)
+void Form1::showMessage(const QString &text, const QString &caption, MessageIcon icon)
 {
-    const MessageIcon kind = icon == 2   ? MessageIcon::Error
-                             : icon == 1 ? MessageIcon::Information
-                                         : MessageIcon::None;
-    session_.showMessage({caption, text, kind});
+    session_.showMessage({caption, text, icon});
 }
 
 void Form1::SingleSweep_Click()
@@ -145,17 +148,12 @@ void Form1::pressStart(const std::function<void()> &press)
 {
     // While the analyzer is away a start's commands are not sent and its scan fails without a box;
     // the user who pressed is told so, once for the press.
-    const bool away = device().reconnectingNow();
+    const bool away = session_.reconnecting();
     const int scansBefore = session_.sweep().scansInFlight();
     press();
     if (away && session_.sweep().scansInFlight() > scansBefore)
         presenter_->show(UserMessage{QStringLiteral("Error"),
                                      QStringLiteral("Error sending command to Rodedu"), MessageIcon::None});
-}
-
-void Form1::autoAttenuate_Click()
-{
-    session_.autoAttenuate_Click();
 }
 
 } // namespace QV

@@ -24,7 +24,7 @@ class QVBoxLayout;
 
 namespace QV {
 
-class DeviceLink;
+class AmplitudeMenu;
 class Logger;
 class MarkerTable;
 class Waterfall;
@@ -83,25 +83,12 @@ public:
 
     Session &session() { return session_; }
     MessagePresenter &messages() { return *presenter_; }
-    SweepController &sweep() { return session_.sweep(); }
-    DeviceLink &device() { return session_.device(); }
-    TraceStore &trace() { return session_.trace(); }
     SpectrumChart *chart() const { return chart1; }
 
     // Menu and button operations, also driven by tests and the demo hook.
     void SingleSweep_Click();
     void ContinousSweep_Click();
     void exitToolStripMenuItem_Click();
-    void StartSweep(int cont) { session_.StartSweep(cont); }
-    void autoAttenuate_Click();
-    void timer2_Tick() { session_.timer2_Tick(); }
-    SweepSettings snapshot() const { return session_.snapshot(); }
-
-    void ReadConfiguration(const QString &fileName) { session_.ReadConfiguration(fileName); }
-    void WriteConfiguration(const QString &fileName, const std::optional<QString> &portName = std::nullopt)
-    {
-        (void)session_.WriteConfiguration(fileName, portName);
-    }
 
     void AddLog(const QString &t);
     // View/"View Log...": a new log window that receives the traffic from its "info" on.
@@ -119,33 +106,41 @@ public:
     void chart1_MouseMove(const QPoint &pos);
     void chart1_MouseUp();
     void chart1_MouseLeave();
-    void pointMenuEntry(const QString &name);
-
-    std::int64_t GetSpan() const { return session_.GetSpan(); }
-    std::int64_t GetCenter() const { return session_.GetCenter(); }
-    bool SetSpan(std::int64_t f) { return session_.SetSpan(f); }
-    bool SetCenter(std::int64_t f) { return session_.SetCenter(f); }
-    bool IncSpan() { return session_.IncSpan(); }
-    bool DecSpan() { return session_.DecSpan(); }
-    double roundFreq(double f) const { return session_.roundFreq(f); }
+    // An entry of the point menu, opened at the frequency atMhz.
+    void pointMenuEntry(const QString &name, double atMhz);
 
     QString chartTooltip() const { return tooltipText_; }
 
-    // Every message box goes through here: icon 0 none, 1 information, 2 error.
-    void showMessage(const QString &text, const QString &caption, int icon);
-    bool portOpen() const { return session_.portOpen(); }
-    QString currentPortName() const { return session_.portName(); }
-
-    // View-only fields of the chart interaction.
-    double dragFreq = -1.0;
-    double cursorX = 0.0;
-    double savedCursorX = 0.0;
+    // Every message box goes through here.
+    void showMessage(const QString &text, const QString &caption, MessageIcon icon);
 
     // Controls, by the names the window's documents give them.
     template <typename T> T *control(const QString &name) const
     {
         return qobject_cast<T *>(controls_.value(name));
     }
+    // The menu entries by their names, null for a name that is none.
+    QAction *menuAction(const QString &name) const { return actions.value(name); }
+    const QHash<QString, QAction *> &menuActions() const { return actions; }
+    // A drag of the chart is going on.
+    bool dragging() const { return dragFreq >= 0; }
+
+signals:
+    // After every sweep end has been handled (markers drawn, next sweep started or "resume" sent).
+    void sweepEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    // View-only fields of the chart interaction.
+    double dragFreq = -1.0;
+    double cursorX = 0.0;
+    double savedCursorX = 0.0;
 
     QTabWidget *tabControl1 = nullptr;
     SpectrumChart *chart1 = nullptr;
@@ -160,18 +155,6 @@ public:
     QMenu *pointMenu = nullptr;
     QHash<QString, QAction *> actions;
 
-signals:
-    // After every sweep end has been handled (markers drawn, next sweep started or "resume" sent).
-    void sweepEnded();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
     // Construction (Form1Layout.cpp).
     void buildControls();
     void buildMenus();
@@ -250,6 +233,7 @@ private:
     RecordingPlayer *player_ = nullptr;
     ReplayBar *replayBar_ = nullptr;
     QString preferencesFile_;
+    AmplitudeMenu *amplitudeMenu_ = nullptr;
     qint64 statusShownMs_ = 0;
     bool statusRunning_ = false;
 };

@@ -91,24 +91,24 @@ void Form1::chart1_MouseLeave()
     chart1_MouseUp();
 }
 
-void Form1::pointMenuEntry(const QString &name)
+void Form1::pointMenuEntry(const QString &name, double atMhz)
 {
     const std::int64_t span = session_.GetSpan();
     bool done = false;
     if (name == QStringLiteral("pointMenuLeft"))
-        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Left, savedCursorX, span));
+        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Left, atMhz, span));
     else if (name == QStringLiteral("pointMenuCenter"))
-        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Center, savedCursorX, span));
+        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Center, atMhz, span));
     else if (name == QStringLiteral("pointMenuRight"))
-        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Right, savedCursorX, span));
+        done = session_.SetCenter(PointMenuCenterHz(PointMenuTarget::Right, atMhz, span));
     else if (name == QStringLiteral("pointMenuZoomIn"))
         done = session_.DecSpan();
     else if (name == QStringLiteral("pointMenuZoomOut"))
         done = session_.IncSpan();
     else if (name == QStringLiteral("pointMenuAddMarker"))
-        session_.placeManualMarker(1, savedCursorX);
+        session_.placeManualMarker(1, atMhz);
     else if (name == QStringLiteral("pointMenuAddMarker2"))
-        session_.placeManualMarker(2, savedCursorX);
+        session_.placeManualMarker(2, atMhz);
     else if (name == QStringLiteral("pointMenuDeleteMarkers"))
         session_.removeManualMarkers();
     else if (name == QStringLiteral("pointMenuZoomSelected"))

@@ -1,6 +1,5 @@
 #include "ui/window/Form1.h"
 
-#include "device/DeviceLink.h"
 #include "session/SessionRecorder.h"
 #include "storage/FileNames.h"
 #include "storage/PictureFile.h"
@@ -29,7 +28,7 @@ void Form1::connectMenus()
 {
     connect(SingleSweep, &QPushButton::clicked, this, &Form1::SingleSweep_Click);
     connect(ContinousSweep, &QPushButton::clicked, this, &Form1::ContinousSweep_Click);
-    connect(autoAttenuate, &QPushButton::clicked, this, &Form1::autoAttenuate_Click);
+    connect(autoAttenuate, &QPushButton::clicked, &session_, &Session::autoAttenuate_Click);
     connect(captureButton, &QPushButton::clicked, this, &Form1::captureButton_Click);
     connect(saveCaptureButton, &QPushButton::clicked, this, &Form1::saveCaptureButton_Click);
 
@@ -47,7 +46,7 @@ void Form1::connectMenus()
     for (QAction *action : pointMenu->actions()) {
         if (!action->isSeparator())
             connect(action, &QAction::triggered, this,
-                    [this, action] { pointMenuEntry(action->objectName()); });
+                    [this, action] { pointMenuEntry(action->objectName(), savedCursorX); });
     }
 
     auto menuItem = [this](const char *name, auto handler) {
@@ -90,7 +89,7 @@ void Form1::connectToolStripMenuItem_Click()
 
 void Form1::showPortSelector()
 {
-    SerialPortSelector selector(session_.device(), this, session_.portName(),
+    SerialPortSelector selector(session_, this, session_.portName(),
                                 [this](const UserMessage &m) { presenter_->show(m); });
     selector.exec();
     showView();
@@ -250,7 +249,8 @@ void Form1::captureButton_Click()
 void Form1::saveCaptureButton_Click()
 {
     if (!session_.captureTaken()) {
-        showMessage(QStringLiteral("Capture a screen before saving it"), QStringLiteral("Error"), 2);
+        showMessage(QStringLiteral("Capture a screen before saving it"), QStringLiteral("Error"),
+                    MessageIcon::Error);
         return;
     }
     QString selected;

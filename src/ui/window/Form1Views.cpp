@@ -177,7 +177,7 @@ void Form1::openDroppedFile(const QString &path)
         return;
     }
     showMessage(QStringLiteral("Drop a settings file (.cfg), a trace file (.csv) or a recording (.sqlite)."),
-                QStringLiteral("Error"), 2);
+                QStringLiteral("Error"), MessageIcon::Error);
 }
 
 void Form1::setPreferencesFile(const QString &path)
@@ -197,6 +197,15 @@ void Form1::setPreferencesFile(const QString &path)
     if (const QByteArray docks = prefs.value(QStringLiteral("window/state")).toByteArray(); !docks.isEmpty())
         restoreState(docks);
     tabControl1->setCurrentIndex(prefs.value(QStringLiteral("window/page"), 0).toInt());
+    // The chain and the limit lines are the view's: the settings file keeps the analyzer's fields only.
+    if (const auto chain =
+            AmplitudeChain::fromText(prefs.value(QStringLiteral("amplitude/chain")).toString()))
+        session_.setChain(*chain);
+    if (const auto lines = LimitLinesFromText(prefs.value(QStringLiteral("amplitude/limits")).toString()))
+        session_.setLimitLines(*lines);
+    const int onFailure = prefs.value(QStringLiteral("amplitude/onFailure"), 0).toInt();
+    if (onFailure >= 0 && onFailure <= static_cast<int>(LimitFailAction::KeepEvidence))
+        session_.setLimitFailAction(static_cast<LimitFailAction>(onFailure));
 }
 
 void Form1::savePreferences()
@@ -211,6 +220,9 @@ void Form1::savePreferences()
         if (QAction *action = actions.value(QString::fromLatin1(name)))
             prefs.setValue(QStringLiteral("view/") + QString::fromLatin1(name), action->isChecked());
     }
+    prefs.setValue(QStringLiteral("amplitude/chain"), session_.chain().toText());
+    prefs.setValue(QStringLiteral("amplitude/limits"), LimitLinesToText(session_.limits().lines()));
+    prefs.setValue(QStringLiteral("amplitude/onFailure"), static_cast<int>(session_.limitFailAction()));
     prefs.sync();
 }
 

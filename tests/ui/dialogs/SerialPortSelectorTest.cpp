@@ -1,6 +1,7 @@
 #include "ui/dialogs/SerialPortSelector.h"
 #include "../../integration/Simulator.h"
 #include "device/DeviceLink.h"
+#include "session/Session.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,9 +45,10 @@ TEST_P(SelectorWithSimulator, ListsAnsweringPortsThenMockupAndOpensTheFirst)
     Simulator sim(c.simArguments);
     ASSERT_FALSE(sim.path().isEmpty());
 
-    QV::DeviceLink link;
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    QV::AnalyzerLink &link = session.device();
     std::vector<QV::UserMessage> shown;
-    QV::SerialPortSelector dialog(link, nullptr, sim.path(),
+    QV::SerialPortSelector dialog(session, nullptr, sim.path(),
                                   [&](const QV::UserMessage &m) { shown.push_back(m); });
     QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
     dialog.show();
@@ -98,9 +100,11 @@ TEST_P(SelectorPathBox, ATypedPathIsProbedAndListedWhenTheAnalyzerAnswers)
                           : c.viaSymlink ? symlink
                                          : sim.path();
 
-    QV::DeviceLink link;
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    QV::AnalyzerLink &link = session.device();
     std::vector<QV::UserMessage> shown;
-    QV::SerialPortSelector dialog(link, nullptr, {}, [&](const QV::UserMessage &m) { shown.push_back(m); });
+    QV::SerialPortSelector dialog(session, nullptr, {},
+                                  [&](const QV::UserMessage &m) { shown.push_back(m); });
     QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
     dialog.show();
     ASSERT_TRUE(finished.wait(kGenerousMs) || finished.count() == 1);
@@ -164,8 +168,8 @@ TEST(SerialPortSelectorDialog, AnEntryShowsTheDetailsTheSystemReports)
 
 TEST(SerialPortSelectorDialog, HasItsFixedLayout)
 {
-    QV::DeviceLink link;
-    QV::SerialPortSelector dialog(link, nullptr, {}, [](const QV::UserMessage &) {});
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    QV::SerialPortSelector dialog(session, nullptr, {}, [](const QV::UserMessage &) {});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SerialPortSelector"));
     EXPECT_EQ(dialog.size(), QSize(284, 261));
     EXPECT_EQ(dialog.PortList->geometry(), QRect(35, 17, 208, 147));
@@ -187,9 +191,10 @@ TEST(SerialPortSelectorDialog, OkOnAPortThatWillNotOpenOrOnNoneReportsItAndClose
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QV::DeviceLink link;
+        QV::Session session(std::make_unique<QV::DeviceLink>());
+        QV::AnalyzerLink &link = session.device();
         std::vector<QV::UserMessage> shown;
-        QV::SerialPortSelector dialog(link, nullptr, {},
+        QV::SerialPortSelector dialog(session, nullptr, {},
                                       [&](const QV::UserMessage &m) { shown.push_back(m); });
         QSignalSpy finished(&dialog, &QV::SerialPortSelector::probingFinished);
         dialog.show();
@@ -219,9 +224,10 @@ TEST(SerialPortSelectorDialog, CancelWhileProbingClosesAtOnceAndLeavesThePortClo
 {
     Simulator sim;
     ASSERT_FALSE(sim.path().isEmpty());
-    QV::DeviceLink link;
-    auto dialog =
-        std::make_unique<QV::SerialPortSelector>(link, nullptr, sim.path(), [](const QV::UserMessage &) {});
+    QV::Session session(std::make_unique<QV::DeviceLink>());
+    QV::AnalyzerLink &link = session.device();
+    auto dialog = std::make_unique<QV::SerialPortSelector>(session, nullptr, sim.path(),
+                                                           [](const QV::UserMessage &) {});
     dialog->show();
     QTest::mouseClick(dialog->button2, Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);

@@ -1,3 +1,4 @@
+#include "WindowWidgets.h"
 #include "app/Program.h"
 #include "core/InstrumentLimits.h"
 #include "ui/chart/SpectrumChart.h"
@@ -101,13 +102,13 @@ TEST_F(Window, FirstStartShowsDefaults)
     EXPECT_TRUE(form->findChild<QLineEdit *>(QStringLiteral("actResBox"))->text().isEmpty());
     EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("spurBox"))->isChecked());
     EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->isChecked());
-    EXPECT_EQ(form->tabControl1->currentIndex(), 0);
+    EXPECT_EQ(WindowWidget<QTabWidget>(*form, "tabControl1")->currentIndex(), 0);
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("toolStripStatusLabel1"))->text(),
               QStringLiteral("Idle"));
     // The start-up trace spans 0 .. 20 MHz whatever the boxes show.
-    ASSERT_EQ(form->trace().size(), 300);
-    EXPECT_NEAR(form->trace().Measurement.points.back().x, 19.9333, 1e-3);
-    EXPECT_EQ(form->trace().measurement, 301);
+    ASSERT_EQ(form->session().trace().size(), 300);
+    EXPECT_NEAR(form->session().trace().Measurement.points.back().x, 19.9333, 1e-3);
+    EXPECT_EQ(form->session().trace().measurement, 301);
     // The missing last-settings file was reported in the storage library's words.
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().caption, QStringLiteral("Error in reading configuration"));
@@ -116,7 +117,7 @@ TEST_F(Window, FirstStartShowsDefaults)
 TEST_F(Window, HiddenControlsExistButAreNeverShown)
 {
     form->show();
-    form->tabControl1->setCurrentIndex(1);
+    WindowWidget<QTabWidget>(*form, "tabControl1")->setCurrentIndex(1);
     for (const char *name :
          {"thirdLOBox",  "thirdIFBox",  "secondLOCheck", "thirdLOCheck", "thirdTimesBox", "trackingLOBox",
           "trackingBox", "directCheck", "sigGen1LOBox",  "sigGen1Box",   "sigGen2LOBox",  "sigGen2Box",
@@ -142,10 +143,10 @@ TEST_F(Window, ComboTextSelectsEntryIgnoringCase)
 
 TEST_F(Window, SpanBeyondRangeIsRefused)
 {
-    EXPECT_FALSE(form->SetSpan(1'200'000'000));
-    EXPECT_EQ(form->GetSpan(), 300'000'000);
-    EXPECT_TRUE(form->SetCenter(100'000'000));
-    EXPECT_EQ(form->GetCenter(), 100'000'000);
+    EXPECT_FALSE(form->session().SetSpan(1'200'000'000));
+    EXPECT_EQ(form->session().GetSpan(), 300'000'000);
+    EXPECT_TRUE(form->session().SetCenter(100'000'000));
+    EXPECT_EQ(form->session().GetCenter(), 100'000'000);
 }
 
 TEST_F(Window, WheelDoublesOrHalvesSpan)
@@ -162,11 +163,11 @@ TEST_F(Window, WheelDoublesOrHalvesSpan)
                  {600'000'000, 120, 600'000'000},
                  {1, -120, 0}};
     for (const auto &c : cases) {
-        ASSERT_TRUE(form->SetSpan(c.span));
-        form->sweep().precharge = 0;
+        ASSERT_TRUE(form->session().SetSpan(c.span));
+        form->session().sweep().precharge = 0;
         form->chart1_Wheel(c.delta);
-        EXPECT_EQ(form->GetSpan(), c.after) << c.span << " " << c.delta;
-        EXPECT_EQ(form->sweep().precharge, c.after != c.span ? 1 : 0);
+        EXPECT_EQ(form->session().GetSpan(), c.after) << c.span << " " << c.delta;
+        EXPECT_EQ(form->session().sweep().precharge, c.after != c.span ? 1 : 0);
     }
 }
 
@@ -186,13 +187,12 @@ TEST_F(Window, PointMenuMovesCenterOrRefuses)
         {"pointMenuZoomSelected", 0.0, 300'000'000, 150'000'000, 300'000'000},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(form->SetCenter(150'000'000));
-        ASSERT_TRUE(form->SetSpan(c.span));
-        form->savedCursorX = c.saved;
-        form->sweep().precharge = 0;
-        form->pointMenuEntry(QString::fromLatin1(c.entry));
-        EXPECT_EQ(form->GetCenter(), c.center) << c.entry;
-        EXPECT_EQ(form->GetSpan(), c.spanAfter) << c.entry;
+        ASSERT_TRUE(form->session().SetCenter(150'000'000));
+        ASSERT_TRUE(form->session().SetSpan(c.span));
+        form->session().sweep().precharge = 0;
+        form->pointMenuEntry(QString::fromLatin1(c.entry), c.saved);
+        EXPECT_EQ(form->session().GetCenter(), c.center) << c.entry;
+        EXPECT_EQ(form->session().GetSpan(), c.spanAfter) << c.entry;
     }
 }
 
@@ -204,7 +204,8 @@ TEST_F(Window, CommandLogPrecedesEachLineWithBreak)
     form->AddLog(QStringLiteral(">>pause"));
     form->AddLog(QStringLiteral(">>rbw auto"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->logBox->toPlainText(), QStringLiteral("\n>>pause\n>>rbw auto"));
+    EXPECT_EQ(WindowWidget<QPlainTextEdit>(*form, "logBox")->toPlainText(),
+              QStringLiteral("\n>>pause\n>>rbw auto"));
 }
 
 TEST_F(Window, ExitAndCloseWriteTheRightFile)
@@ -225,12 +226,12 @@ TEST_F(Window, ExitAndCloseWriteTheRightFile)
 
 TEST_F(Window, SettingsSurviveRestart)
 {
-    ASSERT_TRUE(form->SetCenter(432'100'000));
+    ASSERT_TRUE(form->session().SetCenter(432'100'000));
     combo("averageBox")->setText(QStringLiteral("Max H"));
     form->exitToolStripMenuItem_Click();
     shown.clear();
     make({QStringLiteral("rodedu")});
-    EXPECT_EQ(form->GetCenter(), 432'100'000);
+    EXPECT_EQ(form->session().GetCenter(), 432'100'000);
     EXPECT_EQ(combo("averageBox")->currentText(), QStringLiteral("Max H"));
     EXPECT_EQ(form->session().state().averaging, -2);
 }
@@ -243,7 +244,7 @@ TEST_F(Window, PortDialogGoesThroughTheReplaceableHook)
     EXPECT_EQ(portDialogs, 1);
     int own = 0;
     form->setPortDialog([&own](Form1 &) { ++own; });
-    form->actions.value(QStringLiteral("connectToolStripMenuItem"))->trigger();
+    form->menuAction(QStringLiteral("connectToolStripMenuItem"))->trigger();
     EXPECT_EQ(own, 1);
     EXPECT_EQ(portDialogs, 1);
 }
@@ -252,30 +253,30 @@ TEST_F(Window, PortDialogGoesThroughTheReplaceableHook)
 // once, the commands fail on the serial thread.
 TEST_F(Window, SingleShowsRangeAndWaitsForSweepEnd)
 {
-    form->tabControl1->setCurrentIndex(1);
-    form->sweep().precharge = 0;
+    WindowWidget<QTabWidget>(*form, "tabControl1")->setCurrentIndex(1);
+    form->session().sweep().precharge = 0;
     form->SingleSweep_Click();
-    EXPECT_EQ(form->tabControl1->currentIndex(), 0);
-    EXPECT_FALSE(form->SingleSweep->isEnabled());
-    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("Run"));
+    EXPECT_EQ(WindowWidget<QTabWidget>(*form, "tabControl1")->currentIndex(), 0);
+    EXPECT_FALSE(WindowButton(*form, "SingleSweep")->isEnabled());
+    EXPECT_EQ(WindowButton(*form, "ContinousSweep")->text(), QStringLiteral("Run"));
     EXPECT_EQ(edit("actResBox")->text(), QStringLiteral("1000kHz"));
     EXPECT_EQ(form->chart()->title(), QStringLiteral("NOT CONNECTED Center:150.00MHz Span:300.00MHz "));
     EXPECT_EQ(spin("centerFreqBox")->singleStep(), Decimal::exact(30));
-    EXPECT_EQ(form->sweep().minFreq, 0);
-    EXPECT_EQ(form->sweep().maxFreq, 300'000'000);
+    EXPECT_EQ(form->session().sweep().minFreq, 0);
+    EXPECT_EQ(form->session().sweep().maxFreq, 300'000'000);
     // Selecting the chart page was a change: the sweep is a fresh start.
-    EXPECT_EQ(form->sweep().precharging(), 1);
+    EXPECT_EQ(form->session().sweep().precharging(), 1);
     EXPECT_FALSE(shownCaption(QStringLiteral("Sweep not started")));
 }
 
 TEST_F(Window, RunAndStopAlternate)
 {
     form->ContinousSweep_Click();
-    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("STOP"));
-    EXPECT_TRUE(form->sweep().running());
+    EXPECT_EQ(WindowButton(*form, "ContinousSweep")->text(), QStringLiteral("STOP"));
+    EXPECT_TRUE(form->session().sweep().running());
     form->ContinousSweep_Click();
-    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("Run"));
-    EXPECT_EQ(form->sweep().continous, 0);
+    EXPECT_EQ(WindowButton(*form, "ContinousSweep")->text(), QStringLiteral("Run"));
+    EXPECT_EQ(form->session().sweep().continous, 0);
 }
 
 TEST_F(Window, RefusedStartLeavesButtonsUsable)
@@ -295,10 +296,10 @@ TEST_F(Window, RefusedStartLeavesButtonsUsable)
         shown.clear();
         form->ContinousSweep_Click();
         EXPECT_TRUE(shownCaption(QStringLiteral("Sweep not started")));
-        EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("Run"));
+        EXPECT_EQ(WindowButton(*form, "ContinousSweep")->text(), QStringLiteral("Run"));
         form->SingleSweep_Click();
-        EXPECT_TRUE(form->SingleSweep->isEnabled());
-        EXPECT_EQ(form->sweep().scansInFlight(), 0);
+        EXPECT_TRUE(WindowButton(*form, "SingleSweep")->isEnabled());
+        EXPECT_EQ(form->session().sweep().scansInFlight(), 0);
     }
 }
 
@@ -306,14 +307,14 @@ TEST_F(Window, ChangedPointCountWaitsForTheTimer)
 {
     combo("mPointsBox")->setText(QStringLiteral("  1000"));
     form->SingleSweep_Click();
-    EXPECT_EQ(form->trace().size(), 300);
+    EXPECT_EQ(form->session().trace().size(), 300);
     EXPECT_TRUE(edit("actResBox")->text().isEmpty());
-    EXPECT_EQ(form->sweep().timerTick, 1);
-    form->timer2_Tick();
-    EXPECT_EQ(form->sweep().timerTick, 0);
-    EXPECT_EQ(form->trace().size(), 1000);
+    EXPECT_EQ(form->session().sweep().timerTick, 1);
+    form->session().timer2_Tick();
+    EXPECT_EQ(form->session().sweep().timerTick, 0);
+    EXPECT_EQ(form->session().trace().size(), 1000);
     EXPECT_EQ(edit("actResBox")->text(), QStringLiteral("300kHz"));
-    EXPECT_EQ(form->sweep().precharging(), 1);
+    EXPECT_EQ(form->session().sweep().precharging(), 1);
 }
 
 TEST_F(Window, AutoSettingsGoThroughTheControls)
@@ -329,19 +330,19 @@ TEST_F(Window, AutoSettingsGoThroughTheControls)
     EXPECT_EQ(combo("MarkersBox")->currentText(), QStringLiteral("1"));
     EXPECT_EQ(form->session().state().maxLevel, 0);
     EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("logScaleBox"))->isChecked());
-    EXPECT_EQ(form->GetSpan(), 200'000'000);
-    EXPECT_EQ(form->GetCenter(), 100'000'000);
-    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(form->session().GetSpan(), 200'000'000);
+    EXPECT_EQ(form->session().GetCenter(), 100'000'000);
+    EXPECT_EQ(WindowButton(*form, "ContinousSweep")->text(), QStringLiteral("STOP"));
     // 300 points were built, so the run starts at the next tick with 1000.
-    form->timer2_Tick();
-    EXPECT_EQ(form->trace().size(), 1000);
+    form->session().timer2_Tick();
+    EXPECT_EQ(form->session().trace().size(), 1000);
     EXPECT_EQ(edit("actResBox")->text(), QStringLiteral("200kHz"));
 }
 
 TEST_F(Window, SettingsPageBoxesReachTheController)
 {
     ASSERT_TRUE(spin("firstIFBox")->setValue(Decimal::exact(4'000'000'009, 1)));
-    EXPECT_EQ(form->snapshot().firstIF, 400'000'000);
+    EXPECT_EQ(form->session().snapshot().firstIF, 400'000'000);
     combo("secondLOBox")->setText(QStringLiteral("3"));
     EXPECT_EQ(form->session().state().secondLO, 3);
     ASSERT_TRUE(spin("speedBox")->setValue(Decimal::exact(70)));
@@ -349,7 +350,7 @@ TEST_F(Window, SettingsPageBoxesReachTheController)
     combo("sigGen1LOBox")->setText(QStringLiteral("2"));
     ASSERT_TRUE(spin("sigGen1Box")->setValue(Decimal::exact(433'800'000)));
     ASSERT_TRUE(spin("LOCorrection2")->setValue(Decimal::exact(1000)));
-    const SweepSettings s = form->snapshot();
+    const SweepSettings s = form->session().snapshot();
     EXPECT_EQ(s.oscillators.sigGen1LOBox.text, QStringLiteral("2"));
     EXPECT_EQ(s.oscillators.sigGen1Box, Decimal::exact(433'800'000));
     EXPECT_EQ(s.oscillators.corrections[2], Decimal::exact(1000));
@@ -384,7 +385,7 @@ TEST_F(Window, StartUpTraceTakesThePointCountOfTheSettingsFile)
     form->exitToolStripMenuItem_Click();
     make({QStringLiteral("rodedu")});
     EXPECT_EQ(combo("mPointsBox")->currentText(), QStringLiteral("  1000"));
-    EXPECT_EQ(form->trace().size(), 1000);
+    EXPECT_EQ(form->session().trace().size(), 1000);
     // Nobody has set a range yet: the title names none (it used to read "Center:0.00MHz").
     EXPECT_TRUE(form->chart()->title().isEmpty()) << form->chart()->title().toStdString();
 }
@@ -413,10 +414,10 @@ TEST_F(Window, StartUpWithoutAPerUserFolderStillClosesCleanly)
 TEST_F(Window, AccessibleNamesFollowTheTextAndLabelsNameTheirBoxes)
 {
     form->ContinousSweep_Click();
-    EXPECT_EQ(form->ContinousSweep->text(), QStringLiteral("STOP"));
-    EXPECT_EQ(form->ContinousSweep->accessibleName(), QStringLiteral("STOP"));
+    EXPECT_EQ(WindowButton(*form, "ContinousSweep")->text(), QStringLiteral("STOP"));
+    EXPECT_EQ(WindowButton(*form, "ContinousSweep")->accessibleName(), QStringLiteral("STOP"));
     form->ContinousSweep_Click();
-    EXPECT_EQ(form->ContinousSweep->accessibleName(), QStringLiteral("Run"));
+    EXPECT_EQ(WindowButton(*form, "ContinousSweep")->accessibleName(), QStringLiteral("Run"));
     // Each drop-down and text box of the column is its label's buddy, so it is read with it.
     for (const char *name :
          {"mPointsBox", "averageBox", "rbwBox", "actResBox", "centerFreqBox", "maxLevelBox"}) {
@@ -446,88 +447,88 @@ TEST_F(Window, OnlyThePlainWindowBackgroundStartsAChartDrag)
              form->findChild<QLabel *>(QStringLiteral("toolStripStatusLabel1")),
              form->findChild<QWidget *>(QStringLiteral("tabPage1")), form->statusBar()}) {
         ASSERT_NE(ignoring, nullptr);
-        form->dragFreq = -1;
+        ASSERT_FALSE(form->dragging());
         QTest::mousePress(ignoring, Qt::LeftButton, {}, QPoint(3, 3));
-        EXPECT_LT(form->dragFreq, 0) << ignoring->objectName().toStdString();
+        EXPECT_FALSE(form->dragging()) << ignoring->objectName().toStdString();
         QTest::mouseRelease(ignoring, Qt::LeftButton, {}, QPoint(3, 3));
     }
-    const std::int64_t center = form->GetCenter();
+    const std::int64_t center = form->session().GetCenter();
     QTest::mouseMove(form->chart(), QPoint(200, 100));
     form->chart1_MouseMove(QPoint(200, 100));
-    EXPECT_EQ(form->GetCenter(), center);
+    EXPECT_EQ(form->session().GetCenter(), center);
 }
 
 TEST_F(Window, ManualMarkersAndZoomSelected)
 {
-    ASSERT_TRUE(form->SetCenter(150'000'000));
-    ASSERT_TRUE(form->SetSpan(300'000'000));
+    ASSERT_TRUE(form->session().SetCenter(150'000'000));
+    ASSERT_TRUE(form->session().SetSpan(300'000'000));
     shown.clear();
     // One marker only: refused with a message, nothing changes.
-    form->savedCursorX = 100.0;
-    form->pointMenuEntry(QStringLiteral("pointMenuAddMarker"));
-    form->pointMenuEntry(QStringLiteral("pointMenuZoomSelected"));
+    form->pointMenuEntry(QStringLiteral("pointMenuAddMarker"), 100.0);
+    form->pointMenuEntry(QStringLiteral("pointMenuZoomSelected"), 100.0);
     EXPECT_TRUE(shownCaption(QStringLiteral("Zoom Selected")));
-    EXPECT_EQ(form->GetSpan(), 300'000'000);
+    EXPECT_EQ(form->session().GetSpan(), 300'000'000);
     // Both: the range becomes the span between them, a fresh start.
-    form->savedCursorX = 120.0;
-    form->pointMenuEntry(QStringLiteral("pointMenuAddMarker2"));
+    form->pointMenuEntry(QStringLiteral("pointMenuAddMarker2"), 120.0);
     const ManualMarkers &manual = form->session().manualMarkers();
     ASSERT_TRUE(manual.marker(1) && manual.marker(2));
     EXPECT_DOUBLE_EQ(manual.marker(2)->mhz, 120.0);
-    form->sweep().precharge = 0;
-    form->pointMenuEntry(QStringLiteral("pointMenuZoomSelected"));
-    EXPECT_EQ(form->GetSpan(), 20'000'000);
-    EXPECT_EQ(form->GetCenter(), 110'000'000);
-    EXPECT_EQ(form->sweep().precharge, 1);
+    form->session().sweep().precharge = 0;
+    form->pointMenuEntry(QStringLiteral("pointMenuZoomSelected"), 120.0);
+    EXPECT_EQ(form->session().GetSpan(), 20'000'000);
+    EXPECT_EQ(form->session().GetCenter(), 110'000'000);
+    EXPECT_EQ(form->session().sweep().precharge, 1);
     // They are rows of the marker table, after the sweep's own markers.
     const auto rows = form->session().markerRows();
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[rows.size() - 2].name, QStringLiteral("M1"));
     EXPECT_EQ(rows.back().name, QStringLiteral("M2"));
-    form->pointMenuEntry(QStringLiteral("pointMenuDeleteMarkers"));
+    form->pointMenuEntry(QStringLiteral("pointMenuDeleteMarkers"), 120.0);
     EXPECT_TRUE(manual.empty());
 }
 
 TEST_F(Window, ControlWheelZoomsAboutThePointer)
 {
-    ASSERT_TRUE(form->SetCenter(150'000'000));
-    ASSERT_TRUE(form->SetSpan(300'000'000));
+    ASSERT_TRUE(form->session().SetCenter(150'000'000));
+    ASSERT_TRUE(form->session().SetSpan(300'000'000));
     form->SingleSweep_Click(); // the axis shows the range: 0 .. 300 MHz
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     const int px = form->chart()->xToPixel(75.0);
     const double under = form->chart()->pixelToX(px);
-    form->sweep().precharge = 0;
+    form->session().sweep().precharge = 0;
     form->chart1_WheelAt(-120, QPoint(px, 100));
-    EXPECT_EQ(form->GetSpan(), 150'000'000);
+    EXPECT_EQ(form->session().GetSpan(), 150'000'000);
     // The frequency under the pointer stays where it was: 75 MHz is a quarter in, before and after.
-    EXPECT_NEAR(static_cast<double>(form->GetCenter() - form->GetSpan() / 2) / 1e6 + 0.25 * 150.0, under,
-                0.5);
-    EXPECT_EQ(form->sweep().precharge, 1);
+    EXPECT_NEAR(static_cast<double>(form->session().GetCenter() - form->session().GetSpan() / 2) / 1e6 +
+                    0.25 * 150.0,
+                under, 0.5);
+    EXPECT_EQ(form->session().sweep().precharge, 1);
     // The plain wheel keeps its own rule: the span only.
-    const std::int64_t center = form->GetCenter();
+    const std::int64_t center = form->session().GetCenter();
     form->chart1_Wheel(120);
-    EXPECT_EQ(form->GetSpan(), 300'000'000);
-    EXPECT_EQ(form->GetCenter(), center);
+    EXPECT_EQ(form->session().GetSpan(), 300'000'000);
+    EXPECT_EQ(form->session().GetCenter(), center);
 }
 
 TEST_F(Window, DroppedFilesGoWhereTheMenusSendThem)
 {
     QTemporaryDir dir;
     // A settings file: read as Load Settings does.
-    ASSERT_TRUE(form->SetCenter(123'000'000));
+    ASSERT_TRUE(form->session().SetCenter(123'000'000));
     const QString cfg = dir.filePath(QStringLiteral("bench.cfg"));
-    form->WriteConfiguration(cfg);
-    ASSERT_TRUE(form->SetCenter(50'000'000));
+    form->session().WriteConfiguration(cfg);
+    ASSERT_TRUE(form->session().SetCenter(50'000'000));
     form->openDroppedFile(cfg);
-    EXPECT_EQ(form->GetCenter(), 123'000'000);
+    EXPECT_EQ(form->session().GetCenter(), 123'000'000);
     // A trace file: loaded into the live trace as Storage/"Load..." does.
     const QString csv = dir.filePath(QStringLiteral("trace.csv"));
     ASSERT_TRUE(form->session().saveTrace(csv, false));
-    const double first = form->trace().Measurement.points.front().y;
-    form->trace().Measurement.points.front().y = 5.0;
+    const double first = form->session().trace().Measurement.points.front().y;
+    form->session().trace().Measurement.points.front().y = 5.0;
     form->openDroppedFile(csv);
-    EXPECT_NEAR(form->trace().Measurement.points.front().y, first, 1e-3); // the file keeps 3 decimals
+    EXPECT_NEAR(form->session().trace().Measurement.points.front().y, first,
+                1e-3); // the file keeps 3 decimals
     // Anything else is refused with a message, and so is a settings file while a run goes on.
     shown.clear();
     form->openDroppedFile(dir.filePath(QStringLiteral("picture.png")));
@@ -546,9 +547,9 @@ TEST_F(Window, ViewPreferencesSurviveARestartOutsideTheSettingsFile)
     QTemporaryDir dir;
     const QString prefs = dir.filePath(QStringLiteral("view.ini"));
     form->setPreferencesFile(prefs);
-    form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(true);
-    form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->setChecked(true);
-    form->tabControl1->setCurrentIndex(1);
+    form->menuAction(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(true);
+    form->menuAction(QStringLiteral("waterfallToolStripMenuItem"))->setChecked(true);
+    WindowWidget<QTabWidget>(*form, "tabControl1")->setCurrentIndex(1);
     form->exitToolStripMenuItem_Click();
     const QByteArray settings = [] {
         QFile f(lastSettings());
@@ -556,14 +557,14 @@ TEST_F(Window, ViewPreferencesSurviveARestartOutsideTheSettingsFile)
     }();
 
     make({QStringLiteral("rodedu")});
-    EXPECT_FALSE(form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->isChecked());
+    EXPECT_FALSE(form->menuAction(QStringLiteral("waterfallToolStripMenuItem"))->isChecked());
     form->setPreferencesFile(prefs);
-    EXPECT_TRUE(form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->isChecked());
-    EXPECT_TRUE(form->actions.value(QStringLiteral("waterfallToolStripMenuItem"))->isChecked());
-    EXPECT_FALSE(form->actions.value(QStringLiteral("maxHoldOverlayToolStripMenuItem"))->isChecked());
-    EXPECT_EQ(form->tabControl1->currentIndex(), 1);
+    EXPECT_TRUE(form->menuAction(QStringLiteral("markerTableToolStripMenuItem"))->isChecked());
+    EXPECT_TRUE(form->menuAction(QStringLiteral("waterfallToolStripMenuItem"))->isChecked());
+    EXPECT_FALSE(form->menuAction(QStringLiteral("maxHoldOverlayToolStripMenuItem"))->isChecked());
+    EXPECT_EQ(WindowWidget<QTabWidget>(*form, "tabControl1")->currentIndex(), 1);
     // The settings file holds none of it: the same bytes as a window without these views writes.
-    form->actions.value(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(false);
+    form->menuAction(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(false);
     form->exitToolStripMenuItem_Click();
     QFile f(lastSettings());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -572,17 +573,17 @@ TEST_F(Window, ViewPreferencesSurviveARestartOutsideTheSettingsFile)
 
 TEST_F(Window, MenusHaveMnemonicsAndShortcutsAndControlsSayWhatTheyDo)
 {
-    for (QAction *action : form->actions) {
+    for (QAction *action : form->menuActions()) {
         if (action->isSeparator())
             continue;
         EXPECT_TRUE(action->text().contains(QLatin1Char('&'))) << action->objectName().toStdString();
     }
-    EXPECT_EQ(form->actions.value(QStringLiteral("saveSettingsToolStripMenuItem"))->shortcut(),
+    EXPECT_EQ(form->menuAction(QStringLiteral("saveSettingsToolStripMenuItem"))->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(form->actions.value(QStringLiteral("saveToolStripMenuItem"))->shortcut(),
+    EXPECT_EQ(form->menuAction(QStringLiteral("saveToolStripMenuItem"))->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    EXPECT_EQ(form->SingleSweep->shortcut(), QKeySequence(Qt::Key_F5));
-    EXPECT_TRUE(form->SingleSweep->toolTip().contains(QStringLiteral("F5")));
+    EXPECT_EQ(WindowButton(*form, "SingleSweep")->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(WindowButton(*form, "SingleSweep")->toolTip().contains(QStringLiteral("F5")));
     for (const char *name :
          {"centerFreqBox", "spanFreqBox", "mPointsBox", "rbwBox", "averageBox", "attenuatorBox"})
         EXPECT_FALSE(form->findChild<QWidget *>(QString::fromLatin1(name))->toolTip().isEmpty()) << name;
@@ -617,7 +618,7 @@ TEST_F(Window, TypedChoiceTextIsTheEntryItNamesOrRefusesTheStart)
         if (c.index >= 0) {
             EXPECT_EQ(box->currentIndex(), c.index);
             EXPECT_EQ(box->currentText(), box->itemText(c.index));
-            const SweepSettings settings = form->snapshot();
+            const SweepSettings settings = form->session().snapshot();
             if (std::string(c.box) == "rbwBox")
                 EXPECT_EQ(settings.rbw, BandwidthAt(c.index));
             else
@@ -630,16 +631,16 @@ TEST_F(Window, AStartAfterADragShowsItsOwnRangeOnTheAxis)
 {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    form->StartSweep(0);
+    form->session().StartSweep(0);
     const QCPRange before = form->chart()->xRange();
-    const std::int64_t center = form->GetCenter();
+    const std::int64_t center = form->session().GetCenter();
     const QRect plot = form->chart()->axisRect()->rect();
     form->chart1_MouseDown(Qt::LeftButton, plot.center());
     form->chart1_MouseMove(plot.center() + QPoint(plot.width() / 4, 0));
     form->chart1_MouseUp();
     ASSERT_NE(form->chart()->xRange().lower, before.lower) << "the drag moved nothing";
-    ASSERT_TRUE(form->SetCenter(center));
-    form->StartSweep(0);
+    ASSERT_TRUE(form->session().SetCenter(center));
+    form->session().StartSweep(0);
     EXPECT_DOUBLE_EQ(form->chart()->xRange().lower, before.lower);
     EXPECT_DOUBLE_EQ(form->chart()->xRange().upper, before.upper);
 }
@@ -658,11 +659,11 @@ TEST_F(Window, ASavedPointsTextThatIsNoCountIsReadIntoTheBoxAndRefusedAtTheStart
         EXPECT_FALSE(shownCaption(QStringLiteral("Error in reading configuration")));
         EXPECT_EQ(combo("mPointsBox")->currentText(), QString::fromLatin1(text));
         EXPECT_EQ(edit("peakWidthBox")->text(), QStringLiteral("7"));
-        EXPECT_EQ(form->trace().size(), 300);
+        EXPECT_EQ(form->session().trace().size(), 300);
         shown.clear();
         form->SingleSweep_Click();
         EXPECT_TRUE(shownCaption(QStringLiteral("Sweep not started")));
-        EXPECT_EQ(form->sweep().scansInFlight(), 0);
+        EXPECT_EQ(form->session().sweep().scansInFlight(), 0);
     }
 }
 

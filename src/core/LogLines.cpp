@@ -1,4 +1,4 @@
-#include "device/LogLines.h"
+#include "core/LogLines.h"
 
 #include <algorithm>
 

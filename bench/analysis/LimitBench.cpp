@@ -1,0 +1,52 @@
+#include "analysis/LimitPresets.h"
+#include "analysis/LimitTest.h"
+
+#include "sweep/TraceStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+// 100,000 points of noise around -60 dB from 0.15 to 30 MHz: a conducted emissions sweep.
+std::vector<QV::TracePoint> ConductedSweep(int points)
+{
+    std::vector<QV::TracePoint> out(static_cast<std::size_t>(points));
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(-60.0, 3.0);
+    for (int i = 0; i < points; ++i) {
+        out[static_cast<std::size_t>(i)].x = 0.15 + (30.0 - 0.15) * i / (points - 1);
+        out[static_cast<std::size_t>(i)].y = noise(random);
+    }
+    return out;
+}
+
+// What a sweep end adds with the chain and two limit lines: the shown levels through an offset and
+// two correction tables, then the class B quasi-peak and average lines tested over every point.
+void LimitSweepEnd(benchmark::State &state)
+{
+    const std::vector<QV::TracePoint> points = ConductedSweep(static_cast<int>(state.range(0)));
+    QV::AmplitudeChain chain;
+    chain.setUnit(QV::LevelUnit::dBuV);
+    chain.setOffsetDb(10);
+    chain.addTable(
+        QV::CorrectionTable(QStringLiteral("lisn.csv"), {{0.15, 0.5}, {1, 0.2}, {10, 0.3}, {30, 0.8}}));
+    chain.addTable(QV::CorrectionTable(QStringLiteral("cable.csv"), {{0, 0}, {30, -0.4}}));
+    QV::LimitTest test;
+    for (const QV::LimitLine &preset : QV::LimitPresets()) {
+        if (preset.name.contains(QStringLiteral("class B conducted")))
+            test.lines().push_back(preset);
+    }
+    int failing = 0;
+    for (auto _ : state) {
+        test.testTrace(points, chain, false, false);
+        failing = static_cast<int>(test.results().front().failing.size());
+        benchmark::DoNotOptimize(failing);
+    }
+    state.counters["lines"] = static_cast<double>(test.lines().size());
+    state.counters["failing"] = failing;
+}
+BENCHMARK(LimitSweepEnd)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace QV {
+
+// One (frequency, value) pair of a correction table or a limit line.
+struct TablePoint {
+    double mhz = 0.0;
+    double value = 0.0;
+    friend bool operator==(const TablePoint &, const TablePoint &) = default;
+};
+
+// A "MHz,value" CSV read into points, or the first line that is not one.
+struct TableParse {
+    std::vector<TablePoint> points;
+    int badLine = 0; // 1-based; 0 when every line was read
+    QString error;   // "Line 3: ..." when badLine > 0
+};
+
+// Reads "MHz,value" lines: blank lines and lines starting with '#' are skipped, as is a first line
+// that is a header (no number in its first field). Points come back in the file's order.
+TableParse ParseFrequencyTable(const QString &text);
+// The points as "MHz,value" lines, the format ParseFrequencyTable reads.
+QString FormatFrequencyTable(const std::vector<TablePoint> &points, const QString &header);
+
+} // namespace QV

@@ -1,0 +1,261 @@
+// The amplitude chain and the limit lines: the session owns them, views and remote clients show them.
+#include "session/Session.h"
+
+#include "analysis/FrequencyTable.h"
+#include "storage/TraceCsv.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace QV {
+namespace {
+
+constexpr qint64 kMaxTableBytes = 1 << 20;
+
+bool writeText(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+} // namespace
+
+bool Session::levelsRelative() const
+{
+    // A difference to the stored trace or to a normal level is in dB whatever the chain.
+    return state_.subtractToolStripMenuItem || state_.normalizeToolStripMenuItem;
+}
+
+double Session::chainMhz(double x) const
+{
+    // In zero span x counts points; every point is read at the center frequency.
+    const std::int64_t span = GetSpan();
+    return span == 0 ? static_cast<double>(GetCenter()) / 1e6 : x;
+}
+
+double Session::shownLevel(double x, double analyzerLevel) const
+{
+    return levelsRelative() ? analyzerLevel : chain_.shown(chainMhz(x), analyzerLevel);
+}
+
+void Session::setChain(const AmplitudeChain &chain)
+{
+    chain_ = chain;
+    limits_.clearResults();
+    emit amplitudeChanged();
+}
+
+void Session::setLevelUnit(LevelUnit unit)
+{
+    AmplitudeChain next = chain_;
+    next.setUnit(unit);
+    setChain(next);
+}
+
+void Session::setReferenceOffset(double dB)
+{
+    AmplitudeChain next = chain_;
+    next.setOffsetDb(dB);
+    setChain(next);
+}
+
+bool Session::loadCorrectionTable(const QString &path)
+{
+    const QString why = readCorrectionTable(path);
+    if (!why.isEmpty())
+        showMessage({QStringLiteral("Error"), why, MessageIcon::Error});
+    return why.isEmpty();
+}
+
+QString Session::readCorrectionTable(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read the correction table %1").arg(name);
+    const QByteArray bytes = file.read(kMaxTableBytes + 1);
+    QString error;
+    std::optional<CorrectionTable> table;
+    if (bytes.size() > kMaxTableBytes)
+        error = QStringLiteral("the file is too large");
+    else
+        table = CorrectionTable::parse(name, QString::fromUtf8(bytes), &error);
+    if (!table)
+        return QStringLiteral("The correction table %1 was refused. %2").arg(name, error);
+    AmplitudeChain next = chain_;
+    next.addTable(std::move(*table));
+    setChain(next);
+    return {};
+}
+
+bool Session::removeCorrectionTable(const QString &name)
+{
+    AmplitudeChain next = chain_;
+    if (!next.removeTable(name))
+        return false;
+    setChain(next);
+    return true;
+}
+
+std::vector<double> Session::shownLevels(bool stored) const
+{
+    const std::vector<TracePoint> &points = stored ? trace_.Storage.points : trace_.Measurement.points;
+    std::vector<double> out;
+    if (levelsRelative() && !stored) {
+        out.reserve(points.size());
+        for (const TracePoint &p : points)
+            out.push_back(p.y);
+        return out;
+    }
+    if (GetSpan() == 0) {
+        const double add = chain_.shown(chainMhz(0), 0.0);
+        out.reserve(points.size());
+        for (const TracePoint &p : points)
+            out.push_back(p.y + add);
+        return out;
+    }
+    chain_.shownLevels(points, out);
+    return out;
+}
+
+std::vector<MarkerRow> Session::markerRows() const
+{
+    std::vector<MarkerRow> rows = markers_.rows(trace_);
+    if (!levelsRelative()) {
+        for (MarkerRow &row : rows)
+            row.level = chain_.shown(chainMhz(row.mhz), row.level);
+    }
+    const std::vector<LimitResult> &results = limits_.results();
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        if (results[k].tested == 0)
+            continue;
+        MarkerRow row;
+        row.name = QStringLiteral("L%1").arg(k + 1);
+        row.mhz = results[k].worstMhz;
+        row.level = results[k].worstLevel;
+        row.hz = std::llround(row.mhz * 1e6);
+        rows.push_back(row);
+    }
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        rows[i].deltaMHz = rows[i].mhz - rows.front().mhz;
+        rows[i].deltaDb = rows[i].level - rows.front().level;
+    }
+    return rows;
+}
+
+void Session::setLimitLines(std::vector<LimitLine> lines)
+{
+    for (LimitLine &line : lines)
+        line.sortPoints();
+    limits_.lines() = std::move(lines);
+    limits_.clearResults();
+    emit amplitudeChanged();
+}
+
+void Session::setLimitLine(int k, const LimitLine &line)
+{
+    std::vector<LimitLine> lines = limits_.lines();
+    while (static_cast<int>(lines.size()) <= k) {
+        LimitLine made;
+        made.name = QStringLiteral("Limit %1").arg(lines.size() + 1);
+        made.unit = chain_.unit();
+        made.enabled = false;
+        lines.push_back(made);
+    }
+    lines[static_cast<std::size_t>(k)] = line;
+    setLimitLines(std::move(lines));
+}
+
+QString Session::limitCountText() const
+{
+    if (!limits_.anyEnabled())
+        return {};
+    return QStringLiteral("Sweeps %1, failed %2").arg(limits_.sweeps()).arg(limits_.failedSweeps());
+}
+
+void Session::testLimits()
+{
+    if (!limits_.anyEnabled() || GetSpan() == 0) {
+        limits_.clearResults();
+        return;
+    }
+    const bool failed =
+        limits_.testTrace(trace_.Measurement.points, chain_, levelsRelative(), view_.xLogarithmic);
+    emit limitsTested(failed);
+}
+
+void Session::actOnLimits()
+{
+    if (!limits_.lastFailed())
+        return;
+    switch (limitFailAction_) {
+    case LimitFailAction::Nothing:
+        return;
+    case LimitFailAction::Sound:
+        emit limitAlarm();
+        return;
+    case LimitFailAction::StopRun:
+        if (sweep_.running())
+            ContinousSweep_Click();
+        return;
+    case LimitFailAction::KeepEvidence:
+        keepEvidence();
+        return;
+    }
+}
+
+void Session::keepEvidence()
+{
+    if (evidenceFolder_.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    QDir base(evidenceFolder_);
+    QString name = QStringLiteral("fail-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (base.exists(name))
+        name += QStringLiteral("-%1").arg(++evidenceCount_);
+    if (!base.mkpath(name)) {
+        showMessage({QStringLiteral("Error"),
+                     QStringLiteral("Cannot create the folder ") + base.filePath(name), MessageIcon::Error});
+        limitFailAction_ = LimitFailAction::Nothing; // one message, not one per sweep
+        return;
+    }
+    const QDir folder(base.filePath(name));
+    bool ok = WriteData(folder.filePath(QStringLiteral("trace.csv")), trace_, false).ok;
+    if (evidencePicture_) {
+        const QImage picture = evidencePicture_();
+        ok = !picture.isNull() && picture.save(folder.filePath(QStringLiteral("chart.png")), "PNG") && ok;
+    }
+    QString report = QStringLiteral("Time: %1\n").arg(now.toString(Qt::ISODateWithMs));
+    report += QStringLiteral("Range: center %1 Hz, span %2 Hz\n").arg(GetCenter()).arg(GetSpan());
+    report += QStringLiteral("Settings: %1\n").arg(statistics_.annotation(QLocale::c()));
+    report += QStringLiteral("Unit: %1\n").arg(Label(chain_.unit()));
+    report += QStringLiteral("Chain: %1\n").arg(chain_.toText());
+    const std::vector<LimitLine> &lines = limits_.lines();
+    const std::vector<LimitResult> &results = limits_.results();
+    for (std::size_t k = 0; k < lines.size() && k < results.size(); ++k) {
+        if (!lines[k].enabled)
+            continue;
+        report +=
+            QStringLiteral("Limit %1 (%2): %3\n").arg(k + 1).arg(lines[k].name, results[k].text(lines[k]));
+        const QString header = QStringLiteral("MHz,") + Label(lines[k].unit);
+        ok = writeText(folder.filePath(QStringLiteral("limit-%1.csv").arg(k + 1)),
+                       FormatFrequencyTable(lines[k].points, header)) &&
+             ok;
+    }
+    ok = writeText(folder.filePath(QStringLiteral("result.txt")), report) && ok;
+    if (!ok)
+        showMessage({QStringLiteral("Error"),
+                     QStringLiteral("Cannot write all of the evidence in ") + folder.path(),
+                     MessageIcon::Error});
+    emit evidenceWritten(folder.path());
+}
+
+} // namespace QV

@@ -1,0 +1,127 @@
+#include "analysis/AmplitudeChain.h"
+
+#include "sweep/TraceStore.h"
+
+#include <gtest/gtest.h>
+
+namespace QV {
+namespace {
+
+TracePoint point(double mhz, double level)
+{
+    TracePoint p;
+    p.x = mhz;
+    p.y = level;
+    return p;
+}
+
+CorrectionTable twoPoint()
+{
+    return CorrectionTable(QStringLiteral("antenna.csv"), {{150, 15}, {50, 5}});
+}
+
+// The bench scene: -40 dB at 100 MHz, offset +10 dB, a table of +5 dB at 50 MHz and +15 dB at 150 MHz.
+AmplitudeChain scene(LevelUnit unit)
+{
+    AmplitudeChain chain;
+    chain.setUnit(unit);
+    chain.setOffsetDb(10);
+    chain.addTable(twoPoint());
+    return chain;
+}
+
+TEST(AmplitudeChain, SceneReadsInEveryUnit)
+{
+    struct Case {
+        LevelUnit unit;
+        double shown;
+        const char *label;
+    };
+    const Case cases[] = {
+        {LevelUnit::dB, -20.0, "dB"},
+        {LevelUnit::dBm, -20.0, "dBm"},
+        {LevelUnit::dBmV, 26.99, "dBmV"},
+        {LevelUnit::dBuV, 86.99, "dBuV"},
+    };
+    for (const Case &c : cases) {
+        const AmplitudeChain chain = scene(c.unit);
+        EXPECT_NEAR(chain.shown(100, -40), c.shown, 1e-9) << c.label;
+        EXPECT_NEAR(chain.analyzer(100, c.shown), -40, 1e-9) << c.label;
+        EXPECT_EQ(Label(c.unit), QString::fromLatin1(c.label));
+    }
+}
+
+TEST(CorrectionTable, InterpolatesAndHoldsAtTheEnds)
+{
+    const CorrectionTable t = twoPoint();
+    const std::pair<double, double> cases[] = {{0, 5}, {50, 5}, {75, 7.5}, {100, 10}, {150, 15}, {900, 15}};
+    for (const auto &[mhz, dB] : cases)
+        EXPECT_DOUBLE_EQ(t.valueAt(mhz), dB) << mhz;
+}
+
+TEST(AmplitudeChain, TablesAddAndTheSweepPassMatchesPointByPoint)
+{
+    AmplitudeChain chain = scene(LevelUnit::dBm);
+    chain.addTable(CorrectionTable(QStringLiteral("cable.csv"), {{0, -1}, {200, -3}}));
+    std::vector<TracePoint> points;
+    for (int i = 0; i <= 40; ++i)
+        points.push_back(point(5.0 * i, -40.0 - i));
+    // a falling frequency restarts the cursor
+    points.push_back(point(60, -50));
+    std::vector<double> shown;
+    chain.shownLevels(points, shown);
+    ASSERT_EQ(shown.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_NEAR(shown[i], chain.shown(points[i].x, points[i].y), 1e-9) << i;
+    EXPECT_NEAR(chain.shown(100, -40), -40 + 10 + 10 - 2, 1e-9);
+
+    EXPECT_TRUE(chain.removeTable(QStringLiteral("cable.csv")));
+    EXPECT_FALSE(chain.removeTable(QStringLiteral("cable.csv")));
+    EXPECT_NEAR(chain.shown(100, -40), -20, 1e-9);
+}
+
+TEST(CorrectionTable, RefusesABadLineByNumber)
+{
+    struct Case {
+        const char *text;
+        const char *error; // empty: accepted
+    };
+    const Case cases[] = {
+        {"MHz,dB\n50,5\n150,15\n", ""},
+        {"# cable\n\n50,5\r\n150,15\r\n", ""},
+        {"50,5\n150\n", "Line 2: expected \"MHz,value\""},
+        {"MHz,dB\n50,5\n150,x\n", "Line 3: expected two numbers"},
+        {"50,5\n-1,3\n", "Line 2: the frequency is negative"},
+        {"MHz,dB\n", "Line 1: the table has no points"},
+        {"50,5,7\n", "Line 1: expected \"MHz,value\""},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        const auto table = CorrectionTable::parse(QStringLiteral("t.csv"), QString::fromUtf8(c.text), &error);
+        EXPECT_EQ(table.has_value(), *c.error == 0) << c.text;
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.text;
+        if (table) {
+            EXPECT_DOUBLE_EQ(table->valueAt(100), 10);
+        }
+    }
+}
+
+TEST(AmplitudeChain, TextRoundTripsAndIdentityIsTheDefault)
+{
+    EXPECT_TRUE(AmplitudeChain().identity());
+    EXPECT_FALSE(scene(LevelUnit::dB).identity());
+    AmplitudeChain unitOnly;
+    unitOnly.setUnit(LevelUnit::dBuV);
+    EXPECT_FALSE(unitOnly.identity());
+
+    const AmplitudeChain chain = scene(LevelUnit::dBuV);
+    const auto back = AmplitudeChain::fromText(chain.toText());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, chain);
+    EXPECT_EQ(chain.describe(), QStringLiteral("Offset +10.0 dB, tables: antenna.csv"));
+    EXPECT_FALSE(AmplitudeChain::fromText(QStringLiteral("{\"unit\":\"W\"}")));
+    EXPECT_FALSE(AmplitudeChain::fromText(QStringLiteral("not json")));
+}
+
+} // namespace
+} // namespace QV
