@@ -8,7 +8,8 @@ pure-Python backend (Debian: python3-pyvisa python3-pyvisa-py)::
     with Rodedu(port=5025) as analyzer:
         analyzer.reset()
         analyzer.set_range(center=100e6, span=20e6)
-        hz, levels = analyzer.frequencies(), analyzer.read_trace()
+        levels = analyzer.read_trace()  # sweep first: the frequencies are those of the last sweep
+        hz = analyzer.frequencies()
 """
 import pyvisa
 

@@ -72,6 +72,9 @@ public:
         return std::nullopt;
     }
     QString measurementText() const override { return QStringLiteral("Min=\"x\""); }
+    QList<double> measurementNumbers() const override { return {-20.0}; }
+    QV::Outcome placeMarker(int, std::int64_t) override { return std::nullopt; }
+    QV::Outcome markerFunction(int, QV::MarkerFunction) override { return std::nullopt; }
     QV::Outcome captureScreen() override { return std::nullopt; }
     QV::Outcome startRecording(const QString &) override { return std::nullopt; }
     QV::Outcome stopRecording() override { return std::nullopt; }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/prctl.h>
 #include <vector>
 
 int main(int argc, char **argv)
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
         std::perror(("rodedu-sim: " + options.log).c_str());
         return 1;
     }
+    // The default 50 us of timer slack would make every paced piece late by up to that much.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     sim::Analyzer analyzer(options);
     sim::PtyHost host(analyzer, log, options.link, options.backAfter);
     if (!sim::PtyHost::InstallSignalHandlers())

@@ -59,6 +59,43 @@ void chartFrames(benchmark::State &state, bool withMarkers)
     }
     state.SetItemsProcessed(state.iterations() * points);
 }
+// A frame of a paced run: 300 points, 66 new readings since the last frame (a 2,000 readings/s
+// analyzer between two 33 ms hand-overs), no markers; what changed is a fifth of the plot's columns.
+void BM_ChartPacedFrame(benchmark::State &state)
+{
+    constexpr int kPoints = 300;
+    constexpr int kNew = 66;
+    QV::TraceStore store;
+    store.SetPoints(kPoints, 100'000'000, 400'000'000, false);
+    QV::SpectrumChart chart;
+    ShowOnChart(chart, store);
+    chart.refresh();
+    const QV::AccumulationContext context{100'000'000, 400'000'000};
+    QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
+    unsigned seed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < kNew; ++k) {
+            if (store.measurement > kPoints)
+                store.measurement = 1;
+            seed = seed * 1103515245u + 12345u;
+            store.AddPoint(-60.0 - static_cast<double>((seed >> 16) % 4000) / 100.0, context);
+        }
+        state.ResumeTiming();
+        chart.refresh();
+        QPainter painter(&image);
+        chart.render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(BM_ChartPacedFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void BM_ChartFrame(benchmark::State &state)
 {
     chartFrames(state, true);

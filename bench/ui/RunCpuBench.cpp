@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: ui_cpu_bench [--seconds N] [--points N] [--waterfall]\n");
         return 2;
     }
-    const double target = waterfall ? 7.0 : 5.0;
+    const double target = waterfall ? 7.0 : 2.0;
 
     QV::bench::ProgramRun run({});
     if (!run.connected())
@@ -51,7 +51,8 @@ int main(int argc, char **argv)
     std::printf("cpu share: %.2f %% of one core (target <= %.0f)\n", 100.0 * cpu / elapsed, target);
     std::printf("sweeps completed: %d (%.2f per second)\n", sweeps, sweeps / elapsed);
     std::printf("chart frames: %.1f per second\n", frames / elapsed);
-    std::printf("main-thread wake-ups: %.1f per second\n", wakeups / elapsed);
+    std::printf("main-thread wake-ups: %.1f per second%s\n", wakeups / elapsed,
+                waterfall ? "" : " (target <= 40)");
     std::printf("messages: %d\n", run.messages());
     return 0;
 }

@@ -25,11 +25,23 @@ struct MarkerRow {
     std::optional<double> deltaMHz;
     std::optional<double> deltaDb;
     std::int64_t hz = 0; // the frequency as whole Hz, what a double-click centres on
+    // The peak between points: the vertex of the parabola through the row's point and its two
+    // neighbours (in dB); the point's own values where it is no local maximum or has no neighbour.
+    double interpolatedMHz = 0.0;
+    double interpolatedLevel = 0.0;
 };
 
-inline constexpr int kMarkerColumns = 5;
+inline constexpr int kMarkerColumns = 7;
 
-// "Marker", "Frequency (MHz)", "Level (dB)", "Delta (MHz)", "Delta (dB)".
+struct InterpolatedPeak {
+    double mhz = 0.0;
+    double level = 0.0;
+};
+// The vertex of the parabola through point i of `points` and its neighbours, as for MarkerRow.
+InterpolatedPeak InterpolatePeak(const std::vector<TracePoint> &points, int i);
+
+// "Marker", "Frequency (MHz)", "Level (dB)", "Delta (MHz)", "Delta (dB)", "Interpolated (MHz)",
+// "Interpolated (dB)".
 QStringList MarkerColumnTitles();
 
 // The peak markers drawn on Measurement (the occupied slots whose point carries a marker, in slot

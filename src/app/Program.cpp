@@ -89,6 +89,8 @@ bool Program::startRemote()
     const QString files =
         lastSettingsPath_.isEmpty() ? QString() : QDir(userDataPath()).filePath(QStringLiteral("files"));
     instrument_ = std::make_unique<SessionInstrument>(*session_, files);
+    if (window_)
+        instrument_->setChartSource([window = window_.get()] { return window->chartPng(); });
     server_ = std::make_unique<ScpiServer>(*instrument_);
     if (!server_->listen(where->address, where->port, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

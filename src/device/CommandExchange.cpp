@@ -49,7 +49,8 @@ CommandExchange::Outcome CommandExchange::run(const QString &text)
     line_.dropInput();
     if (line_.lost())
         return Outcome::Lost;
-    if (!line_.write(toAscii(text)) || !line_.write(QByteArrayLiteral("\r\n")))
+    // One write: the analyzer wakes once for the line, not again for its end.
+    if (!line_.write(toAscii(text) + QByteArrayLiteral("\r\n")))
         return line_.lost() ? Outcome::Lost : Outcome::NotSent;
     return readAnswer();
 }

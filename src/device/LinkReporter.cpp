@@ -15,6 +15,21 @@ void LinkReporter::toWindow(std::function<void()> fn)
     shared_.outbox->post(std::move(fn));
 }
 
+void LinkReporter::toWindowQuietly(std::function<void()> fn)
+{
+    shared_.outbox->postQuietly(std::move(fn));
+}
+
+void LinkReporter::flushQuiet()
+{
+    shared_.outbox->wakeForQuiet();
+}
+
+bool LinkReporter::quietWaiting() const
+{
+    return shared_.outbox->quietWaiting();
+}
+
 bool LinkReporter::logging() const
 {
     return shared_.logging.load();

@@ -22,6 +22,10 @@ public:
     DeviceLink *link() const { return link_; }
     // Runs fn on the window thread, after everything posted before it.
     void toWindow(std::function<void()> fn);
+    // The same without waking the window: fn runs with the next toWindow(), or at flushQuiet().
+    void toWindowQuietly(std::function<void()> fn);
+    void flushQuiet();
+    bool quietWaiting() const;
     bool logging() const;
     void log(QStringList lines);
 

@@ -36,6 +36,23 @@ constexpr std::size_t kLargeBatch = 4096;
 
 const QByteArray kPrompt = QByteArrayLiteral("ch>");
 
+// When a paced scan's held readings go to the window: what is left of the scan at the pace so far,
+// split into equal parts of at least kHandOverMs, so its last batch comes with "}" and no short
+// one just before it wakes the window for nothing. Never later than two hand-overs from now.
+Clock::time_point NextHandOver(Clock::time_point now, Clock::time_point replyStarted, int levels, int points)
+{
+    const auto interval = milliseconds(kHandOverMs);
+    if (levels <= 0 || now <= replyStarted)
+        return now + interval;
+    const auto perLevel = (now - replyStarted) / levels;
+    const auto left = perLevel * std::max(0, points - levels);
+    const auto parts = std::max<long long>(1, left / interval);
+    // The last part waits a little past the expected end, so the end's jitter cannot split it.
+    const Clock::duration part =
+        parts == 1 ? Clock::duration(left + interval / 4) : Clock::duration(left / parts);
+    return now + std::min<Clock::duration>(part, 2 * interval);
+}
+
 class PortByteSource : public ByteSource {
 public:
     explicit PortByteSource(QSerialPort &port) : port_(port) {}
@@ -69,15 +86,16 @@ ScanJob::Outcome ScanJob::run(std::int64_t startHz, std::int64_t stopHz, int poi
     line_.dropInput();
     if (line_.lost())
         return Outcome::Lost;
-    if (!line_.write(command(startHz, stopHz, points)) || !line_.write(QByteArrayLiteral("\r\n")))
+    // One write: the analyzer wakes once for the line, not again for its end.
+    if (!line_.write(command(startHz, stopHz, points) + QByteArrayLiteral("\r\n")))
         return line_.lost() ? Outcome::Lost : Outcome::NotSent;
     shared_.workerWork = 1;
-    const Outcome outcome = stream();
+    const Outcome outcome = stream(points);
     shared_.workerWork = 0;
     return outcome;
 }
 
-ScanJob::Outcome ScanJob::stream()
+ScanJob::Outcome ScanJob::stream(int points)
 {
     ring_->reset();
     decoder_.reset();
@@ -92,14 +110,22 @@ ScanJob::Outcome ScanJob::stream()
     // From the first bytes of the reply on: an analyzer may take its time before it starts.
     std::optional<Clock::time_point> replyStarted;
     std::int64_t replyBytes = 0;
+    int levels = 0;
     Clock::time_point endedAt;
 
     ScanBatch batch;
     LogLines log;
-    Clock::time_point heldSince;
+    // The command lines logged quietly before this scan reach the window with its first readings,
+    // or after a hand-over's time when none come.
+    bool quietLogs = reporter_.quietWaiting();
+    Clock::time_point handOverAt = Clock::now() + milliseconds(kHandOverMs);
     const auto handOver = [&] {
-        if (batch.empty() && log.isEmpty())
+        const bool wasQuiet = std::exchange(quietLogs, false);
+        if (batch.empty() && log.isEmpty()) {
+            if (wasQuiet)
+                reporter_.flushQuiet();
             return;
+        }
         reporter_.toWindow(
             [link = reporter_.link(), batch = std::exchange(batch, {}), log = std::exchange(log, {})] {
                 if (!log.isEmpty())
@@ -117,10 +143,9 @@ ScanJob::Outcome ScanJob::stream()
         const auto now = Clock::now();
         const auto quiet = std::chrono::duration_cast<milliseconds>(now - lastByte).count();
         int waitMs = ended ? kPromptSilenceMs : static_cast<int>(std::max<long long>(1, kSilentMs - quiet));
-        const bool holding = !batch.empty() || !log.isEmpty();
+        const bool holding = !batch.empty() || !log.isEmpty() || quietLogs;
         if (holding) {
-            const auto due =
-                std::chrono::duration_cast<milliseconds>(heldSince + milliseconds(kHandOverMs) - now);
+            const auto due = std::chrono::duration_cast<milliseconds>(handOverAt - now);
             if (due.count() <= 0) {
                 handOver();
                 continue;
@@ -158,8 +183,7 @@ ScanJob::Outcome ScanJob::stream()
             continue;
         }
 
-        if (batch.empty() && log.isEmpty())
-            heldSince = lastByte;
+        const bool heldReadings = !batch.empty() || !log.isEmpty();
         const std::size_t before = batch.size();
         LogLines *logTo = reporter_.logging() ? &log : nullptr;
         while (line_.port().bytesAvailable() > 0) {
@@ -167,8 +191,10 @@ ScanJob::Outcome ScanJob::stream()
             ring_->Buffer_Fill(source);
             decoder_.decode(*ring_, batch, logTo);
         }
-        ended = std::any_of(batch.begin() + static_cast<std::ptrdiff_t>(before), batch.end(),
-                            [](const ScanEvent &e) { return e.kind == ScanEvent::Kind::SweepEnd; });
+        for (auto e = batch.begin() + static_cast<std::ptrdiff_t>(before); e != batch.end(); ++e) {
+            levels += e->kind == ScanEvent::Kind::Level ? 1 : 0;
+            ended = ended || e->kind == ScanEvent::Kind::SweepEnd;
+        }
         if (!ended) {
             const auto readAt = Clock::now();
             if (!replyStarted)
@@ -179,6 +205,10 @@ ScanJob::Outcome ScanJob::stream()
             // loop stays on the port, so the "}" is seen as soon as it comes.
             if (!paced || batch.size() >= kLargeBatch)
                 handOver();
+            else if (!heldReadings)
+                handOverAt = quietLogs
+                                 ? std::min(handOverAt, NextHandOver(readAt, *replyStarted, levels, points))
+                                 : NextHandOver(readAt, *replyStarted, levels, points);
             continue;
         }
         shared_.workerWork = 0;

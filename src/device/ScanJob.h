@@ -38,7 +38,7 @@ public:
     Outcome run(std::int64_t startHz, std::int64_t stopHz, int points);
 
 private:
-    Outcome stream();
+    Outcome stream(int points);
 
     SerialLine &line_;
     LinkReporter &reporter_;

@@ -48,7 +48,8 @@ void SerialSession::applyPortName(const QString &name)
 void SerialSession::logCommand(const QString &t)
 {
     const QString sent = QStringLiteral(">>") + t;
-    toWindow([link = reporter_.link(), sent, logged = reporter_.logging()] {
+    // A sweep start's commands wake the window once, with the scan's first readings.
+    reporter_.toWindowQuietly([link = reporter_.link(), sent, logged = reporter_.logging()] {
         if (logged)
             emit link->logLines(LogLines(QStringList{sent}));
         emit link->commandLogged(sent);

@@ -46,6 +46,8 @@ public:
     // How long the thread may wait for a job before idle() is due; negative: no limit.
     int idleWaitMs() const;
     void idle();
+    // The thread has no job left: what was posted quietly goes to the window now.
+    void beforeWait() { reporter_.flushQuiet(); }
 
 private:
     void logCommand(const QString &t);

@@ -42,6 +42,13 @@ void SerialThread::run()
     std::unique_ptr<SerialSession> session = factory_(*this);
     for (;;) {
         Job job;
+        bool idleNow = false;
+        {
+            std::lock_guard lock(mutex_);
+            idleNow = jobs_.empty();
+        }
+        if (idleNow)
+            session->beforeWait();
         {
             std::unique_lock lock(mutex_);
             const auto ready = [this] { return stop_.load() || !jobs_.empty(); };

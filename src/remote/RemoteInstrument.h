@@ -45,7 +45,7 @@ struct Averaging {
 };
 
 // The Calculate menu: at most one measurement is chosen.
-enum class MeasurementMode { Off, IIP3, Distortion, MinMax };
+enum class MeasurementMode { Off, IIP3, Distortion, MinMax, ChannelPower, OccupiedBandwidth, Acpr };
 
 // What the status registers' condition parts show, as the instrument stands now.
 struct InstrumentCondition {
@@ -60,6 +60,10 @@ struct InstrumentCondition {
 
 // The analyzer's port as a remote client sees it.
 enum class PortState { NotConnected, Connected, Reconnecting };
+
+// What a manual marker can be moved to, or move: the highest point, the next lower peak, the next
+// peak to the left or right; the center or the top level to the marker.
+enum class MarkerFunction { Peak, NextPeak, NextPeakLeft, NextPeakRight, ToCenter, ToReferenceLevel };
 
 struct MarkerReading {
     double hz = 0;
@@ -124,10 +128,18 @@ public:
     virtual Outcome setMarkerCount(int count) = 0;
     virtual QList<MarkerReading> markers() const = 0;
 
+    // Manual marker n (1 or 2): placed at a frequency, or moved by a marker function.
+    virtual Outcome placeMarker(int n, std::int64_t hz) = 0;
+    virtual Outcome markerFunction(int n, MarkerFunction function) = 0;
+
     virtual MeasurementMode measurement() const = 0;
     virtual Outcome setMeasurement(MeasurementMode mode) = 0;
     // The measurement's text as the title line shows it after the last sweep.
     virtual QString measurementText() const = 0;
+    // A band measurement's result after the last sweep: channel power; occupied bandwidth in Hz and
+    // its two edges in Hz; main channel power and the adjacent channels in dBc, lowest first. Empty
+    // for the other measurements and when the band held nothing to measure.
+    virtual QList<double> measurementNumbers() const = 0;
 
     // The amplitude chain: levels, markers and limit data are read and written in levelUnit().
     virtual LevelUnit levelUnit() const = 0;
@@ -177,6 +189,8 @@ public:
     // Asks for the analyzer's screen; the answer is one screenCaptured or screenCaptureFailed, which
     // may serve several requests made before it.
     virtual Outcome captureScreen() = 0;
+    // The chart as the window shows it, as a PNG; nothing when there is no window.
+    virtual std::optional<QByteArray> chartPicture() const { return std::nullopt; }
 
     // Recording every sweep into a file of the recordings folder; fileName is a plain file name.
     virtual Outcome startRecording(const QString &fileName) = 0;

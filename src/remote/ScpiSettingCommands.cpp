@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace QV::ScpiHandlers {
 
@@ -16,7 +17,8 @@ using namespace ScpiArguments;
 namespace {
 
 constexpr std::array<const char *, 4> kTraceModes = {"WRITe", "MINHold", "MAXHold", "AVERage"};
-constexpr std::array<const char *, 4> kMeasurements = {"OFF", "IIP3", "DISTortion", "MINMax"};
+constexpr std::array<const char *, 7> kMeasurements = {"OFF",    "IIP3",    "DISTortion", "MINMax",
+                                                       "CPOWer", "OBWidth", "ACPR"};
 
 // Start and stop as the center and span boxes give them.
 std::int64_t startHz(const RemoteInstrument &in)
@@ -355,6 +357,57 @@ void markerYQuery(ScpiClient &c, const ScpiCommand &cmd, int n)
         c.answer(FormatDecimal(m->dB, 3));
 }
 
+namespace {
+
+// Manual markers are M1 and M2.
+bool manualMarker(ScpiClient &c, int n)
+{
+    if (n >= 1 && n <= 2)
+        return true;
+    c.fail(ScpiCode::HeaderSuffixOutOfRange);
+    return false;
+}
+
+void markerFunction(ScpiClient &c, const ScpiCommand &cmd, int n, MarkerFunction function)
+{
+    if (noParameters(c, cmd) && manualMarker(c, n))
+        settle(c, c.instrument().markerFunction(n, function));
+}
+
+} // namespace
+
+void markerXSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    if (!manualMarker(c, n))
+        return;
+    if (const auto hz = hzParameter(c, cmd, NumericSetting::Center))
+        settle(c, c.instrument().placeMarker(n, *hz));
+}
+void markerMaximumSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::Peak);
+}
+void markerMaximumNextSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::NextPeak);
+}
+void markerMaximumLeftSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::NextPeakLeft);
+}
+void markerMaximumRightSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::NextPeakRight);
+}
+void markerSetCenterSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::ToCenter);
+}
+void markerSetReferenceLevelSet(ScpiClient &c, const ScpiCommand &cmd, int n)
+{
+    markerFunction(c, cmd, n, MarkerFunction::ToReferenceLevel);
+}
+
 void measurementSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (const ScpiParameter *p = oneParameter(c, cmd)) {
@@ -365,7 +418,8 @@ void measurementSet(ScpiClient &c, const ScpiCommand &cmd, int)
 }
 void measurementQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
-    static constexpr std::array<const char *, 4> answers = {"OFF", "IIP3", "DIST", "MINM"};
+    static constexpr std::array<const char *, 7> answers = {"OFF",  "IIP3", "DIST", "MINM",
+                                                            "CPOW", "OBW",  "ACPR"};
     if (noParameters(c, cmd))
         c.answer(answers[static_cast<std::size_t>(c.instrument().measurement())]);
 }
@@ -373,6 +427,19 @@ void measurementResultQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (!noParameters(c, cmd))
         return;
+    const MeasurementMode mode = c.instrument().measurement();
+    if (mode == MeasurementMode::ChannelPower || mode == MeasurementMode::OccupiedBandwidth ||
+        mode == MeasurementMode::Acpr) {
+        const QList<double> numbers = c.instrument().measurementNumbers();
+        if (numbers.isEmpty()) {
+            c.answer(FormatDecimal(std::numeric_limits<double>::quiet_NaN(), 0));
+            return;
+        }
+        // Frequencies in whole Hz, levels with three decimals.
+        const int decimals = mode == MeasurementMode::OccupiedBandwidth ? 0 : 3;
+        c.answer(FormatValues(numbers, decimals, ScpiFormat::Ascii, false));
+        return;
+    }
     QByteArray text = c.instrument().measurementText().toUtf8();
     text.replace('"', "\"\"");
     text.replace('\n', ' ');
@@ -381,8 +448,21 @@ void measurementResultQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 
 void screenQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
-    if (noParameters(c, cmd))
+    if (cmd.parameters.isEmpty()) {
         c.captureScreen();
+        return;
+    }
+    static constexpr std::array<const char *, 2> kSources = {"SCReen", "CHART"};
+    const ScpiParameter *p = oneParameter(c, cmd);
+    const int source = p ? choice(c, *p, kSources) : -1;
+    if (source == 0) {
+        c.captureScreen();
+    } else if (source == 1) {
+        if (const std::optional<QByteArray> png = c.instrument().chartPicture())
+            c.answer(DefiniteLengthBlock(*png));
+        else
+            c.fail(ScpiCode::ExecutionError, QStringLiteral("no chart without a window"));
+    }
 }
 
 } // namespace QV::ScpiHandlers

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPointer>
 
+#include <array>
 #include <cmath>
 
 namespace QV {
@@ -300,37 +301,90 @@ QList<MarkerReading> SessionInstrument::markers() const
     return out;
 }
 
+namespace {
+
+// Each measurement beside the menu item that chooses it.
+struct MeasurementItem {
+    MeasurementMode mode;
+    bool SessionState::*item;
+};
+constexpr std::array<MeasurementItem, 6> kMeasurementItems{{
+    {MeasurementMode::IIP3, &SessionState::iIP3ToolStripMenuItem},
+    {MeasurementMode::Distortion, &SessionState::distortionToolStripMenuItem},
+    {MeasurementMode::MinMax, &SessionState::minMaxToolStripMenuItem},
+    {MeasurementMode::ChannelPower, &SessionState::channelPowerToolStripMenuItem},
+    {MeasurementMode::OccupiedBandwidth, &SessionState::occupiedBandwidthToolStripMenuItem},
+    {MeasurementMode::Acpr, &SessionState::aCPRToolStripMenuItem},
+}};
+
+} // namespace
+
 MeasurementMode SessionInstrument::measurement() const
 {
     const SessionState &s = session_.state();
-    if (s.iIP3ToolStripMenuItem)
-        return MeasurementMode::IIP3;
-    if (s.distortionToolStripMenuItem)
-        return MeasurementMode::Distortion;
-    if (s.minMaxToolStripMenuItem)
-        return MeasurementMode::MinMax;
+    for (const MeasurementItem &m : kMeasurementItems) {
+        if (s.*m.item)
+            return m.mode;
+    }
     return MeasurementMode::Off;
 }
 
 Outcome SessionInstrument::setMeasurement(MeasurementMode mode)
 {
-    switch (mode) {
-    case MeasurementMode::Off:
-        for (bool S::*m :
-             {&S::iIP3ToolStripMenuItem, &S::distortionToolStripMenuItem, &S::minMaxToolStripMenuItem})
-            session_.setMeasurement(m, false);
-        break;
-    case MeasurementMode::IIP3:
-        session_.setMeasurement(&S::iIP3ToolStripMenuItem, true);
-        break;
-    case MeasurementMode::Distortion:
-        session_.setMeasurement(&S::distortionToolStripMenuItem, true);
-        break;
-    case MeasurementMode::MinMax:
-        session_.setMeasurement(&S::minMaxToolStripMenuItem, true);
-        break;
+    for (const MeasurementItem &m : kMeasurementItems) {
+        if (mode == MeasurementMode::Off)
+            session_.setMeasurement(m.item, false);
+        else if (mode == m.mode)
+            session_.setMeasurement(m.item, true);
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> SessionInstrument::chartPicture() const
+{
+    if (!chartSource_)
+        return std::nullopt;
+    return chartSource_();
+}
+
+Outcome SessionInstrument::placeMarker(int n, std::int64_t hz)
+{
+    session_.placeManualMarker(n, static_cast<double>(hz) / 1e6);
+    return std::nullopt;
+}
+
+Outcome SessionInstrument::markerFunction(int n, MarkerFunction function)
+{
+    bool done = false;
+    switch (function) {
+    case MarkerFunction::Peak:
+        done = session_.markerToPeak(n);
+        break;
+    case MarkerFunction::NextPeak:
+        done = session_.markerToNextLowerPeak(n);
+        break;
+    case MarkerFunction::NextPeakLeft:
+        done = session_.markerToNextPeak(n, false);
+        break;
+    case MarkerFunction::NextPeakRight:
+        done = session_.markerToNextPeak(n, true);
+        break;
+    case MarkerFunction::ToCenter:
+        done = session_.markerToCenter(n);
+        break;
+    case MarkerFunction::ToReferenceLevel:
+        done = session_.markerToReferenceLevel(n);
+        break;
+    }
+    if (done)
+        return std::nullopt;
+    return Refusal::message(QStringLiteral("M%1 is not placed, or there is no peak to go to").arg(n));
+}
+
+QList<double> SessionInstrument::measurementNumbers() const
+{
+    const std::vector<double> &numbers = session_.bandResult().numbers;
+    return QList<double>(numbers.begin(), numbers.end());
 }
 
 QString SessionInstrument::measurementText() const

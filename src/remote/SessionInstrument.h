@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "remote/RemoteInstrument.h"
 
 #include <QList>
@@ -38,6 +40,9 @@ public:
     Outcome setMarkerCount(int count) override;
     QList<MarkerReading> markers() const override;
     MeasurementMode measurement() const override;
+    QList<double> measurementNumbers() const override;
+    Outcome placeMarker(int n, std::int64_t hz) override;
+    Outcome markerFunction(int n, MarkerFunction function) override;
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override;
     Outcome captureScreen() override;
@@ -51,6 +56,9 @@ public:
     LimitLine limitLine(int k) const override;
     Outcome setLimitLine(int k, const LimitLine &line) override;
     LimitResult limitResult(int k) const override;
+    std::optional<QByteArray> chartPicture() const override;
+    // Where the chart's picture comes from: the window, when there is one.
+    void setChartSource(std::function<QByteArray()> source) { chartSource_ = std::move(source); }
     Outcome startRecording(const QString &fileName) override;
     Outcome stopRecording() override;
     bool recording() const override;
@@ -89,6 +97,7 @@ private:
     QList<double> frequencies_;
     QString filesFolder_;
     quint64 liveRevision_ = 0;
+    std::function<QByteArray()> chartSource_;
 };
 
 } // namespace QV

@@ -410,6 +410,7 @@ bool Session::FindPeaks()
     const PeakSearchResult result = peakSearch_->FindPeaks(trace_, inputs);
     if (result.outcome == PeakSearchOutcome::Complete) {
         state_.measurementText = result.measurementText;
+        measureBands();
         updateTitle();
     }
     trace_.touch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/AmplitudeChain.h"
+#include "analysis/BandMeasurements.h"
 #include "analysis/LimitTest.h"
 #include "analysis/PeakSearch.h"
 #include "core/LogLines.h"
@@ -152,12 +153,33 @@ public:
     // Manual markers M1 (n = 1) and M2 (n = 2) at a frequency in MHz; each sweep reads their levels.
     void placeManualMarker(int n, double mhz);
     void removeManualMarkers();
+    // Marker functions on manual marker n (1 or 2); false, with nothing changed, when there is no
+    // trace, no marker n, or no peak in that direction.
+    // Marker n to the highest point of the last sweep.
+    bool markerToPeak(int n);
+    // Marker n to the nearest peak search candidate to the right (or left) of its point.
+    bool markerToNextPeak(int n, bool right);
+    // M2 to where M1 is, so that its read-out starts a difference to M1 at zero.
+    bool deltaToM1();
+    // Marker n to the highest candidate below its own level.
+    bool markerToNextLowerPeak(int n);
+    // The center to marker n's frequency.
+    bool markerToCenter(int n);
+    // The top level to marker n's level, in whole dB as the box holds it.
+    bool markerToReferenceLevel(int n);
     // The range between M1 and M2; refused with a message when either is missing.
     bool zoomSelected();
     const ManualMarkers &manualMarkers() const { return markers_.manual(); }
     // The rows of the marker table: the last sweep's markers, then M1 and M2.
     // Levels through the chain, then the worst point of each tested limit line ("L1", ...).
     std::vector<MarkerRow> markerRows() const;
+
+    // The band measurements' settings; refused (false) unless valid.
+    const BandSetup &bandSetup() const { return bandSetup_; }
+    bool setBandSetup(const BandSetup &setup);
+    // The last sweep's band measurement: its numbers for a remote client and the occupied band's
+    // edges for the chart; empty when none is chosen.
+    const BandText &bandResult() const { return bandResult_; }
 
     // The running max and min of the live trace, cleared by clearHolds and every fresh start.
     const HoldOverlay &holds() const { return markers_.holds(); }
@@ -259,6 +281,8 @@ private:
     void onScanFailed(ScanFailure why);
     void onReconnected();
     bool FindPeaks();
+    // The chosen band measurement of the trace as it stands, into the measurement text.
+    void measureBands();
     PeakSearchInputs peakInputs() const;
     void SetPoints();
     void updateTitle();
@@ -315,6 +339,9 @@ private:
     QString correctionsFolder_;
     std::function<QImage()> evidencePicture_;
     int evidenceCount_ = 0;
+    BandMeasurements bands_;
+    BandSetup bandSetup_;
+    BandText bandResult_;
 
     // What a replay changed and gives back at its end, and the grid of the sweep it shows.
     struct Replay {

@@ -7,6 +7,8 @@
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
 
+#include <algorithm>
+
 namespace QV {
 
 bool Session::setChoice(Choice SessionState::*field, const QString &text)
@@ -120,9 +122,8 @@ void Session::textChanged(QString SessionState::*field)
 
 void Session::setFlag(bool SessionState::*field, bool on)
 {
-    using S = SessionState;
-    if (field == &S::iIP3ToolStripMenuItem || field == &S::distortionToolStripMenuItem ||
-        field == &S::minMaxToolStripMenuItem)
+    const auto choices = MeasurementFlags();
+    if (std::find(choices.begin(), choices.end(), field) != choices.end())
         return setMeasurement(field, on);
     if (state_.*field == on)
         return;
@@ -139,12 +140,10 @@ void Session::flagChanged(bool SessionState::*field)
 
 void Session::setMeasurement(bool SessionState::*choice, bool on)
 {
-    using S = SessionState;
     bool changed = state_.*choice != on;
     state_.*choice = on;
     if (on) {
-        for (bool S::*other :
-             {&S::iIP3ToolStripMenuItem, &S::distortionToolStripMenuItem, &S::minMaxToolStripMenuItem}) {
+        for (bool SessionState::*other : MeasurementFlags()) {
             if (other != choice && state_.*other) {
                 state_.*other = false;
                 changed = true;

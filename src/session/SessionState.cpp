@@ -83,7 +83,7 @@ const std::array<TextSpec, 9> kTexts{{
     {"spacingBox", &S::spacingBox, "10"},
 }};
 
-const std::array<FlagSpec, 15> kFlags{{
+const std::array<FlagSpec, 18> kFlags{{
     {"spurBox", &S::spurBox},
     {"logScaleBox", &S::logScaleBox},
     {"firstLOCheck", &S::firstLOCheck},
@@ -96,12 +96,24 @@ const std::array<FlagSpec, 15> kFlags{{
     {"iIP3ToolStripMenuItem", &S::iIP3ToolStripMenuItem},
     {"distortionToolStripMenuItem", &S::distortionToolStripMenuItem},
     {"minMaxToolStripMenuItem", &S::minMaxToolStripMenuItem},
+    {"channelPowerToolStripMenuItem", &S::channelPowerToolStripMenuItem},
+    {"occupiedBandwidthToolStripMenuItem", &S::occupiedBandwidthToolStripMenuItem},
+    {"aCPRToolStripMenuItem", &S::aCPRToolStripMenuItem},
     {"subtractToolStripMenuItem", &S::subtractToolStripMenuItem},
     {"recallToolStripMenuItem", &S::recallToolStripMenuItem},
     {"normalizeToolStripMenuItem", &S::normalizeToolStripMenuItem},
 }};
 
+const std::array<bool S::*, 6> kMeasurementFlags{
+    &S::iIP3ToolStripMenuItem,         &S::distortionToolStripMenuItem,        &S::minMaxToolStripMenuItem,
+    &S::channelPowerToolStripMenuItem, &S::occupiedBandwidthToolStripMenuItem, &S::aCPRToolStripMenuItem};
+
 } // namespace
+
+std::span<bool SessionState::*const> MeasurementFlags()
+{
+    return kMeasurementFlags;
+}
 
 int MatchEntry(const QStringList &entries, const QString &text)
 {

@@ -48,6 +48,9 @@ struct SessionState {
     bool iIP3ToolStripMenuItem = false;
     bool distortionToolStripMenuItem = false;
     bool minMaxToolStripMenuItem = false;
+    bool channelPowerToolStripMenuItem = false;
+    bool occupiedBandwidthToolStripMenuItem = false;
+    bool aCPRToolStripMenuItem = false;
     bool subtractToolStripMenuItem = false;
     bool recallToolStripMenuItem = false;
     bool normalizeToolStripMenuItem = false;
@@ -101,6 +104,8 @@ std::span<const ChoiceSpec> ChoiceSpecs();
 std::span<const DecimalSpec> DecimalSpecs();
 std::span<const TextSpec> TextSpecs();
 std::span<const FlagSpec> FlagSpecs();
+// The Calculate menu's choices, of which at most one is checked.
+std::span<bool SessionState::*const> MeasurementFlags();
 
 // The spec of the member, or nullptr for a member that is in no table.
 const ChoiceSpec *FindChoice(Choice SessionState::*member);

@@ -131,7 +131,7 @@ QString EncodeWithQt(const QImage &image, const char *format, QByteArray &out)
 
 QString PictureExtension(int typeIndex)
 {
-    static const std::array<const char *, 3> extensions{"jpg", "bmp", "gif"};
+    static const std::array<const char *, 4> extensions{"jpg", "bmp", "gif", "png"};
     if (typeIndex < 0 || typeIndex >= static_cast<int>(extensions.size()))
         return {};
     return QString::fromLatin1(extensions[static_cast<std::size_t>(typeIndex)]);
@@ -152,6 +152,9 @@ QString SaveScreenImage(const QImage &image, const QString &path, int typeIndex)
         break;
     case ScreenImageType::Gif:
         failure = EncodeGif(image, bytes);
+        break;
+    case ScreenImageType::Png:
+        failure = EncodeWithQt(image, "png", bytes);
         break;
     default:
         return QStringLiteral("Unknown picture type %1").arg(typeIndex);

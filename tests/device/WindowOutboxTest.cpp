@@ -1,5 +1,6 @@
 #include "device/WindowOutbox.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -89,10 +90,78 @@ TEST_P(OutboxNestedLoop, LaterClosuresRunInsideTheNestedLoopInOrder)
     EXPECT_TRUE(after);
 }
 
+// A closure may end the program's link, and with it the outbox, from inside a modal box (a logout
+// while the port dialog is open); the pass that ran it must not touch the outbox afterwards, and
+// what was queued behind it goes with the outbox.
+TEST(WindowOutbox, ClosureThatDeletesTheOutboxEndsThePass)
+{
+    auto *outbox = new WindowOutbox;
+    bool laterRan = false;
+    bool deleted = false;
+    outbox->post([&] {
+        delete outbox;
+        deleted = true;
+    });
+    outbox->post([&] { laterRan = true; });
+
+    QEventLoop loop;
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (deleted)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    // One more turn, so a pass still running over the freed outbox would show here.
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(laterRan);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, OutboxNestedLoop,
                          ::testing::Values(NestedCase{"queuedBehind", false},
                                            NestedCase{"postedMeanwhile", true}),
                          [](const auto &param) { return std::string(param.param.name); });
+
+// Closures posted quietly wait for the next wake-up, which runs them first, in order; with
+// nothing else posted, wakeForQuiet() delivers them.
+TEST(OutboxQuiet, QuietClosuresRunWithTheNextWakeUpInOrder)
+{
+    WindowOutbox outbox;
+    std::vector<int> ran;
+    std::thread poster([&] {
+        outbox.postQuietly([&] { ran.push_back(1); });
+        outbox.postQuietly([&] { ran.push_back(2); });
+    });
+    poster.join();
+    EXPECT_TRUE(outbox.quietWaiting());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.empty()) << "a quiet closure woke the window";
+
+    QEventLoop loop;
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    outbox.post([&] {
+        ran.push_back(3);
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(outbox.quietWaiting());
+
+    outbox.postQuietly([&] {
+        ran.push_back(4);
+        loop.quit();
+    });
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    outbox.wakeForQuiet();
+    loop.exec();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    outbox.wakeForQuiet(); // nothing waiting: no wake-up, nothing runs twice
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.size(), 4u);
+}
 
 } // namespace
 } // namespace QV

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <limits>
 
 namespace QV {
 
@@ -73,6 +74,19 @@ Outcome FakeInstrument::setMarkerCount(int count)
     if (const Outcome o = change())
         return o;
     m_markerCount = count;
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::placeMarker(int n, std::int64_t hz)
+{
+    markerCalls << QStringLiteral("X%1=%2").arg(n).arg(hz);
+    return std::nullopt;
+}
+
+Outcome FakeInstrument::markerFunction(int n, MarkerFunction function)
+{
+    static const char *names[] = {"Peak", "Next", "Left", "Right", "Center", "Level"};
+    markerCalls << QString::fromLatin1(names[static_cast<int>(function)]) + QString::number(n);
     return std::nullopt;
 }
 
@@ -166,10 +180,22 @@ void FakeInstrument::completeSweepNow()
     }
     std::stable_sort(peaks.begin(), peaks.end(), [](auto &a, auto &b) { return a.dB > b.dB; });
     m_markers = peaks.mid(0, std::max(0, m_markerCount));
-    static const char *texts[] = {"", "Insufficient maxima for IIP3 calculation",
+    static const char *texts[] = {"",
+                                  "Insufficient maxima for IIP3 calculation",
                                   "Cannot find IDM2 maxima for distortion calculation",
-                                  "Min=-95.00dB, Max=-20.25dB, Range=74.75dB"};
+                                  "Min=-95.00dB, Max=-20.25dB, Range=74.75dB",
+                                  "Channel Power=-20.00dB in 2.000MHz",
+                                  "Occupied Bandwidth=1.980MHz (99%), 99.010MHz to 100.990MHz",
+                                  "ACPR Main=-10.00dB, L2=-60.00dBc, L1=-40.00dBc, U1=-41.50dBc, U2=---dBc"};
+    const QList<double> numbers[] = {{},
+                                     {},
+                                     {},
+                                     {},
+                                     {-20.0},
+                                     {1.98e6, 99.01e6, 100.99e6},
+                                     {-10.0, -60.0, -40.0, -41.5, std::numeric_limits<double>::quiet_NaN()}};
     m_measurementText = QString::fromLatin1(texts[static_cast<int>(m_measurement)]);
+    m_measurementNumbers = numbers[static_cast<int>(m_measurement)];
 }
 
 Outcome FakeInstrument::captureScreen()

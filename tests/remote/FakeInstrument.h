@@ -62,6 +62,11 @@ public:
     MeasurementMode measurement() const override { return m_measurement; }
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override { return m_measurementText; }
+    QList<double> measurementNumbers() const override { return m_measurementNumbers; }
+    Outcome placeMarker(int n, std::int64_t hz) override;
+    Outcome markerFunction(int n, MarkerFunction function) override;
+    // What the marker commands asked for, in order: "X1=100000000", "Peak1", ...
+    QStringList markerCalls;
     Outcome captureScreen() override;
     LevelUnit levelUnit() const override { return m_unit; }
     Outcome setLevelUnit(LevelUnit unit) override;
@@ -121,6 +126,7 @@ private:
     int m_markerCount = 4;
     MeasurementMode m_measurement = MeasurementMode::Off;
     QString m_measurementText;
+    QList<double> m_measurementNumbers;
     bool m_running = false;
     bool m_inFlight = false;
     bool m_singleAsked = false;

@@ -160,6 +160,31 @@ TEST(ScpiClient, OpcAfterInitAnswersOnlyOnceTheSweepHasEnded)
     EXPECT_FALSE(f.fake.sweepInFlight());
 }
 
+TEST(ScpiClient, BandMeasurementsAnswerNumbers)
+{
+    struct Case {
+        const char *choice;
+        const char *query;
+        const char *result;
+    };
+    // Channel power in dB; the occupied bandwidth and its edges in whole Hz; ACPR with NaN for a
+    // channel outside the sweep.
+    const Case cases[] = {
+        {"CPOWer", "CPOW", "-20.000"},
+        {"OBW", "OBW", "1980000,99010000,100990000"},
+        {"ACPR", "ACPR", "-10.000,-60.000,-40.000,-41.500,9.91E+37"},
+    };
+    ClientFixture f;
+    auto &c = f.add();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.choice);
+        ClientFixture::run(c, QByteArray(":CALC:MEAS ") + k.choice);
+        EXPECT_EQ(ClientFixture::run(c, ":CALC:MEAS?"), k.query);
+        EXPECT_EQ(ClientFixture::run(c, ":INIT;*OPC?"), "1");
+        EXPECT_EQ(ClientFixture::run(c, ":CALC:MEAS:RES?"), k.result);
+    }
+}
+
 TEST(ScpiClient, InitDuringARunWaitsForTheNextSweepThatStarts)
 {
     ClientFixture f;

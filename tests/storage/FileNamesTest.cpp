@@ -39,11 +39,11 @@ TEST(FileNames, ExtensionIsAddedOnlyToANameWithoutSuffix)
 
 TEST(FileNames, PictureTypesHaveTheirExtensions)
 {
-    const QString expected[] = {"jpg", "bmp", "gif"};
-    for (int type = 0; type < 3; ++type)
+    const QString expected[] = {"jpg", "bmp", "gif", "png"};
+    for (int type = 0; type < 4; ++type)
         EXPECT_EQ(PictureExtension(type), expected[type]) << type;
     EXPECT_EQ(PictureExtension(-1), QString());
-    EXPECT_EQ(PictureExtension(3), QString());
+    EXPECT_EQ(PictureExtension(4), QString());
     EXPECT_EQ(WithExtension("/tmp/shot", PictureExtension(2)), "/tmp/shot.gif");
 }
 

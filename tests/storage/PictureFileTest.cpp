@@ -1,6 +1,7 @@
 #include "storage/PictureFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -40,7 +41,8 @@ TEST(PictureFile, SavedFormatFollowsTheTypeNotTheExtension)
         const char *fileName;
         QByteArray format;
     };
-    const SaveCase cases[] = {{0, "shot.bmp", "jpeg"}, {1, "shot.jpg", "bmp"}, {2, "shot.jpg", "gif"}};
+    const SaveCase cases[] = {
+        {0, "shot.bmp", "jpeg"}, {1, "shot.jpg", "bmp"}, {2, "shot.jpg", "gif"}, {3, "shot.jpg", "png"}};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QImage image = Gradient();
@@ -92,10 +94,27 @@ TEST(PictureFile, GifOfMoreThan256ColoursIsQuantizedNotRefused)
               96);
 }
 
+TEST(PictureFile, PngKeepsALineDrawingExactlyInAFewKilobytes)
+{
+    // The analyzer's screen: a black field with a grid and a trace in a few colours.
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    for (int x = 0; x < 320; ++x) {
+        for (int y = 0; y < 240; y += 30)
+            image.setPixel(x, y, qRgb(128, 128, 128));
+        image.setPixel(x, 120 + (x % 40) - 20, qRgb(255, 255, 0));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.png"));
+    ASSERT_EQ(SaveScreenImage(image, path, static_cast<int>(ScreenImageType::Png)), QString());
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_LT(QFileInfo(path).size(), 8 * 1024);
+}
+
 TEST(PictureFile, RefusesToSaveWhenThereIsNoPictureOrThePathIsBad)
 {
     QTemporaryDir dir;
-    for (int type = 0; type < 3; ++type) {
+    for (int type = 0; type < 4; ++type) {
         SCOPED_TRACE(type);
         const QString path = dir.filePath(QStringLiteral("none%1").arg(type));
         EXPECT_FALSE(SaveScreenImage(QImage(), path, type).isEmpty());
@@ -103,7 +122,7 @@ TEST(PictureFile, RefusesToSaveWhenThereIsNoPictureOrThePathIsBad)
         const QString bad = dir.filePath(QStringLiteral("missing/dir/x%1").arg(type));
         EXPECT_FALSE(SaveScreenImage(Gradient(), bad, type).isEmpty());
     }
-    EXPECT_FALSE(SaveScreenImage(Gradient(), dir.filePath("x"), 3).isEmpty());
+    EXPECT_FALSE(SaveScreenImage(Gradient(), dir.filePath("x"), 4).isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("x")));
 }
 

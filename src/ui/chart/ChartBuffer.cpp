@@ -1,5 +1,7 @@
 #include "ui/chart/ChartBuffer.h"
 
+#include <algorithm>
+
 namespace QV {
 
 ChartBuffer::ChartBuffer(const QSize &size, double devicePixelRatio)
@@ -20,12 +22,35 @@ void ChartBuffer::setArea(const QRect &area)
         setInvalidated();
 }
 
+bool ChartBuffer::setBand(const QRect &band)
+{
+    band_ = QRect();
+    if (mDevicePixelRatio != 1.0)
+        return false;
+    band_ = band.translated(area_.isEmpty() ? QPoint(0, 0) : -area_.topLeft()) & image_.rect();
+    return true;
+}
+
 QCPPainter *ChartBuffer::startPainting()
 {
-    auto *painter = new QCPPainter(&image_);
-    if (!area_.isEmpty())
-        painter->translate(-area_.topLeft());
+    if (band_.isEmpty()) {
+        auto *painter = new QCPPainter(&image_);
+        if (!area_.isEmpty())
+            painter->translate(-area_.topLeft());
+        return painter;
+    }
+    // An image over the band's own pixels of the buffer: whatever is drawn stops at its edges.
+    bandView_ = QImage(image_.scanLine(band_.top()) + band_.left() * 4, band_.width(), band_.height(),
+                       image_.bytesPerLine(), image_.format());
+    auto *painter = new QCPPainter(&bandView_);
+    painter->translate(-band_.topLeft() - (area_.isEmpty() ? QPoint(0, 0) : area_.topLeft()));
     return painter;
+}
+
+void ChartBuffer::donePainting()
+{
+    bandView_ = QImage();
+    band_ = QRect();
 }
 
 void ChartBuffer::draw(QCPPainter *painter) const
@@ -33,9 +58,27 @@ void ChartBuffer::draw(QCPPainter *painter) const
     painter->drawImage(area_.isEmpty() ? QPoint(0, 0) : area_.topLeft(), image_);
 }
 
+void ChartBuffer::drawPart(QCPPainter *painter, const QRect &rect) const
+{
+    const QPoint origin = area_.isEmpty() ? QPoint(0, 0) : area_.topLeft();
+    if (mDevicePixelRatio != 1.0)
+        return draw(painter);
+    const QRect part = rect.translated(-origin) & image_.rect();
+    if (!part.isEmpty())
+        painter->drawImage(part.topLeft() + origin, image_, part);
+}
+
 void ChartBuffer::clear(const QColor &color)
 {
-    image_.fill(color);
+    if (band_.isEmpty()) {
+        image_.fill(color);
+        return;
+    }
+    const quint32 pixel = qPremultiply(color.rgba());
+    for (int y = band_.top(); y <= band_.bottom(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image_.scanLine(y)) + band_.left();
+        std::fill(line, line + band_.width(), pixel);
+    }
 }
 
 void ChartBuffer::reallocateBuffer()

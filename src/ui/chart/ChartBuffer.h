@@ -18,8 +18,16 @@ public:
     void setArea(const QRect &area);
     QRect area() const { return area_; }
 
+    // Confines the next clear and painting to `band` (widget coordinates, inside the area), so a
+    // frame that changed a few columns rewrites only those; donePainting() lifts it. False when
+    // the buffer cannot (a scaled one): the caller redraws all.
+    bool setBand(const QRect &band);
+
     QCPPainter *startPainting() override;
+    void donePainting() override;
     void draw(QCPPainter *painter) const override;
+    // Copies only the part of the buffer inside `rect` (widget coordinates).
+    void drawPart(QCPPainter *painter, const QRect &rect) const;
     void clear(const QColor &color) override;
 
 protected:
@@ -28,6 +36,8 @@ protected:
 private:
     QRect area_;
     QImage image_;
+    QRect band_;      // in image_'s pixels; empty for all of it
+    QImage bandView_; // the band's pixels of image_, shared, for the painter to draw in
 };
 
 } // namespace QV

@@ -4,6 +4,7 @@
 #include "sweep/TraceStore.h"
 #include "ui/chart/AxisFormat.h"
 #include "ui/chart/ChartBuffer.h"
+#include "ui/chart/ChartDataLayer.h"
 #include "ui/chart/ChartLabel.h"
 #include "ui/chart/TraceLine.h"
 
@@ -118,8 +119,9 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     new Backdrop(this, layer(QStringLiteral("background")), QBrush(Qt::white));
     setBackground(Qt::NoBrush);
     layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
-    addLayer(QStringLiteral("data"), layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
-    dataLayer_ = layer(QStringLiteral("data"));
+    dataLayer_ = new ChartDataLayer(this, QStringLiteral("data"));
+    mLayers.insert(layer(QStringLiteral("overlay"))->index() + 1, dataLayer_);
+    updateLayerIndices();
     dataLayer_->setMode(QCPLayer::lmBuffered);
 
     const auto makeLine = [this](Series &series, const QString &name, const QColor &color) {
@@ -150,6 +152,13 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     manualGraph_->setLineStyle(QCPGraph::lsNone);
     manualGraph_->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssDiamond, QPen(kManualColor, 1.5), Qt::NoBrush, 9));
+
+    for (QCPItemStraightLine *&line : edgeLines_) {
+        line = new QCPItemStraightLine(this);
+        line->setPen(QPen(kManualColor, 1.0, Qt::DashLine));
+        line->setLayer(dataLayer_);
+        line->setVisible(false);
+    }
 
     titleItem_ = new QCPItemText(this);
     titleItem_->setText(QString()); // the item's own default text is "text"; the title starts empty
@@ -287,6 +296,24 @@ void SpectrumChart::setManualMarkers(const std::optional<PlacedMarker> &m1,
     manual_[0] = m1;
     manual_[1] = m2;
     syncManualMarkers();
+    markersMoved_ = true;
+    scheduleFrame();
+}
+
+void SpectrumChart::setBandEdges(const std::optional<std::pair<double, double>> &edges)
+{
+    if (edges == bandEdges_)
+        return;
+    bandEdges_ = edges;
+    for (std::size_t k = 0; k < edgeLines_.size(); ++k) {
+        QCPItemStraightLine *line = edgeLines_[k];
+        line->setVisible(edges.has_value());
+        if (!edges)
+            continue;
+        const double x = k == 0 ? edges->first : edges->second;
+        line->point1->setCoords(x, 0.0);
+        line->point2->setCoords(x, 1.0);
+    }
     markersMoved_ = true;
     scheduleFrame();
 }
@@ -439,9 +466,9 @@ void SpectrumChart::paintEvent(QPaintEvent *event)
         return;
     // The bottom buffer covers every pixel: copied, with nothing painted under it first.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    mPaintBuffers.front()->draw(&painter);
+    staticBuffer_->drawPart(&painter, event->rect());
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    mPaintBuffers.back()->draw(&painter);
+    dataBuffer_->drawPart(&painter, event->rect());
 }
 
 void SpectrumChart::resizeEvent(QResizeEvent *)
@@ -458,7 +485,12 @@ void SpectrumChart::scheduleFrame()
     const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : qint64{kStreamingIntervalMs};
     // A change after a quiet spell is drawn at the next refresh; one in a stream waits its turn.
     const qint64 interval = since < 2 * kStreamingIntervalMs ? kStreamingIntervalMs : kRefreshIntervalMs;
-    frameTimer_.start(static_cast<int>(std::clamp<qint64>(interval - since, 0, interval)));
+    // Readings handed over about a streaming interval apart are drawn as they come, not a moment
+    // later on a wake-up of the frame's own; a frame still waits at least one display refresh.
+    const qint64 wait = since >= std::max<qint64>(interval - kStreamingSlackMs, kRefreshIntervalMs)
+                            ? 0
+                            : std::clamp<qint64>(interval - since, 0, interval);
+    frameTimer_.start(static_cast<int>(wait));
 }
 
 void SpectrumChart::decorationsChanged()
@@ -491,15 +523,75 @@ void SpectrumChart::drawFrame(RefreshPriority priority)
     } else if (dataChanged) {
         if (markersMoved_)
             placeLabels();
+        replotData(priority);
         markersMoved_ = false;
         dataDirty_ = false;
-        dataLayer_->replot();
-        if (priority == rpImmediateRefresh)
-            repaint();
     }
+    dataAll_ = false;
+    bandLeft_ = 0;
+    bandRight_ = -1;
     // Whatever arrived while drawing is in this frame.
     frameTimer_.stop();
     emit frameDrawn();
+}
+
+void SpectrumChart::replotData(RefreshPriority priority)
+{
+    const QRect plot = axisRect()->rect();
+    const QRect band = QRect(QPoint(bandLeft_, plot.top()), QPoint(bandRight_, plot.bottom())) & plot;
+    // A marker or label that moved, or most of the plot, is drawn anew whole.
+    const bool all = dataAll_ || markersMoved_ || dataDirty_ || band.isEmpty() ||
+                     band.width() * 2 > plot.width() || bandMeetsDecorations(band) ||
+                     hasInvalidatedPaintBuffers() || !dataBuffer_->setBand(band);
+    if (all) {
+        dataLayer_->replot();
+        if (priority == rpImmediateRefresh)
+            repaint();
+        return;
+    }
+    dataBuffer_->clear(Qt::transparent);
+    dataLayer_->drawIntoBuffer();
+    dataBuffer_->setInvalidated(false);
+    if (priority == rpImmediateRefresh)
+        repaint(band);
+    else
+        update(band);
+}
+
+bool SpectrumChart::bandMeetsDecorations(const QRect &band) const
+{
+    // Markers, labels and the legend are smoothed: cut at a band's edge and drawn again, their
+    // pixels there would not be the ones a whole frame gives.
+    const QRectF reach = QRectF(band).adjusted(-2, 0, 2, 0);
+    const auto meets = [&reach](const QCPItemText *text) {
+        return text->visible() && QRectF(text->topLeft->pixelPosition(), text->bottomRight->pixelPosition())
+                                      .normalized()
+                                      .intersects(reach);
+    };
+    for (const QCPItemText *text : markerTexts_) {
+        if (meets(text))
+            return true;
+    }
+    for (const QCPItemText *text : manualTexts_) {
+        if (meets(text))
+            return true;
+    }
+    if (meets(annotationItem_) || (legend->visible() && QRectF(legend->outerRect()).intersects(reach)))
+        return true;
+    const auto crossMeets = [&](double x, double size) {
+        const double px = xAxis->coordToPixel(x);
+        return px + size / 2 + 2 >= reach.left() && px - size / 2 - 2 <= reach.right();
+    };
+    const double crossSize = markerGraph_->scatterStyle().size();
+    for (int i : markerPoints_) {
+        if (crossMeets(live_.x[static_cast<std::size_t>(i)], crossSize))
+            return true;
+    }
+    for (const std::optional<PlacedMarker> &m : manual_) {
+        if (m && crossMeets(m->x, manualGraph_->scatterStyle().size()))
+            return true;
+    }
+    return false;
 }
 
 ColumnMapping SpectrumChart::currentMapping() const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@ class TraceStore;
 class TraceLine;
 class ChartLabel;
 class ChartBuffer;
+class ChartDataLayer;
 
 // A marker the user placed: where it is and the text it shows.
 struct PlacedMarker {
@@ -44,6 +46,8 @@ public:
     // While readings keep arriving, frames come half as often: the eye cannot tell a trace that
     // fills at 30 frames a second from one at 60, a laptop's battery can.
     static constexpr int kStreamingIntervalMs = 33;
+    // A change this much before a streaming frame is due is drawn at once.
+    static constexpr int kStreamingSlackMs = 8;
 
     enum class Trace { Measurement, Storage, MaxHold, MinHold };
 
@@ -74,6 +78,10 @@ public:
 
     // M1 and M2, each shown when given.
     void setManualMarkers(const std::optional<PlacedMarker> &m1, const std::optional<PlacedMarker> &m2);
+
+    // The occupied band's two edges in MHz as vertical lines, hidden when not given.
+    void setBandEdges(const std::optional<std::pair<double, double>> &edges);
+    std::optional<std::pair<double, double>> bandEdges() const { return bandEdges_; }
 
     // Moves both ends of the x axis by d and draws at once, as a drag needs.
     void shiftXRange(double d);
@@ -149,6 +157,12 @@ private:
     bool syncHolds(bool remapped, const TraceChange &change);
     bool clearTraces();
     void showVertices(Series &series, std::span<const double> x, std::span<const double> y);
+    // Points first .. last - 1 of a line through x changed; the line to their neighbours with them.
+    void changedColumns(std::span<const double> x, int first, int last);
+    // Redraws the data layer where this frame changed it.
+    void replotData(RefreshPriority priority);
+    // A marker, label, the annotation or the legend lies in or at the edge of `band`.
+    bool bandMeetsDecorations(const QRect &band) const;
     // The points that carry a peak marker, in index order.
     void syncMarkers(const std::vector<int> &marked);
     void moveMarkers(int first, int last);
@@ -169,7 +183,12 @@ private:
     bool markersMoved_ = false; // a marker or its label moved: labels are placed anew
     bool dataDirty_ = false;    // something else on the data layer changed
 
-    QCPLayer *dataLayer_ = nullptr;
+    ChartDataLayer *dataLayer_ = nullptr;
+    // What this frame changed on the data layer: pixel columns band_ (widget coordinates), or
+    // all of it.
+    int bandLeft_ = 0;
+    int bandRight_ = -1;
+    bool dataAll_ = false;
     QSharedPointer<ChartBuffer> staticBuffer_;
     QSharedPointer<ChartBuffer> dataBuffer_;
     Series live_;
@@ -192,6 +211,8 @@ private:
     std::vector<ChartLabel *> manualTexts_;
     std::vector<int> markerPoints_;
     std::optional<PlacedMarker> manual_[2];
+    std::array<QCPItemStraightLine *, 2> edgeLines_{};
+    std::optional<std::pair<double, double>> bandEdges_;
     QSharedPointer<QCPAxisTicker> linearTicker_;
     QSharedPointer<QCPAxisTicker> logTicker_;
 

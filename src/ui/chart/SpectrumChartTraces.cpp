@@ -1,11 +1,14 @@
 #include "ui/chart/SpectrumChart.h"
 
 #include "sweep/TraceStore.h"
+#include "ui/chart/ChartDataLayer.h"
 #include "ui/chart/ChartLabel.h"
 #include "ui/chart/MarkerLabelPlacement.h"
 #include "ui/chart/TraceLine.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -134,13 +137,17 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
     liveXMoved_ = scan.xMoved;
     const int differing = scan.last - scan.first;
     bool changed = differing > 0 || remapped || !live_.built;
+    if (remapped || !live_.built || scan.xMoved)
+        dataAll_ = true;
+    else if (differing > 0)
+        changedColumns(live_.x, scan.first, scan.last);
     if (changed) {
         showVertices(live_, live_.x, live_.y);
         live_.built = true;
     }
     if (live_.line->visible() != store_->Measurement.visible) {
         live_.line->setVisible(store_->Measurement.visible);
-        changed = true;
+        changed = dataAll_ = true;
     }
     if (everything)
         syncMarkers(markedScratch_);
@@ -155,7 +162,7 @@ bool SpectrumChart::syncStorage(bool remapped)
     bool changed = false;
     if (storage_.line->visible() != visible) {
         storage_.line->setVisible(visible);
-        changed = true;
+        changed = dataAll_ = true;
     }
     if (!visible)
         return changed;
@@ -171,7 +178,7 @@ bool SpectrumChart::syncStorage(bool remapped)
         storage_.envelope.rebuild(mapping_, storage_.x, storage_.y);
         showVertices(storage_, storage_.x, storage_.y);
         storage_.built = true;
-        changed = true;
+        changed = dataAll_ = true;
     }
     return changed;
 }
@@ -187,7 +194,7 @@ bool SpectrumChart::syncHolds(bool remapped, const TraceChange &change)
                 series.line->setVisible(false);
                 series.line->clearVertices();
                 series.built = false;
-                changed = legendChanged = true;
+                changed = legendChanged = dataAll_ = true;
             }
             return;
         }
@@ -197,16 +204,18 @@ bool SpectrumChart::syncHolds(bool remapped, const TraceChange &change)
             const bool keepsBins = !remapped && series.built && !liveXMoved_;
             if (!keepsBins || !series.envelope.refreshLevels(y))
                 series.envelope.rebuild(mapping_, live_.x, y);
-        } else if (change.kind == TraceChange::Kind::Points)
+            dataAll_ = true;
+        } else if (change.kind == TraceChange::Kind::Points) {
             series.envelope.update(live_.x, y, change.first, change.last);
-        else
+            changedColumns(live_.x, change.first, change.last);
+        } else
             return;
         series.built = true;
         showVertices(series, live_.x, y);
         changed = true;
         if (!series.line->visible()) {
             series.line->setVisible(true);
-            legendChanged = true;
+            legendChanged = dataAll_ = true;
         }
     };
     sync(maxHold_, maxHoldLevels_);
@@ -231,6 +240,7 @@ bool SpectrumChart::clearTraces()
     }
     if (!had)
         return false;
+    dataAll_ = true;
     maxHold_.line->setVisible(false);
     minHold_.line->setVisible(false);
     syncLegend();
@@ -248,6 +258,35 @@ void SpectrumChart::showVertices(Series &series, std::span<const double> x, std:
     vertexScratch_.clear();
     series.envelope.appendVertices(y, vertexScratch_);
     series.line->setVertices(vertexScratch_, x, y);
+}
+
+void SpectrumChart::changedColumns(std::span<const double> x, int first, int last)
+{
+    const int n = static_cast<int>(x.size());
+    first = std::clamp(first - 1, 0, n);
+    last = std::clamp(last + 1, 0, n);
+    // More points than half the plot's columns would make most of it anyway.
+    if (last - first > mapping_.columns / 2) {
+        dataAll_ = true;
+        return;
+    }
+    for (int i = first; i < last; ++i) {
+        const double px = xAxis->coordToPixel(x[static_cast<std::size_t>(i)]);
+        if (!std::isfinite(px) || std::abs(px) > 1e6) {
+            dataAll_ = true;
+            return;
+        }
+        // A column either side: a line's run at its end and the rounding of its pixel.
+        const int left = static_cast<int>(std::floor(px)) - 1;
+        const int right = static_cast<int>(std::ceil(px)) + 1;
+        if (bandLeft_ > bandRight_) {
+            bandLeft_ = left;
+            bandRight_ = right;
+        } else {
+            bandLeft_ = std::min(bandLeft_, left);
+            bandRight_ = std::max(bandRight_, right);
+        }
+    }
 }
 
 QStringList SpectrumChart::markerLabels() const

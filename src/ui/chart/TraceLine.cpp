@@ -201,28 +201,35 @@ void TraceLine::drawColumns(QCPPainter *painter)
     const QPoint shift(static_cast<int>(painter->transform().dx()),
                        static_cast<int>(painter->transform().dy()));
     QImage *target = DirectTarget(painter, mPen.color());
-    const QRect clip = (painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : area) & area;
-    if (target != nullptr && target->rect().contains(area.translated(shift)) && !clip.isEmpty()) {
+    QRect clip = (painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : area) & area;
+    // The image may hold only some columns of the plot (a frame that redraws just those).
+    if (target != nullptr)
+        clip &= target->rect().translated(-shift);
+    if (target != nullptr && !clip.isEmpty()) {
         const int x0 = clip.left() + shift.x();
         const int c0 = clip.left() - area.left();
         const int c1 = clip.right() - area.left();
         const int rowLo = std::max(rows.top, clip.top() - area.top());
         const int rowHi = std::min(rows.bottom, clip.bottom() - area.top());
         const qsizetype stride = target->bytesPerLine() / 4;
-        quint32 *origin =
-            reinterpret_cast<quint32 *>(target->bits()) + (area.top() + shift.y()) * stride + x0;
+        quint32 *bits = reinterpret_cast<quint32 *>(target->bits());
+        // Row y of the plot, at the clip's first column.
+        const auto rowAt = [&](int y) { return bits + (area.top() + shift.y() + y) * stride + x0; };
         const long long band = static_cast<long long>(rowHi - rowLo + 1) * (c1 - c0 + 1);
         if (painted * 4 < band) {
             // Short runs in a tall band (a sparse trace): only the runs' pixels, column by column.
             for (int c = c0; c <= c1; ++c) {
-                quint32 *at = origin + std::max(top[c], rowLo) * stride + (c - c0);
-                for (int y = std::max(top[c], rowLo); y <= std::min(bottom[c], rowHi); ++y, at += stride)
+                const int from = std::max(top[c], rowLo);
+                if (from > std::min(bottom[c], rowHi))
+                    continue;
+                quint32 *at = rowAt(from) + (c - c0);
+                for (int y = from; y <= std::min(bottom[c], rowHi); ++y, at += stride)
                     *at = colour;
             }
         } else {
             // Row by row, in memory order, keeping what lies outside the runs.
             for (int y = rowLo; y <= rowHi; ++y) {
-                quint32 *line = origin + y * stride;
+                quint32 *line = rowAt(y);
                 for (int c = c0; c <= c1; ++c)
                     line[c - c0] = (top[c] <= y) & (y <= bottom[c]) ? colour : line[c - c0];
             }

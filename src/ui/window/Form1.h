@@ -79,6 +79,8 @@ public:
     Waterfall *waterfall() const { return waterfall_; }
     // The status strip's connection label.
     QString connectionStatus() const;
+    // The chart as it is shown, as a PNG at its own size.
+    QByteArray chartPng() const;
     QString lastSettingsPath() const { return lastSettingsPath_; }
 
     Session &session() { return session_; }

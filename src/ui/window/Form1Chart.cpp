@@ -113,6 +113,18 @@ void Form1::pointMenuEntry(const QString &name, double atMhz)
         session_.removeManualMarkers();
     else if (name == QStringLiteral("pointMenuZoomSelected"))
         (void)session_.zoomSelected(); // a fresh start of its own when done
+    else if (name == QStringLiteral("pointMenuPeak"))
+        (void)session_.markerToPeak(1);
+    else if (name == QStringLiteral("pointMenuNextPeakRight"))
+        (void)session_.markerToNextPeak(1, true);
+    else if (name == QStringLiteral("pointMenuNextPeakLeft"))
+        (void)session_.markerToNextPeak(1, false);
+    else if (name == QStringLiteral("pointMenuMarkerToCenter"))
+        (void)session_.markerToCenter(1); // a fresh start of its own when done
+    else if (name == QStringLiteral("pointMenuMarkerToReferenceLevel"))
+        (void)session_.markerToReferenceLevel(1);
+    else if (name == QStringLiteral("pointMenuDeltaToM1"))
+        (void)session_.deltaToM1();
     if (done)
         session_.markFreshStart();
 }

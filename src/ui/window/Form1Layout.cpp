@@ -47,6 +47,8 @@ const std::vector<MenuSpec> kMenus{
       {nullptr, false, false},
       {"loadSettingsToolStripMenuItem", false, false},
       {"saveSettingsToolStripMenuItem", false, false},
+      {"exportChartToolStripMenuItem", false, false},
+      {"copyChartToolStripMenuItem", false, false},
       {nullptr, false, false},
       {"recordToolStripMenuItem", false, false},
       {"openRecordingToolStripMenuItem", false, false},
@@ -68,6 +70,10 @@ const std::vector<MenuSpec> kMenus{
      {{"iIP3ToolStripMenuItem", true, false},
       {"distortionToolStripMenuItem", true, false},
       {"minMaxToolStripMenuItem", true, false},
+      {"channelPowerToolStripMenuItem", true, false},
+      {"occupiedBandwidthToolStripMenuItem", true, false},
+      {"aCPRToolStripMenuItem", true, false},
+      {"bandSettingsToolStripMenuItem", false, false},
       {nullptr, false, false},
       // Its mark is set by its operation.
       {"normalizeToolStripMenuItem", true, false}}},
@@ -87,12 +93,24 @@ const std::vector<MenuSpec> kMenus{
 };
 
 const std::vector<MenuItemSpec> kPointMenu{
-    {"pointMenuAddMarker", false, false},     {"pointMenuAddMarker2", false, false},
-    {"pointMenuDeleteMarkers", false, false}, {nullptr, false, false},
-    {"pointMenuLeft", false, false},          {"pointMenuCenter", false, false},
-    {"pointMenuRight", false, false},         {nullptr, false, false},
-    {"pointMenuZoomIn", false, false},        {"pointMenuZoomOut", false, false},
+    {"pointMenuAddMarker", false, false},
+    {"pointMenuAddMarker2", false, false},
+    {"pointMenuDeleteMarkers", false, false},
+    {nullptr, false, false},
+    {"pointMenuLeft", false, false},
+    {"pointMenuCenter", false, false},
+    {"pointMenuRight", false, false},
+    {nullptr, false, false},
+    {"pointMenuZoomIn", false, false},
+    {"pointMenuZoomOut", false, false},
     {"pointMenuZoomSelected", false, false},
+    {nullptr, false, false},
+    {"pointMenuPeak", false, false},
+    {"pointMenuNextPeakRight", false, false},
+    {"pointMenuNextPeakLeft", false, false},
+    {"pointMenuMarkerToCenter", false, false},
+    {"pointMenuMarkerToReferenceLevel", false, false},
+    {"pointMenuDeltaToM1", false, false},
 };
 
 // An action with its mnemonic text and, where it has one, its shortcut shown in the menu.
@@ -313,6 +331,9 @@ void Form1::buildSpectrumPage()
         }
         QAction *action = MakeAction(pointMenu, item);
         actions.insert(action->objectName(), action);
+        // A key works without the menu open.
+        if (!action->shortcut().isEmpty())
+            addAction(action);
     }
 }
 

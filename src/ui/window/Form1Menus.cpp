@@ -3,8 +3,10 @@
 #include "session/SessionRecorder.h"
 #include "storage/FileNames.h"
 #include "storage/PictureFile.h"
+#include "ui/chart/ChartExport.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/BandSetupBox.h"
 #include "ui/dialogs/Logger.h"
 #include "ui/dialogs/NormalizeBox.h"
 #include "ui/dialogs/SerialPortSelector.h"
@@ -12,7 +14,10 @@
 #include "ui/window/Shortcuts.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -70,6 +75,23 @@ void Form1::connectMenus()
     menuItem("subtractToolStripMenuItem", [this] { session_.toggleSubtract(); });
     menuItem("recallToolStripMenuItem", [this] { session_.toggleShowStored(); });
     menuItem("normalizeToolStripMenuItem", [this] { normalizeToolStripMenuItem_Click(); });
+    menuItem("exportChartToolStripMenuItem", [this] {
+        const QString name = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Export Chart"), QString(),
+            QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+        if (name.isEmpty())
+            return;
+        if (const QString why = ExportChart(*chart1, name); !why.isEmpty())
+            session_.showMessage({QStringLiteral("Export Chart"), why, MessageIcon::Error});
+    });
+    menuItem("copyChartToolStripMenuItem", [this] {
+        QApplication::clipboard()->setPixmap(chart1->toPixmap(chart1->width(), chart1->height()));
+    });
+    menuItem("bandSettingsToolStripMenuItem", [this] {
+        BandSetupBox box(session_.bandSetup(), this);
+        if (box.exec() == QDialog::Accepted)
+            (void)session_.setBandSetup(box.setup());
+    });
     menuItem("saveToolStripMenuItem", [this] { saveTraceToCsv(false); });
     menuItem("saveStoredToolStripMenuItem", [this] { saveTraceToCsv(true); });
     menuItem("loadToolStripMenuItem", [this] { loadTraceFromCsv(false); });
@@ -246,6 +268,15 @@ void Form1::captureButton_Click()
     session_.capture();
 }
 
+QByteArray Form1::chartPng() const
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    (void)chart1->toPixmap(chart1->width(), chart1->height()).save(&buffer, "PNG");
+    return png;
+}
+
 void Form1::saveCaptureButton_Click()
 {
     if (!session_.captureTaken()) {
@@ -253,15 +284,24 @@ void Form1::saveCaptureButton_Click()
                     MessageIcon::Error);
         return;
     }
-    QString selected;
-    const QString name = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save an Image File"), QString(),
-        QStringLiteral("Jpeg Image (*.jpg);;Bitmap Image (*.bmp);;Gif Image (*.gif)"), &selected);
+    // PNG first: a line drawing stays exact and small.
+    const struct {
+        const char *filter;
+        ScreenImageType type;
+    } kinds[] = {{"Png Image (*.png)", ScreenImageType::Png},
+                 {"Jpeg Image (*.jpg)", ScreenImageType::Jpeg},
+                 {"Bitmap Image (*.bmp)", ScreenImageType::Bmp},
+                 {"Gif Image (*.gif)", ScreenImageType::Gif}};
+    QStringList filters;
+    for (const auto &kind : kinds)
+        filters << QString::fromLatin1(kind.filter);
+    QString selected = filters.front();
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save an Image File"), QString(),
+                                                      filters.join(QStringLiteral(";;")), &selected);
     if (name.isEmpty())
         return;
-    const QStringList filters{QStringLiteral("Jpeg Image (*.jpg)"), QStringLiteral("Bitmap Image (*.bmp)"),
-                              QStringLiteral("Gif Image (*.gif)")};
-    const int type = std::max(0, static_cast<int>(filters.indexOf(selected)));
+    const int type = static_cast<int>(
+        kinds[static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(selected)))].type);
     (void)session_.saveCapture(WithExtension(name, PictureExtension(type)), type);
 }
 

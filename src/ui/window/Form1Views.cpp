@@ -116,6 +116,10 @@ void Form1::showMarkers()
         }
     }
     chart1->setManualMarkers(marks[0], marks[1]);
+    if (const auto &edges = session_.bandResult().edges)
+        chart1->setBandEdges(std::pair{edges->lowMHz, edges->highMHz});
+    else
+        chart1->setBandEdges(std::nullopt);
     chart1->setAnnotation(session_.annotation());
 }
 

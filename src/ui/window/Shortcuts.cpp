@@ -14,6 +14,13 @@ const ShortcutSpec kShortcuts[] = {
     {"saveToolStripMenuItem", "Ctrl+Shift+S", "Save the trace as a CSV file"},
     {"viewLogToolStripMenuItem", "Ctrl+L", "View the log"},
     {"exitToolStripMenuItem", "Ctrl+Q", "Exit"},
+    {"copyChartToolStripMenuItem", "Ctrl+Shift+C", "Copy the chart as a picture"},
+    {"pointMenuPeak", "Ctrl+P", "M1 to the highest point"},
+    {"pointMenuNextPeakRight", "Ctrl+Right", "M1 to the next peak on the right"},
+    {"pointMenuNextPeakLeft", "Ctrl+Left", "M1 to the next peak on the left"},
+    {"pointMenuMarkerToCenter", "Ctrl+E", "Center the sweep on M1"},
+    {"pointMenuMarkerToReferenceLevel", "Ctrl+R", "Top level to M1's level"},
+    {"pointMenuDeltaToM1", "Ctrl+D", "M2 to M1, its difference starting at zero"},
 };
 
 const MenuTextSpec kMenuTexts[] = {
@@ -26,6 +33,8 @@ const MenuTextSpec kMenuTexts[] = {
     {"fileToolStripMenuItem", "connectToolStripMenuItem", "&Connect..."},
     {"fileToolStripMenuItem", "loadSettingsToolStripMenuItem", "&Load Settings..."},
     {"fileToolStripMenuItem", "saveSettingsToolStripMenuItem", "&Save Settings..."},
+    {"fileToolStripMenuItem", "exportChartToolStripMenuItem", "Export C&hart..."},
+    {"fileToolStripMenuItem", "copyChartToolStripMenuItem", "Cop&y Chart"},
     {"fileToolStripMenuItem", "recordToolStripMenuItem", "&Record..."},
     {"fileToolStripMenuItem", "openRecordingToolStripMenuItem", "&Open Recording..."},
     {"fileToolStripMenuItem", "closeRecordingToolStripMenuItem", "Clos&e Recording"},
@@ -43,6 +52,10 @@ const MenuTextSpec kMenuTexts[] = {
     {"measureToolStripMenuItem", "iIP3ToolStripMenuItem", "&IIP3"},
     {"measureToolStripMenuItem", "distortionToolStripMenuItem", "&Distortion"},
     {"measureToolStripMenuItem", "minMaxToolStripMenuItem", "&Min Max"},
+    {"measureToolStripMenuItem", "channelPowerToolStripMenuItem", "&Channel Power"},
+    {"measureToolStripMenuItem", "occupiedBandwidthToolStripMenuItem", "&Occupied Bandwidth"},
+    {"measureToolStripMenuItem", "aCPRToolStripMenuItem", "&ACPR"},
+    {"measureToolStripMenuItem", "bandSettingsToolStripMenuItem", "Band &Settings..."},
     {"measureToolStripMenuItem", "normalizeToolStripMenuItem", "&Normalize..."},
 
     {"storageToolStripMenuItem", "storeToolStripMenuItem", "&Store"},
@@ -65,6 +78,12 @@ const MenuTextSpec kMenuTexts[] = {
     {"pointMenu", "pointMenuZoomIn", "Zoom &In"},
     {"pointMenu", "pointMenuZoomOut", "Zoom &Out"},
     {"pointMenu", "pointMenuZoomSelected", "Zoom &Selected"},
+    {"pointMenu", "pointMenuPeak", "&Peak"},
+    {"pointMenu", "pointMenuNextPeakRight", "Next Peak Ri&ght"},
+    {"pointMenu", "pointMenuNextPeakLeft", "Next Peak L&eft"},
+    {"pointMenu", "pointMenuMarkerToCenter", "&Marker to Center"},
+    {"pointMenu", "pointMenuMarkerToReferenceLevel", "Marker to Re&ference Level"},
+    {"pointMenu", "pointMenuDeltaToM1", "Del&ta to M1"},
 };
 
 // The controls a user can see; the hidden settings are never shown, so they have no tooltip.

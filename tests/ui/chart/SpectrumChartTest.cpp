@@ -665,3 +665,107 @@ TEST_F(ChartFixture, LabelsOfMarkersOutsideTheVisibleAxesAreNotDrawn)
 }
 
 } // namespace
+
+namespace {
+
+// New readings in part of a trace, drawn by the frame that redraws only their columns.
+struct BandCase {
+    const char *name;
+    int points;
+    int from;     // the first point the readings overwrite
+    int count;    // how many
+    int marked;   // a peak marker on this point, -1 for none
+    bool holds;   // the hold overlays shown
+    bool storage; // the stored trace shown
+};
+
+void PrintTo(const BandCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChartBand : public ::testing::TestWithParam<BandCase> {};
+
+// The chart over `store` as the fixture builds it, drawn whole from scratch.
+QImage FreshPicture(const QV::TraceStore &store, const std::vector<double> *maxHold,
+                    const std::vector<double> *minHold)
+{
+    QV::SpectrumChart chart;
+    chart.resize(1000, 600);
+    chart.setTraceStore(&store);
+    chart.setXRange(100.0, 200.0, false);
+    chart.setYRange(0.0, -120.0);
+    chart.setHoldOverlays(maxHold, minHold);
+    chart.refresh();
+    return chart.grab().toImage();
+}
+
+TEST_P(ChartBand, ReadingsInAFewColumnsLookAsAWholeRedraw)
+{
+    const BandCase &c = GetParam();
+    ASSERT_LE(c.from + c.count * 3 / 2, c.points);
+    QV::TraceStore store;
+    store.SetPoints(c.points, 100'000'000, 200'000'000, false, &FixedRandom);
+    store.Storage.visible = c.storage;
+    for (std::size_t i = 0; i < store.Storage.points.size(); ++i)
+        store.Storage.points[i].y = -70.0 + static_cast<double>(i % 7);
+    store.touchStorage();
+    if (c.marked >= 0) {
+        QV::TracePoint &p = store.Measurement.points[static_cast<std::size_t>(c.marked)];
+        p.label = QStringLiteral("150MHz : -50.00dB");
+        p.markerStyle = QV::MarkerStyle::Cross;
+        p.markerSize = 8;
+    }
+    std::vector<double> maxHold(static_cast<std::size_t>(c.points), -30.0);
+    std::vector<double> minHold(static_cast<std::size_t>(c.points), -90.0);
+    QV::SpectrumChart chart;
+    chart.resize(1000, 600);
+    chart.setTraceStore(&store);
+    chart.setXRange(100.0, 200.0, false);
+    chart.setYRange(0.0, -120.0);
+    if (c.holds)
+        chart.setHoldOverlays(&maxHold, &minHold);
+    chart.refresh();
+    (void)chart.grab();
+
+    // Two frames of readings: jagged levels that cross the holds, and each frame's band overlaps
+    // the last one's edge.
+    QV::AccumulationContext ctx;
+    ctx.minFreq = 100'000'000;
+    ctx.maxFreq = 200'000'000;
+    for (int frame = 0; frame < 2; ++frame) {
+        store.measurement = c.from + frame * c.count / 2;
+        for (int k = 0; k < c.count; ++k) {
+            const double level = k % 2 == 0 ? -20.0 - k % 13 : -100.0 + k % 11;
+            const auto i = static_cast<std::size_t>(store.measurement);
+            store.AddPoint(level, ctx);
+            maxHold[i] = std::max(maxHold[i], level);
+            minHold[i] = std::min(minHold[i], level);
+        }
+        chart.traceChanged();
+        chart.refresh();
+    }
+    const QImage drawn = chart.grab().toImage();
+    const QImage whole = FreshPicture(store, c.holds ? &maxHold : nullptr, c.holds ? &minHold : nullptr);
+    ASSERT_EQ(drawn.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += drawn.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChartBand,
+    ::testing::Values(BandCase{"sparse trace, middle", 300, 100, 40, -1, false, false},
+                      BandCase{"sparse trace, first points", 300, 1, 30, -1, false, false},
+                      BandCase{"sparse trace, last points", 300, 240, 40, -1, false, false},
+                      BandCase{"holds shown", 300, 120, 60, -1, true, false},
+                      BandCase{"stored trace under it", 300, 120, 60, -1, false, true},
+                      BandCase{"a marker beside the band", 300, 120, 40, 118, false, false},
+                      BandCase{"a marker inside the band", 300, 120, 40, 140, false, false},
+                      BandCase{"dense trace", 20000, 5000, 2000, -1, true, false}),
+    [](const ::testing::TestParamInfo<BandCase> &param) { return "Case" + std::to_string(param.index); });
+
+} // namespace

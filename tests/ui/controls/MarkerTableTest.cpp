@@ -73,16 +73,16 @@ TEST_F(MarkerTableView, ShowsTheRowsAsText)
     EXPECT_EQ(table->accessibleName(), "Marker Table");
     EXPECT_EQ(view->windowTitle(), "Marker Table");
     ASSERT_EQ(table->rowCount(), 4);
-    ASSERT_EQ(table->columnCount(), 5);
+    ASSERT_EQ(table->columnCount(), 7);
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Frequency (MHz)");
     const QStringList expected[] = {
-        {"1", "102.000000", "-10.50", "", ""},
-        {"2", "108.000000", "-20.00", "6.000000", "-9.50"},
-        {"3", "105.000000", "-30.25", "3.000000", "-19.75"},
-        {"M1", "104.250000", "-100.00", "2.250000", "-89.50"},
+        {"1", "102.000000", "-10.50", "", "", "102.000000", "-10.50"},
+        {"2", "108.000000", "-20.00", "6.000000", "-9.50", "108.000000", "-20.00"},
+        {"3", "105.000000", "-30.25", "3.000000", "-19.75", "105.000000", "-30.25"},
+        {"M1", "104.250000", "-100.00", "2.250000", "-89.50", "104.000000", "-100.00"},
     };
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < 7; ++c)
             EXPECT_EQ(Cell(*view, r, c), expected[r][c]) << r << "," << c;
     }
     EXPECT_FALSE(table->item(0, 1)->flags() & Qt::ItemIsEditable);
@@ -109,9 +109,10 @@ TEST_F(MarkerTableView, CtrlCCopiesTheSelectedRows)
 
     selectRows({3, 0});
     QTest::keyClick(view->table(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clipboard->text(), "Marker\tFrequency (MHz)\tLevel (dB)\tDelta (MHz)\tDelta (dB)\n"
-                                 "1\t102.000000\t-10.50\t\t\n"
-                                 "M1\t104.250000\t-100.00\t2.250000\t-89.50\n");
+    EXPECT_EQ(clipboard->text(), "Marker\tFrequency (MHz)\tLevel (dB)\tDelta (MHz)\tDelta (dB)\tInterpolated "
+                                 "(MHz)\tInterpolated (dB)\n"
+                                 "1\t102.000000\t-10.50\t\t\t102.000000\t-10.50\n"
+                                 "M1\t104.250000\t-100.00\t2.250000\t-89.50\t104.000000\t-100.00\n");
 }
 
 TEST_F(MarkerTableView, DoubleClickAsksForTheCenterAtThatMarker)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "analysis/BandMeasurements.h"
+
+#include <QDialog>
+
+class QDoubleSpinBox;
+
+namespace QV {
+
+// "Band Settings": the occupied bandwidth's percentage and the ACPR channels in kHz, where 0 takes
+// a tenth of the span.
+class BandSetupBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit BandSetupBox(const BandSetup &setup, QWidget *parent = nullptr);
+
+    BandSetup setup() const;
+
+    QDoubleSpinBox *percentBox = nullptr;
+    QDoubleSpinBox *mainWidthBox = nullptr;
+    QDoubleSpinBox *spacingBox = nullptr;
+    QDoubleSpinBox *adjacentWidthBox = nullptr;
+};
+
+} // namespace QV

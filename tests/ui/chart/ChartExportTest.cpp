@@ -1,0 +1,110 @@
+#include "ui/chart/ChartExport.h"
+#include "sweep/TraceStore.h"
+#include "ui/chart/SpectrumChart.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int FixedRandom()
+{
+    return 16384;
+}
+
+const QString kTitle = QStringLiteral("Channel Power=-20.00dB in 2.000MHz");
+
+// A 900 x 500 chart with a title, an annotation, M1 and an occupied band's edges.
+class ChartExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        store.SetPoints(300, 100'000'000, 200'000'000, false, &FixedRandom);
+        chart.resize(900, 500);
+        chart.setTraceStore(&store);
+        chart.setXRange(100.0, 200.0, false);
+        chart.setYRange(0.0, -120.0);
+        chart.setTitle(kTitle);
+        chart.setAnnotation(QStringLiteral("RBW auto  Att auto  300 pts"));
+        chart.setManualMarkers(QV::PlacedMarker{150.0, -50.0, QStringLiteral("M1 150MHz : -50.00dB")},
+                               std::nullopt);
+        chart.setBandEdges(std::pair{140.0, 160.0});
+        chart.refresh();
+    }
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // The program's standard output, or nothing when it did not finish well.
+    static std::optional<QByteArray> run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(30'000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return p.readAllStandardOutput();
+    }
+
+    QTemporaryDir dir;
+    QV::TraceStore store;
+    QV::SpectrumChart chart;
+};
+
+TEST_F(ChartExport, FormatFollowsTheSuffix)
+{
+    EXPECT_EQ(QV::ChartFormatFor(QStringLiteral("a.PDF")), QV::ChartFormat::Pdf);
+    EXPECT_EQ(QV::ChartFormatFor(QStringLiteral("a.svg")), QV::ChartFormat::Svg);
+    EXPECT_EQ(QV::ChartFormatFor(QStringLiteral("a.png")), QV::ChartFormat::Png);
+    EXPECT_EQ(QV::ChartFormatFor(QStringLiteral("a")), QV::ChartFormat::Png);
+}
+
+TEST_F(ChartExport, PdfOpensAndHoldsTheTitle)
+{
+    const QString pdf = path("chart.pdf");
+    ASSERT_EQ(QV::ExportChart(chart, pdf), QString());
+    EXPECT_TRUE(run(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("20"), pdf, path("page")}));
+    const std::optional<QByteArray> text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(QString::fromUtf8(*text).simplified().contains(kTitle)) << text->toStdString();
+}
+
+TEST_F(ChartExport, SvgParsesAndHoldsTheTitle)
+{
+    const QString svg = path("chart.svg");
+    ASSERT_EQ(QV::ExportChart(chart, svg), QString());
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString root;
+    QString texts;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && root.isEmpty())
+            root = xml.name().toString();
+        if (xml.isCharacters())
+            texts += xml.text();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(root, QStringLiteral("svg"));
+    EXPECT_TRUE(texts.contains(kTitle));
+}
+
+TEST_F(ChartExport, PngHasTheChartsSizeOrTheOneAskedFor)
+{
+    ASSERT_EQ(QV::ExportChart(chart, path("chart.png")), QString());
+    EXPECT_EQ(QImage(path("chart.png")).size(), QSize(900, 500));
+    ASSERT_EQ(QV::ExportChart(chart, path("small.png"), QSize(320, 200)), QString());
+    EXPECT_EQ(QImage(path("small.png")).size(), QSize(320, 200));
+}
+
+TEST_F(ChartExport, AFolderThatIsNotThereGivesTheReason)
+{
+    EXPECT_FALSE(QV::ExportChart(chart, path("missing/chart.png")).isEmpty());
+    EXPECT_FALSE(QV::ExportChart(chart, path("missing/chart.pdf")).isEmpty());
+}
+
+} // namespace
