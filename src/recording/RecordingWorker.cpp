@@ -14,6 +14,17 @@ namespace {
 
 constexpr int kDrainMs = 10'000;
 constexpr int kStatusIntervalMs = 500;
+// Rows that come faster than commitMs lets them go (a loaded machine, a slow disk) are committed in
+// pieces of about this size, so a disk that fills loses one piece, not everything that waited.
+constexpr std::size_t kMaxBatchBytes = 256 * 1024;
+
+std::size_t BatchBytes(const std::vector<SweepRecord> &rows)
+{
+    std::size_t bytes = 0;
+    for (const SweepRecord &row : rows)
+        bytes += row.levels.size() * sizeof(float);
+    return bytes;
+}
 
 // Why a recording file cannot be written, in the user's words.
 QString WriteFailureReason(const QString &path, const QString &driverText)
@@ -125,6 +136,8 @@ void RecordingWorker::take(SweepRecord sweep)
     } else {
         pending_.push_back(std::move(sweep));
     }
+    if (!pending_.empty() && BatchBytes(pending_) >= kMaxBatchBytes)
+        return commit();
     if (pending_.empty() || commitTimer_.isActive())
         return;
     // A row that finds the last commit long past goes at once; the rows that follow it within

@@ -6,12 +6,16 @@
 #include <QObject>
 #include <QThread>
 
+#include <memory>
+
 namespace QV {
 
 class RecordingWorker;
+class ThreadOutbox;
 
 // A recording on its own thread, which owns the database connections: the caller hands over one
-// row per sweep and never waits for the disk or the server, except in finish().
+// row per sweep and never waits for the disk or the server, except in finish(). Rows go over and
+// reports come back through mutex-guarded outboxes, so every hand-over is one ThreadSanitizer sees.
 class RecordingWriter : public QObject {
     Q_OBJECT
 
@@ -38,6 +42,8 @@ signals:
 private:
     QThread thread_;
     RecordingWorker *worker_ = nullptr;
+    std::unique_ptr<ThreadOutbox> toWorker_;   // lives in the recording's thread
+    std::unique_ptr<ThreadOutbox> fromWorker_; // lives in this object's thread
     RecordingStatus status_;
     bool failed_ = false;
 };

@@ -62,30 +62,27 @@ TEST_F(HeadlessRecording, DurationEndsTheRunWithEverySweepEndRecordedOnce)
 
 TEST_F(HeadlessRecording, KillNineLosesAtMostTheLastSecond)
 {
-    Simulator sim;
+    const QString log = file(QStringLiteral("sim.log"));
+    Simulator sim({QStringLiteral("--log"), log});
     const QString rec = file(QStringLiteral("killed.sqlite"));
     HeadlessRecorder app(config(), sim.path(), {QStringLiteral("--record"), rec});
     ASSERT_TRUE(app.process().waitForStarted());
-    const auto rowsAtLeast = [&](int n) {
-        return QTest::qWaitFor(
-            [&] {
-                RecordingFileReader reader(rec);
-                return reader.scalar(QStringLiteral("SELECT count(*) FROM sweeps")).toInt() >= n;
-            },
-            kDeadlineMs);
+    const auto rows = [&] {
+        RecordingFileReader reader(rec);
+        return reader.scalar(QStringLiteral("SELECT count(*) FROM sweeps")).toInt();
     };
-    // Past the start-up, so the last second before the kill is one of steady sweeping.
-    ASSERT_TRUE(rowsAtLeast(5));
-    ASSERT_TRUE(rowsAtLeast(10));
-    const qint64 killedMs = QDateTime::currentMSecsSinceEpoch();
+    // Past the start-up, so the sweeps before the kill are ones of steady sweeping.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() >= 10; }, kDeadlineMs));
+    // Every sweep that has ended by now is committed within a second, whatever comes after it.
+    const int ended = SweepEndsLogged(log);
+    [[maybe_unused]] const bool committed = QTest::qWaitFor([&] { return rows() >= ended; }, 1000);
     ::kill(static_cast<pid_t>(app.process().processId()), SIGKILL);
     ASSERT_TRUE(app.process().waitForFinished(kDeadlineMs));
     RecordingFileReader reader(rec);
     ASSERT_TRUE(reader.readable());
     EXPECT_EQ(reader.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    const qint64 lastEnd = reader.scalar(QStringLiteral("SELECT max(end_ms) FROM sweeps")).toLongLong();
-    EXPECT_LE(killedMs - lastEnd, 1000)
-        << "the last committed sweep ended " << killedMs - lastEnd << " ms before";
+    EXPECT_GE(reader.scalar(QStringLiteral("SELECT count(*) FROM sweeps")).toInt(), ended)
+        << "a sweep that ended more than a second before the kill is not in the file";
 }
 
 TEST_F(HeadlessRecording, IntervalKeepsOneRowPerInterval)

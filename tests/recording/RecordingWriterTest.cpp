@@ -235,6 +235,31 @@ TEST(RecordingWriter, AFullDiskStopsTheRecordingOnceAndKeepsTheFileReadable)
     EXPECT_GT(writer.status().sweeps, 0);
 }
 
+// Rows handed over faster than they are committed (here: all before the first commit is due) must
+// not wait for one transaction larger than the disk, which would lose every one of them.
+TEST(RecordingWriter, RowsThatPileUpAreCommittedInPiecesSoAFullDiskKeepsTheFirst)
+{
+    QTemporaryDir dir;
+    SmallDisk disk(dir.path(), QStringLiteral("size=2m"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const QString path = dir.filePath(QStringLiteral("piled.sqlite"));
+    RecordingOptions options = FileOptions(path);
+    options.commitMs = 600'000;
+    RecordingWriter writer(options);
+    QSignalSpy failed(&writer, &RecordingWriter::failedWith);
+    // 100 rows of 40 kB: twice the disk.
+    for (int n = 0; n < 100; ++n)
+        writer.append(Row(n, 10'000));
+    writer.finish();
+    ASSERT_EQ(failed.size(), 1);
+    Reader reader(path);
+    ASSERT_TRUE(reader.readable);
+    EXPECT_EQ(reader.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(reader.scalar(QStringLiteral("SELECT count(*) FROM sweeps")).toInt(), writer.status().sweeps);
+    EXPECT_GT(writer.status().sweeps, 0);
+}
+
 TEST(RecordingWriter, AReadOnlyDiskStopsTheRecordingWithTheReason)
 {
     QTemporaryDir dir;
