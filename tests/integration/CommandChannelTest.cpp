@@ -247,9 +247,10 @@ TEST_P(AnswerWithoutPrompt, FailsKeepsABoundedLogAndTheNextCommandIsServed)
         }
     });
     // A loaded machine can hold the trickle back for 20 ms, and then the answer ends at that silence
-    // as it should; such a try proves nothing, so a few are allowed.
+    // as it should; such a try proves nothing, so several are allowed (a busy CI machine needs more
+    // than a few).
     bool ended = false;
-    for (int attempt = 0; attempt < 5 && rec.messages.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 20 && rec.messages.empty(); ++attempt) {
         rec.log.clear();
         link.beginIntent();
         auto done = std::make_shared<bool>(false);
