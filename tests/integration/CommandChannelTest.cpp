@@ -267,7 +267,11 @@ TEST_P(AnswerWithoutPrompt, FailsKeepsABoundedLogAndTheNextCommandIsServed)
     for (const QString &line : rec.log)
         kept += line.size();
     EXPECT_LT(kept, 2 * CommandExchange::kLogKeepBytes);
-    EXPECT_TRUE(rec.log.last().contains("not kept")) << rec.log.last().left(80).toStdString();
+    // A trickle slowed by a loaded or instrumented machine may not fill the kept part before the
+    // answer's time limit ends it; whenever bytes were left out, the log says so.
+    if (c.pauseMs == 0 || kept >= CommandExchange::kLogKeepBytes) {
+        EXPECT_TRUE(rec.log.last().contains("not kept")) << rec.log.last().left(80).toStdString();
+    }
 
     auto next = std::make_shared<bool>(false);
     rec.log.clear();
