@@ -455,6 +455,20 @@ void Session::onScanFailed(ScanFailure why)
                                    QStringLiteral("No answer from the Rodedu"),
                                    QStringLiteral("The connection to the Rodedu was lost")};
     emit sweepFailed(kWhy[static_cast<int>(why)]);
+    // The analyzer can be back before the scan that was lost with it reports: the run goes on now.
+    resumeRunIfBack();
+}
+
+void Session::resumeRunIfBack()
+{
+    // Kept until the analyzer is back and no scan of the cut run is still to settle, whichever of
+    // the two comes last.
+    if (!resumeRunAfterReconnect_ || reconnecting() || !portOpen())
+        return;
+    if (sweep_.running() || sweep_.scansInFlight() != 0)
+        return;
+    resumeRunAfterReconnect_ = false;
+    applyEffects(sweep_.RunContinuous(snapshot()));
 }
 
 void Session::onReconnected()
@@ -468,11 +482,7 @@ void Session::onReconnected()
     sweep_.markFreshStart();
     updateTitle();
     emit connectionChanged();
-    if (resumeRunAfterReconnect_) {
-        resumeRunAfterReconnect_ = false;
-        if (!sweep_.running() && sweep_.scansInFlight() == 0)
-            applyEffects(sweep_.RunContinuous(snapshot()));
-    }
+    resumeRunIfBack();
 }
 
 void Session::timer2_Tick()

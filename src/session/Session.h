@@ -280,6 +280,7 @@ private:
     void beginSweep();
     void onScanFailed(ScanFailure why);
     void onReconnected();
+    void resumeRunIfBack();
     bool FindPeaks();
     // The chosen band measurement of the trace as it stands, into the measurement text.
     void measureBands();
