@@ -1,3 +1,4 @@
+#include "../../tests/PathFromTest.h"
 #include "device/DeviceLink.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ void BM_CommandExchange(benchmark::State &state)
     if (state.range(0) == 1)
         flags << "--prompt-delay"
               << "0";
-    sim.start(QStringLiteral(RODEDU_SIM_PATH), flags);
+    sim.start(QString::fromStdString(QV::test::pathFromTest(RODEDU_SIM_PATH)), flags);
     if (!sim.waitForStarted(10'000) || !sim.waitForReadyRead(10'000)) {
         state.SkipWithError("rodedu-sim did not start");
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../PathFromTest.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +22,7 @@ class Simulator {
 public:
     explicit Simulator(const QStringList &arguments = {})
     {
-        std::vector<std::string> args{RODEDU_SIM_PATH};
+        std::vector<std::string> args{pathFromTest(RODEDU_SIM_PATH)};
         for (const QString &a : arguments)
             args.push_back(a.toStdString());
         std::vector<char *> argv;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../PathFromTest.h"
 #include "recording/RecordingSchema.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
         process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(RODEDU_APP_PATH),
+        process_.start(QString::fromStdString(pathFromTest(RODEDU_APP_PATH)),
                        QStringList{QStringLiteral("--headless"), QStringLiteral("--port"), port} + arguments);
     }
     ~HeadlessRecorder()

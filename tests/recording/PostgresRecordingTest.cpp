@@ -49,7 +49,7 @@ protected:
     }
     void server(const char *action)
     {
-        ASSERT_EQ(QProcess::execute(QStringLiteral(RODEDU_PG_SCRIPT),
+        ASSERT_EQ(QProcess::execute(QString::fromStdString(test::pathFromTest(RODEDU_PG_SCRIPT)),
                                     {QString::fromLatin1(action), qEnvironmentVariable("RODEDU_PG_STATE")}),
                   0)
             << action;

@@ -1,3 +1,4 @@
+#include "../PathFromTest.h"
 #include "ReplyDecoder.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ public:
         int out[2];
         if (pipe(out) != 0)
             return;
-        arguments.insert(arguments.begin(), RODEDU_SIM_PATH);
+        arguments.insert(arguments.begin(), QV::test::pathFromTest(RODEDU_SIM_PATH));
         std::vector<char *> argv;
         for (std::string &a : arguments)
             argv.push_back(a.data());
@@ -41,7 +42,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, RODEDU_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&pid_, arguments.front().c_str(), &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);

@@ -1,3 +1,4 @@
+#include "../PathFromTest.h"
 #include "RecordingFixture.h"
 #include "recording/RecordingReader.h"
 #include "storage/TraceCsv.h"
@@ -24,7 +25,7 @@ struct ToolRun {
 ToolRun RecTool(const QStringList &arguments)
 {
     QProcess p;
-    p.start(QStringLiteral(RODEDU_REC_PATH), arguments);
+    p.start(QString::fromStdString(test::pathFromTest(RODEDU_REC_PATH)), arguments);
     ToolRun r;
     if (!p.waitForFinished(60'000))
         return r;
