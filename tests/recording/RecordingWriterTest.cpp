@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -11,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace QV {
 namespace {
@@ -177,26 +179,46 @@ TEST(RecordingWriter, AFileThatCannotBeOpenedStopsWithTheReason)
     }
 }
 
+// Runs a program to its end, its exit code or -1. Started with fork/exec rather than QProcess,
+// whose raw clone() ThreadSanitizer cannot follow: it then reports the writer's own locked hand-over.
+int Execute(const QStringList &arguments)
+{
+    std::vector<std::string> args;
+    for (const QString &a : arguments)
+        args.push_back(a.toStdString());
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // A small file system of its own, mounted for one test (needs root).
 class SmallDisk {
 public:
     SmallDisk(const QString &folder, const QString &options) : folder_(folder)
     {
-        mounted_ = geteuid() == 0 &&
-                   QProcess::execute(QStringLiteral("mount"),
-                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      options, QStringLiteral("tmpfs"), folder}) == 0;
+        mounted_ =
+            geteuid() == 0 && Execute({QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                       QStringLiteral("-o"), options, QStringLiteral("tmpfs"), folder}) == 0;
     }
     ~SmallDisk()
     {
         if (mounted_)
-            QProcess::execute(QStringLiteral("umount"), {folder_});
+            Execute({QStringLiteral("umount"), folder_});
     }
     bool mounted() const { return mounted_; }
     void remountReadOnly()
     {
-        QProcess::execute(QStringLiteral("mount"),
-                          {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder_});
+        Execute({QStringLiteral("mount"), QStringLiteral("-o"), QStringLiteral("remount,ro"), folder_});
     }
 
 private:
