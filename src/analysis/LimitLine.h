@@ -13,6 +13,9 @@ namespace QV {
 
 enum class LimitType { Upper, Lower };
 
+// A line of fewer points has no range to test over.
+inline constexpr std::size_t kMinLimitPoints = 2;
+
 // A limit over frequency: levels in its own unit (the unit shown when it was made), linear in
 // frequency, or in log frequency on a logarithmic axis or when the published limit is defined so.
 // Two points at one frequency make a step; at the step the lower value applies.
