@@ -40,6 +40,13 @@ struct LimitLine {
     friend bool operator==(const LimitLine &, const LimitLine &) = default;
 };
 
+// A line as a "MHz,level" CSV file: a header naming its unit ("MHz,dBuV"), then one point a line.
+QString LimitLineToCsv(const LimitLine &line);
+// Reads what LimitLineToCsv writes, or any "MHz,level" table; the header's unit, else `unit`. The
+// line takes `name`. Nothing, with "Line N: ..." in error, for a file with a bad line or no point.
+std::optional<LimitLine> LimitLineFromCsv(const QString &name, const QString &text, LevelUnit unit,
+                                          QString *error);
+
 // Lines as one text for the view preferences, and back; nothing for a text that is no such list.
 QString LimitLinesToText(const std::vector<LimitLine> &lines);
 std::optional<std::vector<LimitLine>> LimitLinesFromText(const QString &text);

@@ -20,8 +20,8 @@ TEST(LevelScale, BottomForDivisionRoundsToWholeDbAndRefusesWhatTheBoxesCannotHol
     } cases[] = {
         {0, 10, -100},
         {-20, 12, -140},
-        {10, 0.25, 7},  // 2.5 dB rounds away from zero
-        {10, 0.1, 9},   // the finest scale
+        {10, 0.25, 7}, // 2.5 dB rounds away from zero
+        {10, 0.1, 9},  // the finest scale
         {10, 1000, -9990},
         {10, 0.09, std::nullopt},
         {10, 0, std::nullopt},

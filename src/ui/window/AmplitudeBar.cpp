@@ -19,8 +19,10 @@ namespace {
 const QString kTopMessage = QStringLiteral("The top level must be a whole number of dB.");
 const QString kBottomMessage = QStringLiteral("The bottom level must be a whole number of dB.");
 const QString kOrderMessage = QStringLiteral("The top level must be above the bottom level.");
-const QString kWaterfallTopMessage = QStringLiteral("The waterfall's top level must be a whole number of dB.");
-const QString kWaterfallBottomMessage = QStringLiteral("The waterfall's bottom level must be a whole number of dB.");
+const QString kWaterfallTopMessage =
+    QStringLiteral("The waterfall's top level must be a whole number of dB.");
+const QString kWaterfallBottomMessage =
+    QStringLiteral("The waterfall's bottom level must be a whole number of dB.");
 const QString kWaterfallOrderMessage =
     QStringLiteral("The waterfall's top level must be above its bottom level.");
 
@@ -69,7 +71,8 @@ AmplitudeBar::AmplitudeBar(Session &session, QWidget *parent) : QWidget(parent),
     layout->setContentsMargins(0, 2, 0, 0);
     layout->setSpacing(4);
 
-    refLevelBox_ = levelBox("refLevelBox", QStringLiteral("Top of the level axis in dB (the reference level)"), this);
+    refLevelBox_ =
+        levelBox("refLevelBox", QStringLiteral("Top of the level axis in dB (the reference level)"), this);
     levelScaleBox_ = new QComboBox(this);
     levelScaleBox_->setObjectName(QStringLiteral("levelScaleBox"));
     levelScaleBox_->addItems({QStringLiteral("Bottom:"), QStringLiteral("dB/div:")});
@@ -94,10 +97,12 @@ AmplitudeBar::AmplitudeBar(Session &session, QWidget *parent) : QWidget(parent),
     waterfallFollowBox_->setObjectName(QStringLiteral("waterfallFollowBox"));
     waterfallFollowBox_->setToolTip(
         QStringLiteral("Colour the waterfall over the chart's level range, or over a range of its own"));
-    waterfallMaxBox_ = levelBox("waterfallMaxBox", QStringLiteral("Level in dB the waterfall's top colour stands for"),
-                                waterfallPart_);
-    waterfallMinBox_ = levelBox("waterfallMinBox",
-                                QStringLiteral("Level in dB the waterfall's bottom colour stands for"), waterfallPart_);
+    waterfallMaxBox_ =
+        levelBox("waterfallMaxBox", QStringLiteral("Level in dB the waterfall's top colour stands for"),
+                 waterfallPart_);
+    waterfallMinBox_ =
+        levelBox("waterfallMinBox", QStringLiteral("Level in dB the waterfall's bottom colour stands for"),
+                 waterfallPart_);
     part->addWidget(waterfallFollowBox_);
     part->addWidget(waterfallMaxBox_);
     part->addWidget(label(QStringLiteral("to"), waterfallMinBox_, waterfallPart_));
@@ -108,9 +113,8 @@ AmplitudeBar::AmplitudeBar(Session &session, QWidget *parent) : QWidget(parent),
 
     connect(refLevelBox_, &QLineEdit::editingFinished, this, &AmplitudeBar::commitTop);
     connect(levelRangeBox_, &QLineEdit::editingFinished, this, &AmplitudeBar::commitRange);
-    connect(levelScaleBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        setScale(index == 1 ? Scale::PerDivision : Scale::Bottom);
-    });
+    connect(levelScaleBox_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setScale(index == 1 ? Scale::PerDivision : Scale::Bottom); });
     connect(waterfallFollowBox_, &QCheckBox::toggled, this, &AmplitudeBar::commitWaterfall);
     connect(waterfallMaxBox_, &QLineEdit::editingFinished, this, &AmplitudeBar::commitWaterfall);
     connect(waterfallMinBox_, &QLineEdit::editingFinished, this, &AmplitudeBar::commitWaterfall);
@@ -124,8 +128,9 @@ void AmplitudeBar::setScale(Scale scale)
     const bool changed = scale != scale_;
     scale_ = scale;
     levelScaleBox_->setCurrentIndex(scale == Scale::PerDivision ? 1 : 0);
-    const QString tip = scale == Scale::PerDivision ? QStringLiteral("dB per division, ten divisions down from the top")
-                                                    : QStringLiteral("Bottom of the level axis in dB");
+    const QString tip = scale == Scale::PerDivision
+                            ? QStringLiteral("dB per division, ten divisions down from the top")
+                            : QStringLiteral("Bottom of the level axis in dB");
     levelRangeBox_->setToolTip(tip);
     levelRangeBox_->setAccessibleName(tip);
     if (changed) {
