@@ -32,7 +32,8 @@ namespace {
 
 constexpr qint64 kMaxFileBytes = 1 << 20;
 // New lines take these in turn, so two lines of the user's are told apart on the chart.
-constexpr std::array<const char *, 6> kColors = {"#e0a000", "#2080e0", "#c040c0", "#20a060", "#e06020", "#8080ff"};
+constexpr std::array<const char *, 6> kColors = {"#e0a000", "#2080e0", "#c040c0",
+                                                 "#20a060", "#e06020", "#8080ff"};
 
 enum Column { MhzColumn, LevelColumn };
 
@@ -70,8 +71,10 @@ LimitLineBox::LimitLineBox(std::vector<LimitLine> lines, LevelUnit shownUnit, QW
     setObjectName(QStringLiteral("limitLineBox"));
     chooseFile_ = [this](bool save, const QString &suggested) {
         const QString filter = QStringLiteral("MHz,level tables (*.csv);;All files (*)");
-        return save ? QFileDialog::getSaveFileName(this, QStringLiteral("Export Limit Line"), suggested, filter)
-                    : QFileDialog::getOpenFileName(this, QStringLiteral("Import Limit Line"), suggested, filter);
+        return save ? QFileDialog::getSaveFileName(this, QStringLiteral("Export Limit Line"), suggested,
+                                                   filter)
+                    : QFileDialog::getOpenFileName(this, QStringLiteral("Import Limit Line"), suggested,
+                                                   filter);
     };
 
     lineList = new QListWidget(this);
@@ -115,7 +118,8 @@ LimitLineBox::LimitLineBox(std::vector<LimitLine> lines, LevelUnit shownUnit, QW
     typeRow->addStretch();
     form->addRow(QStringLiteral("Limit:"), typeRow);
     form->addRow(enabledBox_);
-    presetNote_ = new QLabel(QStringLiteral("Pre-compliance only: a shipped preset. Copy it to edit it."), this);
+    presetNote_ =
+        new QLabel(QStringLiteral("Pre-compliance only: a shipped preset. Copy it to edit it."), this);
     presetNote_->setObjectName(QStringLiteral("limitPresetNote"));
     presetNote_->setWordWrap(true);
 
@@ -209,7 +213,8 @@ LimitLineBox::LimitLineBox(std::vector<LimitLine> lines, LevelUnit shownUnit, QW
         LimitLine *line = editable();
         if (!line)
             return;
-        const QColor picked = QColorDialog::getColor(QColor(line->color), this, QStringLiteral("Line Colour"));
+        const QColor picked =
+            QColorDialog::getColor(QColor(line->color), this, QStringLiteral("Line Colour"));
         if (picked.isValid()) {
             line->color = picked.name();
             showLines();
@@ -421,9 +426,10 @@ void LimitLineBox::showCurrent()
     removeButton_->setEnabled(any);
     exportButton_->setEnabled(any);
     presetNote_->setVisible(line && line->preCompliance);
-    pointTable->setEditTriggers(canEdit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                              QAbstractItemView::AnyKeyPressed
-                                        : QAbstractItemView::NoEditTriggers);
+    pointTable->setEditTriggers(canEdit
+                                    ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                          QAbstractItemView::AnyKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
     showing_ = false;
     showPoints();
 }
@@ -463,7 +469,8 @@ void LimitLineBox::pointEdited(QTableWidgetItem *item)
         const QString row = QStringLiteral("Row %1: ").arg(item->row() + 1);
         if (!v) {
             refuse(row + QStringLiteral("\"%1\" is not a number; the %2 column takes a number.")
-                             .arg(item->text().trimmed(), frequency ? QStringLiteral("MHz") : QStringLiteral("level")));
+                             .arg(item->text().trimmed(),
+                                  frequency ? QStringLiteral("MHz") : QStringLiteral("level")));
         } else if (frequency && *v < 0) {
             refuse(row + QStringLiteral("a frequency cannot be negative."));
         } else {

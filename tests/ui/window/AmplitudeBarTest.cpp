@@ -1,9 +1,9 @@
+#include "ui/window/AmplitudeBar.h"
 #include "WindowWidgets.h"
 #include "app/Program.h"
 #include "session/Session.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/waterfall/Waterfall.h"
-#include "ui/window/AmplitudeBar.h"
 #include "ui/window/Form1.h"
 #include "ui/window/MessagePresenter.h"
 
@@ -58,7 +58,8 @@ struct AmplitudeBarWindow : ::testing::Test {
     }
     void setScale(AmplitudeBar::Scale scale) const
     {
-        WindowWidget<QComboBox>(*form, "levelScaleBox")->setCurrentIndex(scale == AmplitudeBar::Scale::PerDivision);
+        WindowWidget<QComboBox>(*form, "levelScaleBox")
+            ->setCurrentIndex(scale == AmplitudeBar::Scale::PerDivision);
     }
     double axisTop() const { return form->chart()->yAxis->range().upper; }
     double axisBottom() const { return form->chart()->yAxis->range().lower; }
@@ -147,10 +148,13 @@ TEST_F(AmplitudeBarWindow, BadEntriesAreRefusedWithTheFieldsMessage)
         {AmplitudeBar::Scale::Bottom, "refLevelBox", "12.5", "The top level must be a whole number of dB."},
         {AmplitudeBar::Scale::Bottom, "refLevelBox", "", "The top level must be a whole number of dB."},
         {AmplitudeBar::Scale::Bottom, "refLevelBox", "-120", "The top level must be above the bottom level."},
-        {AmplitudeBar::Scale::Bottom, "levelRangeBox", "-1e2", "The bottom level must be a whole number of dB."},
+        {AmplitudeBar::Scale::Bottom, "levelRangeBox", "-1e2",
+         "The bottom level must be a whole number of dB."},
         {AmplitudeBar::Scale::Bottom, "levelRangeBox", "10", "The top level must be above the bottom level."},
-        {AmplitudeBar::Scale::PerDivision, "levelRangeBox", "0", "dB per division must be a number from 0.1 to 1000."},
-        {AmplitudeBar::Scale::PerDivision, "levelRangeBox", "-5", "dB per division must be a number from 0.1 to 1000."},
+        {AmplitudeBar::Scale::PerDivision, "levelRangeBox", "0",
+         "dB per division must be a number from 0.1 to 1000."},
+        {AmplitudeBar::Scale::PerDivision, "levelRangeBox", "-5",
+         "dB per division must be a number from 0.1 to 1000."},
         {AmplitudeBar::Scale::PerDivision, "levelRangeBox", "ten",
          "dB per division must be a number from 0.1 to 1000."},
     };
