@@ -398,9 +398,11 @@ void LimitLineBox::showLines()
     for (const LimitLine &line : lines_) {
         QString text = line.name.isEmpty() ? QStringLiteral("(no name)") : line.name;
         text += line.type == LimitType::Upper ? QStringLiteral(", upper") : QStringLiteral(", lower");
-        if (line.preCompliance)
+        // The shipped names say so already.
+        if (line.preCompliance && !line.name.contains(QStringLiteral("pre-compliance")))
             text += QStringLiteral(" (pre-compliance only)");
         auto *item = new QListWidgetItem(text, lineList);
+        item->setToolTip(text);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(line.enabled ? Qt::Checked : Qt::Unchecked);
         item->setForeground(QColor(line.color));

@@ -168,7 +168,13 @@ TEST(LimitLineBox, APresetIsEditedThroughItsCopy)
     box.addPoint(); // no line: nothing to do
     const LimitLine &preset = LimitPresets().front();
     box.addPreset(preset);
-    EXPECT_TRUE(box.lineList->item(0)->text().contains(QStringLiteral("(pre-compliance only)")));
+    EXPECT_TRUE(box.lineList->item(0)->text().contains(QStringLiteral("(pre-compliance")));
+    LimitLine unnamed = preset;
+    unnamed.name = QStringLiteral("CISPR 32");
+    box.addPreset(unnamed);
+    EXPECT_TRUE(box.lineList->item(1)->text().endsWith(QStringLiteral("(pre-compliance only)")));
+    box.removeLine();
+    box.selectLine(0);
     EXPECT_FALSE(box.findChild<QPushButton *>(QStringLiteral("addPointButton"))->isEnabled());
     box.pointTable->item(0, 1)->setText(QStringLiteral("99"));
     box.addPoint();
