@@ -471,6 +471,21 @@ def run_module(a, files_dir):
         failed, margin, hz = a.limit_result(1)
         check(not failed and margin > 0 and 80e6 <= hz <= 110e6, "limit result %s" % ((failed, margin, hz),))
         a.write(":CALC:LIM1:STAT OFF;:UNIT:POW DB")
+        # Correction tables by plain name from the corrections folder beside the files folder.
+        corrections = os.path.join(os.path.dirname(files_dir), "corrections")
+        os.makedirs(corrections, exist_ok=True)
+        with open(os.path.join(corrections, "antenna.csv"), "w") as f:
+            f.write("MHz,dB\n50,5\n150,15\n")
+        with open(os.path.join(corrections, "broken.csv"), "w") as f:
+            f.write("MHz,dB\n50,5\n150,fifteen\n")
+        a.write(':CORR:TABL "antenna.csv"')
+        check(a.query(":CORR:TABL?") == '"antenna.csv"', "a correction table in use")
+        a.write(':CORR:TABL "broken.csv"')
+        errors = a.errors()
+        check(len(errors) == 1 and errors[0][0] == -200 and "Line 3" in errors[0][1],
+              "a bad correction line is refused by its number: %s" % errors)
+        a.write(':CORR:TABL:CLE "antenna.csv"')
+        check(a.query(":CORR:TABL?") == '""', "the table cleared")
     check(a.errors() == [], "no error left after the levels and limits")
     check(parse_errors('-113,"Undefined header",-200,"Execution error; a ""b"""') ==
           [(-113, "Undefined header"), (-200, 'Execution error; a "b"')], "parse_errors")
