@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -67,9 +68,13 @@ QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
 AmplitudeBar::AmplitudeBar(Session &session, QWidget *parent) : QWidget(parent), session_(session)
 {
     setObjectName(QStringLiteral("amplitudeBar"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 2, 0, 0);
+    // The message gets a line of its own under the boxes, so it never pushes them out of the bar.
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 2, 0, 0);
+    rows->setSpacing(1);
+    auto *layout = new QHBoxLayout;
     layout->setSpacing(4);
+    rows->addLayout(layout);
 
     refLevelBox_ =
         levelBox("refLevelBox", QStringLiteral("Top of the level axis in dB (the reference level)"), this);
@@ -86,14 +91,14 @@ AmplitudeBar::AmplitudeBar(Session &session, QWidget *parent) : QWidget(parent),
     layout->addWidget(refLevelBox_);
     layout->addWidget(levelScaleBox_);
     layout->addWidget(levelRangeBox_);
-    layout->addWidget(message_, 1);
+    layout->addStretch(1);
 
     waterfallPart_ = new QWidget(this);
     waterfallPart_->setObjectName(QStringLiteral("waterfallRangePart"));
     auto *part = new QHBoxLayout(waterfallPart_);
     part->setContentsMargins(0, 0, 0, 0);
     part->setSpacing(4);
-    waterfallFollowBox_ = new QCheckBox(QStringLiteral("Waterfall on the levels"), waterfallPart_);
+    waterfallFollowBox_ = new QCheckBox(QStringLiteral("Waterfall follows the levels"), waterfallPart_);
     waterfallFollowBox_->setObjectName(QStringLiteral("waterfallFollowBox"));
     waterfallFollowBox_->setToolTip(
         QStringLiteral("Colour the waterfall over the chart's level range, or over a range of its own"));
@@ -110,6 +115,9 @@ AmplitudeBar::AmplitudeBar(Session &session, QWidget *parent) : QWidget(parent),
     part->addWidget(new QLabel(QStringLiteral("dB"), waterfallPart_));
     layout->addWidget(waterfallPart_);
     waterfallPart_->hide();
+    message_->setWordWrap(true);
+    message_->hide();
+    rows->addWidget(message_);
 
     connect(refLevelBox_, &QLineEdit::editingFinished, this, &AmplitudeBar::commitTop);
     connect(levelRangeBox_, &QLineEdit::editingFinished, this, &AmplitudeBar::commitRange);
@@ -194,9 +202,15 @@ void AmplitudeBar::commitRange()
     accept();
 }
 
+void AmplitudeBar::showMessage(const QString &text)
+{
+    message_->setText(text);
+    message_->setVisible(!text.isEmpty());
+}
+
 void AmplitudeBar::refuse(const QString &why)
 {
-    message_->setText(why);
+    showMessage(why);
     // The boxes show the levels in force again.
     shown_ = false;
     showLevels();
@@ -204,7 +218,7 @@ void AmplitudeBar::refuse(const QString &why)
 
 void AmplitudeBar::accept()
 {
-    message_->clear();
+    showMessage({});
     // Shown as the session took it: "12.30" dB/div reads back "12.3".
     shown_ = false;
     showLevels();
@@ -245,7 +259,7 @@ void AmplitudeBar::commitWaterfall()
         why = kWaterfallBottomMessage;
     else if (!setWaterfallRange(waterfallFollowBox_->isChecked(), *top, *bottom))
         why = kWaterfallOrderMessage;
-    message_->setText(why);
+    showMessage(why);
     // A refused range shows the one in force again.
     showWaterfall();
 }

@@ -47,6 +47,7 @@ private:
     void commitTop();
     void commitRange();
     void commitWaterfall();
+    void showMessage(const QString &text);
     void refuse(const QString &why);
     void accept();
     void showWaterfall();
