@@ -18,8 +18,7 @@ using namespace ScpiArguments;
 constexpr std::array<const char *, 2> kBands = {"MARKers", "SWEep"};
 
 // Changes one value of the setup; the instrument refuses one beyond its limits.
-template <typename Value>
-void change(ScpiClient &c, Value BandSetup::*field, Value value)
+template <typename Value> void change(ScpiClient &c, Value BandSetup::*field, Value value)
 {
     BandSetup setup = c.instrument().bandSetup();
     setup.*field = value;
