@@ -226,8 +226,8 @@ constexpr ScpiCommandSpec kCommands[] = {
      ScpiBandCommands::bandQuery, "MARKers|SWEep", "", "MARK or SWE", "", "-224 another band",
      ":CALC:MEAS:BAND SWE",
      "The band channel power and occupied bandwidth measure: MARKers between M1 and M2 when both are placed, "
-     "else the whole sweep; SWEep always the whole sweep. Kept in the view preferences, as the other band "
-     "settings."},
+     "else the whole sweep; SWEep always the whole sweep. The window keeps it in its view preferences with "
+     "the other band settings."},
     {"Markers and measurements", "CALCulate:MEASurement:OBWidth:PERCent", ScpiBandCommands::obwPercentSet,
      ScpiBandCommands::obwPercentQuery, "<1-99.99> [PCT]|MINimum|MAXimum|DEFault", kLimits, "<percent>", "%",
      "-104 not a number; -131 a unit other than PCT; -222 beyond 1-99.99", ":CALC:MEAS:OBW:PERC 99.5",

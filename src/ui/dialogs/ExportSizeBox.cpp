@@ -48,6 +48,8 @@ void ExportSizeBox::accept()
     if (!typed.size) {
         errorLabel->setText(typed.error);
         errorLabel->show();
+        // Grow to hold the message rather than squeeze the rows above it.
+        adjustSize();
         return;
     }
     size_ = *typed.size;

@@ -74,6 +74,8 @@ TEST(ExportSizeDialog, StartsAtTheChartsSizeAndTakesATypedOneOrSaysWhyNot)
     EXPECT_EQ(box.result(), QDialog::Rejected);
     EXPECT_TRUE(box.errorLabel->isVisibleTo(&box));
     EXPECT_EQ(box.errorLabel->text(), QStringLiteral("The width must be a whole number from 16 to 10000."));
+    // It grows to hold the message instead of squeezing the rows above it.
+    EXPECT_GE(box.height(), box.sizeHint().height());
     EXPECT_EQ(box.exportSize(), QSize(900, 500));
 
     box.widthBox->clear();

@@ -31,8 +31,7 @@ namespace {
 using namespace QV;
 
 // Runs `work` on the modal dialog of type Box once its exec() has shown it.
-template <typename Box>
-void OnModal(std::function<void(Box &)> work)
+template <typename Box> void OnModal(std::function<void(Box &)> work)
 {
     QTimer::singleShot(0, [work] {
         auto *box = qobject_cast<Box *>(QApplication::activeModalWidget());
