@@ -5,7 +5,8 @@
 
 namespace QV {
 
-std::optional<RecordingSummary> SweepsInRange(RecordingReader &reader, const ToolOptions &options, QString &why)
+std::optional<RecordingSummary> SweepsInRange(RecordingReader &reader, const ToolOptions &options,
+                                              QString &why)
 {
     std::optional<RecordingSummary> s = reader.summary(options.filter);
     if (!s) {

@@ -15,7 +15,8 @@ namespace QV {
 
 // The summary of the sweeps a command works on; nothing, with why, when the recording cannot be
 // read or the range holds no sweep.
-std::optional<RecordingSummary> SweepsInRange(RecordingReader &reader, const ToolOptions &options, QString &why);
+std::optional<RecordingSummary> SweepsInRange(RecordingReader &reader, const ToolOptions &options,
+                                              QString &why);
 // The lowest start and the highest stop of the summary's frequency ranges, in Hz.
 std::pair<std::int64_t, std::int64_t> FrequencySpan(const RecordingSummary &summary);
 
@@ -23,8 +24,8 @@ std::pair<std::int64_t, std::int64_t> FrequencySpan(const RecordingSummary &summ
 // every sweep; one that returns bool ends the pass early with false, leaving its own reason in why.
 // False when the recording cannot be read, with its reason.
 template <typename Each>
-bool ForEachSweep(RecordingReader &reader, const RecordingFilter &filter, const QString &job, std::int64_t total,
-                  QString &why, Each &&each)
+bool ForEachSweep(RecordingReader &reader, const RecordingFilter &filter, const QString &job,
+                  std::int64_t total, QString &why, Each &&each)
 {
     if (!reader.begin(filter)) {
         why = reader.errorString();
