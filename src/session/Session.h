@@ -95,6 +95,10 @@ public:
     // Sweeps.
     void SingleSweep_Click();
     void ContinousSweep_Click();
+    // "Single" or "Run"/"STOP" pressed by someone at a view. While the analyzer is away a start's
+    // commands are not sent and its scan fails without a box, so the answer is what to tell them.
+    enum class SweepPress { Single, Run };
+    std::optional<UserMessage> pressSweep(SweepPress press);
     void autoAttenuate_Click();
     void StartSweep(int cont);
     void timer2_Tick();
