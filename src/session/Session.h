@@ -56,6 +56,9 @@ public:
     void presetDefaults();
     // Stops the serial thread; nothing is sent after this.
     void shutDown();
+    // Off for a program that never writes the settings file back (headless): a file it cannot read
+    // is then not promised anew.
+    void setSettingsWrittenBack(bool on) { settingsWrittenBack_ = on; }
 
     const SessionState &state() const { return state_; }
     const ChartView &view() const { return view_; }
@@ -324,6 +327,7 @@ private:
     // The scan being filled has reported its start: a reply that repeats "{" is still one sweep.
     bool scanStarted_ = false;
     bool shutDown_ = false;
+    bool settingsWrittenBack_ = true;
     // After a Storage menu operation: its marks, the level axis and the stored trace changed.
     // Subtract and Normalize, the marks that decide what a level on the chart means.
     using StorageUnits = std::pair<bool, bool>;
