@@ -76,7 +76,7 @@ void referenceLevelSet(ScpiClient &c, const ScpiCommand &cmd, int)
     const ScpiParameter *p = oneParameter(c, cmd);
     if (!p)
         return;
-    const auto dB = number(c, *p, "DB", kMaxReferenceLevel);
+    const auto dB = numberParameter(c, *p, kMaxReferenceLevel, "DB");
     if (!dB)
         return;
     if (*dB != std::round(*dB)) {
@@ -104,7 +104,7 @@ void perDivisionSet(ScpiClient &c, const ScpiCommand &cmd, int)
     const ScpiParameter *p = oneParameter(c, cmd);
     if (!p)
         return;
-    const auto dB = number(c, *p, "DB", kMaxPerDivision);
+    const auto dB = numberParameter(c, *p, kMaxPerDivision, "DB");
     if (!dB)
         return;
     const int top = c.instrument().levelRange().top;

@@ -40,21 +40,13 @@ int RunFailures(RecordingReader &reader, const ToolOptions &options, QString &wh
 {
     RecordingFilter filter = options.filter;
     filter.limitFailedOnly = true;
-    if (!reader.begin(filter)) {
-        why = reader.errorString();
-        return ExitBadInput;
-    }
     QTextStream out(stdout);
-    SweepRecord r;
-    while (reader.next(r)) {
+    // No progress line: counting the failed sweeps first would read the whole recording twice.
+    const bool read = ForEachSweep(reader, filter, QString(), 0, why, [&out](const SweepRecord &r) {
         out << FormatUtc(r.startMs) << ' ' << r.station << ' ' << r.startHz << " - " << r.stopHz << " Hz, "
             << r.points << " points\n";
-    }
-    if (reader.failed()) {
-        why = reader.errorString();
-        return ExitBadInput;
-    }
-    return ExitOk;
+    });
+    return read ? ExitOk : ExitBadInput;
 }
 
 int RunExport(RecordingReader &reader, const ToolOptions &options, QString &why)

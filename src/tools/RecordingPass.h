@@ -20,9 +20,9 @@ std::optional<RecordingSummary> SweepsInRange(RecordingReader &reader, const Too
 // The lowest start and the highest stop of the summary's frequency ranges, in Hz.
 std::pair<std::int64_t, std::int64_t> FrequencySpan(const RecordingSummary &summary);
 
-// One pass over the filtered sweeps, oldest first, with a progress line for job. each(record) sees
-// every sweep; one that returns bool ends the pass early with false, leaving its own reason in why.
-// False when the recording cannot be read, with its reason.
+// One pass over the filtered sweeps, oldest first, with a progress line for job (none for an empty
+// one). each(record) sees every sweep; one that returns bool ends the pass early with false, leaving
+// its own reason in why. False when the recording cannot be read, with its reason.
 template <typename Each>
 bool ForEachSweep(RecordingReader &reader, const RecordingFilter &filter, const QString &job,
                   std::int64_t total, QString &why, Each &&each)
@@ -31,7 +31,9 @@ bool ForEachSweep(RecordingReader &reader, const RecordingFilter &filter, const 
         why = reader.errorString();
         return false;
     }
-    ProgressLine progress(job, total);
+    std::optional<ProgressLine> progress;
+    if (!job.isEmpty())
+        progress.emplace(job, total);
     SweepRecord r;
     while (reader.next(r)) {
         if constexpr (std::is_same_v<std::invoke_result_t<Each &, const SweepRecord &>, bool>) {
@@ -40,9 +42,10 @@ bool ForEachSweep(RecordingReader &reader, const RecordingFilter &filter, const 
         } else {
             each(static_cast<const SweepRecord &>(r));
         }
-        progress.step();
+        if (progress)
+            progress->step();
     }
-    progress.finish();
+    progress.reset();
     if (reader.failed()) {
         why = reader.errorString();
         return false;
