@@ -1,6 +1,7 @@
 #include "remote/ScpiArguments.h"
 
 #include "core/PlainFileName.h"
+#include "remote/ScpiFormat.h"
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ bool limitQuery(ScpiClient &c, const ScpiCommand &cmd, NumericSetting setting)
         return true;
     }
     const std::optional<double> value = limitValue(setting, *word);
-    c.answer(value ? whole(static_cast<std::int64_t>(std::llround(*value))) : QByteArray("AUTO"));
+    c.answer(value ? FormatDecimal(*value, Limits(setting).decimals) : QByteArray("AUTO"));
     return true;
 }
 
