@@ -267,7 +267,10 @@ public:
             ::umount2(folder_.constData(), MNT_DETACH);
     }
     bool mounted() const { return mounted_; }
-    void remountReadOnly() { ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr); }
+    void remountReadOnly()
+    {
+        ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    }
 
 private:
     QByteArray folder_;
