@@ -10,6 +10,7 @@
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 
 namespace QV {
@@ -269,8 +270,10 @@ void Session::ContinousSweep_Click()
     const bool wasRunning = sweep_.running();
     device_->beginIntent();
     applyEffects(sweep_.ContinousSweep_Click(snapshot()));
-    if (!wasRunning && sweep_.running())
+    if (!wasRunning && sweep_.running()) {
         limits_.resetCounts();
+        statistics_.runStarted();
+    }
 }
 
 void Session::autoAttenuate_Click()
@@ -420,7 +423,7 @@ bool Session::FindPeaks()
 
 void Session::dataEnd()
 {
-    statistics_.sweepEnded();
+    statistics_.sweepEnded(QDateTime::currentMSecsSinceEpoch());
     markers_.sweepEnded(trace_);
     if (PeakSearch::CheckInputs(peakInputs()) == PeakSearchOutcome::Complete) {
         // The next sweep goes out first, so the analyzer sweeps while the markers are found; the
