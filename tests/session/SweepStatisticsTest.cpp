@@ -42,9 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"noSweepYet", {}, 0.0}, RateCase{"oneSweepIsNoRate", {std::int64_t{1000}}, 0.0},
         RateCase{"steadyRun", {RunStart{}, std::int64_t{0}, std::int64_t{150}, std::int64_t{300}}, 2 / 0.3},
         // A Single a minute before the run must not spread the run's sweeps over that minute.
-        RateCase{"singleLongBeforeTheRun",
-                 {std::int64_t{0}, RunStart{}, std::int64_t{60'000}, std::int64_t{60'150}, std::int64_t{60'300}},
-                 2 / 0.3},
+        RateCase{
+            "singleLongBeforeTheRun",
+            {std::int64_t{0}, RunStart{}, std::int64_t{60'000}, std::int64_t{60'150}, std::int64_t{60'300}},
+            2 / 0.3},
         RateCase{"secondRunAfterAPause",
                  {RunStart{}, std::int64_t{0}, std::int64_t{100}, RunStart{}, std::int64_t{30'000},
                   std::int64_t{30'500}},
