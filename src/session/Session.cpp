@@ -471,6 +471,8 @@ void Session::resumeRunIfBack()
     if (sweep_.running() || sweep_.scansInFlight() != 0)
         return;
     resumeRunAfterReconnect_ = false;
+    // The time the analyzer was away is no part of the resumed run's rate.
+    statistics_.runStarted();
     applyEffects(sweep_.RunContinuous(snapshot()));
 }
 
