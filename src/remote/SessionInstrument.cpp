@@ -211,8 +211,19 @@ Outcome SessionInstrument::startIntent(void (Session::*intent)())
     return std::nullopt;
 }
 
+// Live sweeps wait for Close Recording, so a start taken now would never end.
+Outcome SessionInstrument::refusedWhileReplaying() const
+{
+    if (!session_.replaying())
+        return std::nullopt;
+    return Refusal::message(
+        QStringLiteral("Replaying %1: Close Recording to sweep").arg(session_.replayName()));
+}
+
 Outcome SessionInstrument::initiate()
 {
+    if (Outcome refused = refusedWhileReplaying())
+        return refused;
     // During a run the next sweep that starts is the client's; nothing is pressed.
     if (session_.running())
         return std::nullopt;
@@ -226,6 +237,8 @@ Outcome SessionInstrument::setRunning(bool run)
 {
     if (run == session_.running())
         return std::nullopt;
+    if (Outcome refused = refusedWhileReplaying())
+        return refused;
     return startIntent(&Session::ContinousSweep_Click);
 }
 

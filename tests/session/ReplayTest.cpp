@@ -1,12 +1,14 @@
 #include "SessionHarness.h"
 
 #include "../tools/RecordingFixture.h"
+#include "remote/SessionInstrument.h"
 #include "session/RecordingPlayer.h"
 #include "session/SessionRecorder.h"
 
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -217,3 +219,33 @@ TEST_F(Replay, ARecordingGoingOnTakesNoReplayedSweep)
 }
 
 } // namespace
+
+// A remote client's sweep start is refused while a recording plays: taken without a sweep, it
+// left the client's *OPC? and every later line of it waiting for good.
+TEST_F(Replay, RemoteSweepStartsAreRefusedWhileARecordingPlays)
+{
+    SessionInstrument remote(session());
+    ASSERT_TRUE(player_->open(path_));
+    struct Case {
+        const char *name;
+        std::function<Outcome()> start;
+    };
+    const Case cases[] = {
+        {"initiate", [&] { return remote.initiate(); }},
+        {"run", [&] { return remote.setRunning(true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = c.start();
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->kind, Refusal::Kind::Message);
+        EXPECT_TRUE(outcome->text.contains(QStringLiteral("r.sqlite"))) << outcome->text.toStdString();
+        EXPECT_FALSE(session().sweeping());
+        EXPECT_FALSE(remote.running());
+    }
+    // Stopping what is not running stays a plain no-op.
+    EXPECT_FALSE(remote.setRunning(false).has_value());
+    player_->close();
+    EXPECT_FALSE(remote.initiate().has_value());
+    EXPECT_TRUE(session().sweeping());
+}
