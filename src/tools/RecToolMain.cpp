@@ -17,23 +17,24 @@ struct Command {
     QLatin1StringView name;
     bool readsRecording;
     int (*run)(RecordingReader &, const ToolOptions &, QString &);
+    // Synopsis, two blanks, what it does: the man page makes each an entry of its own.
     const char *summary;
 };
 
 const Command commands[] = {
-    {QLatin1StringView("info"), true, &RunInfo, "info REC: sweep count, times, ranges, stations, size"},
+    {QLatin1StringView("info"), true, &RunInfo, "info REC  sweep count, times, ranges, stations, size"},
     {QLatin1StringView("failures"), true, &RunFailures,
-     "failures REC: one line per sweep that failed a limit test: time, station, range"},
+     "failures REC  one line per sweep that failed a limit test: time, station, range"},
     {QLatin1StringView("export"), true, &RunExport,
-     "export REC [-o FILE] [--format rtl_power|csv]: the sweeps as survey lines or one csv line each"},
+     "export REC [-o FILE] [--format rtl_power|csv]  the sweeps as survey lines or one csv line each"},
     {QLatin1StringView("import"), false, nullptr,
-     "import FILE.csv -o REC: rtl_power / hackrf_sweep lines into a recording (added to an existing one)"},
+     "import FILE.csv -o REC  rtl_power / hackrf_sweep lines into a recording (added to an existing one)"},
     {QLatin1StringView("heatmap"), true, &RunHeatmap,
-     "heatmap REC -o FILE.png [--width PX]: time/frequency picture, per-cell maxima"},
+     "heatmap REC -o FILE.png [--width PX]  time/frequency picture, per-cell maxima"},
     {QLatin1StringView("stats"), true, &RunStats,
-     "stats REC --max|--min|--mean -o TRACE.csv: point-wise statistic as a trace file"},
+     "stats REC --max|--min|--mean -o TRACE.csv  point-wise statistic as a trace file"},
     {QLatin1StringView("occupancy"), true, &RunOccupancy,
-     "occupancy REC --threshold DB [--channel HZ] [-o FILE.csv]: share of sweeps above the threshold per "
+     "occupancy REC --threshold DB [--channel HZ] [-o FILE.csv]  share of sweeps above the threshold per "
      "channel"},
 };
 
