@@ -6,7 +6,6 @@
 #include "device/AnalyzerLink.h"
 #include "session/Session.h"
 #include "session/SessionRecorder.h"
-#include "storage/SettingsCodec.h"
 #include "ui/chart/SpectrumChart.h"
 #include "ui/window/Form1.h"
 #include "ui/window/MessagePresenter.h"
@@ -34,17 +33,6 @@ QStringList Arguments(int argc, char **argv)
 void PrintMessage(const QV::UserMessage &m)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
-}
-
-// A headless run never writes the last-settings file, so it does not promise to.
-void PrintHeadlessMessage(const QV::UserMessage &m)
-{
-    if (m.text == QLatin1String(QV::settingsReadErrorText))
-        return PrintMessage({m.caption,
-                             QStringLiteral("The default configuration file does not exist or is "
-                                            "incompatible; the defaults are used"),
-                             m.icon});
-    PrintMessage(m);
 }
 
 // Runs without anyone at the screen: messages go to stderr instead of modal boxes, and a port that
@@ -117,7 +105,7 @@ int RunHeadless(int argc, char **argv, const QV::CommandLineOptions &options)
     QCoreApplication app(argc, argv);
     QV::QuitOnTerminationSignals();
     QV::Program program(ProgramOptionsOf(options));
-    QObject::connect(&program.session(), &QV::Session::message, &app, &PrintHeadlessMessage);
+    QObject::connect(&program.session(), &QV::Session::message, &app, &PrintMessage);
     // Nobody watches a status strip here: the connection's changes go to stderr as its lines.
     QV::AnalyzerLink &device = program.session().device();
     QObject::connect(&device, &QV::AnalyzerLink::reconnecting, &app,

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 namespace QV {
 
@@ -24,6 +25,30 @@ void ThreadOutbox::post(std::function<void()> fn)
         QCoreApplication::postEvent(this, new QEvent(kWake));
 }
 
+void ThreadOutbox::postQuietly(std::function<void()> fn)
+{
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(fn));
+}
+
+void ThreadOutbox::wakeForQuiet()
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        wake = !pending_.empty() && !wakePosted_;
+        wakePosted_ = wakePosted_ || wake;
+    }
+    if (wake)
+        QCoreApplication::postEvent(this, new QEvent(kWake));
+}
+
+bool ThreadOutbox::quietWaiting() const
+{
+    std::lock_guard lock(mutex_);
+    return !pending_.empty() && !wakePosted_;
+}
+
 bool ThreadOutbox::event(QEvent *e)
 {
     if (e->type() != kWake)
@@ -32,6 +57,8 @@ bool ThreadOutbox::event(QEvent *e)
         std::lock_guard lock(mutex_);
         wakePosted_ = false; // this one is being handled
     }
+    // A closure may delete this outbox with its owner (a logout ends the link while a modal box is open).
+    const QPointer<ThreadOutbox> alive(this);
     // Everything that has arrived runs in this pass. Before a closure runs, a wake-up for the rest
     // goes into Qt's queue, so a modal box opened by it still lets the later closures through in order.
     for (;;) {
@@ -50,6 +77,8 @@ bool ThreadOutbox::event(QEvent *e)
         if (wake)
             QCoreApplication::postEvent(this, new QEvent(kWake));
         fn();
+        if (!alive)
+            return true;
     }
 }
 

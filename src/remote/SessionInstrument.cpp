@@ -26,6 +26,14 @@ namespace {
 
 using S = SessionState;
 
+// A replay shows recorded sweeps only; a live start would wait for a sweep that never comes.
+Outcome RefuseDuringReplay(const Session &session)
+{
+    if (session.replaying())
+        return Refusal::conflict(QStringLiteral("a recording is being replayed"));
+    return std::nullopt;
+}
+
 } // namespace
 
 SessionInstrument::SessionInstrument(Session &session, const QString &filesFolder, QObject *parent)
@@ -211,19 +219,10 @@ Outcome SessionInstrument::startIntent(void (Session::*intent)())
     return std::nullopt;
 }
 
-// Live sweeps wait for Close Recording, so a start taken now would never end.
-Outcome SessionInstrument::refusedWhileReplaying() const
-{
-    if (!session_.replaying())
-        return std::nullopt;
-    return Refusal::message(
-        QStringLiteral("Replaying %1: Close Recording to sweep").arg(session_.replayName()));
-}
-
 Outcome SessionInstrument::initiate()
 {
-    if (Outcome refused = refusedWhileReplaying())
-        return refused;
+    if (const Outcome replay = RefuseDuringReplay(session_))
+        return replay;
     // During a run the next sweep that starts is the client's; nothing is pressed.
     if (session_.running())
         return std::nullopt;
@@ -237,8 +236,8 @@ Outcome SessionInstrument::setRunning(bool run)
 {
     if (run == session_.running())
         return std::nullopt;
-    if (Outcome refused = refusedWhileReplaying())
-        return refused;
+    if (const Outcome replay = RefuseDuringReplay(session_))
+        return replay;
     return startIntent(&Session::ContinousSweep_Click);
 }
 

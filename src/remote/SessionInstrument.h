@@ -84,7 +84,6 @@ public:
 private:
     // Runs a sweep intent; a message it raised while no scan went out is its refusal.
     Outcome startIntent(void (Session::*intent)());
-    Outcome refusedWhileReplaying() const;
     void keepCompleteSweep();
     // Runs a file intent; the message it raised is its refusal.
     Outcome fileIntent(const std::function<bool()> &intent);

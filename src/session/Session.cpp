@@ -276,6 +276,20 @@ void Session::ContinousSweep_Click()
     }
 }
 
+std::optional<UserMessage> Session::pressSweep(SweepPress press)
+{
+    const bool away = reconnecting();
+    const int scansBefore = sweep_.scansInFlight();
+    if (press == SweepPress::Single)
+        SingleSweep_Click();
+    else
+        ContinousSweep_Click();
+    if (away && sweep_.scansInFlight() > scansBefore)
+        return UserMessage{QStringLiteral("Error"), QStringLiteral("Error sending command to Rodedu"),
+                           MessageIcon::None};
+    return std::nullopt;
+}
+
 void Session::autoAttenuate_Click()
 {
     if (replay_)

@@ -145,10 +145,6 @@ fi
 kill -TERM "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 check "headless: loss and reconnect on stderr" "$ok" "$(cat "$work/headless.err")"
-# It never writes the last-settings file, so it does not promise one when there is none.
-ok=0
-grep -q 'A new file will be written' "$work/headless.err" && ok=1
-check "headless: no promise of a last-settings file" "$ok" "$(cat "$work/headless.err")"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

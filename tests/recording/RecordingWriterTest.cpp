@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace QV {
@@ -211,6 +217,75 @@ TEST(RecordingWriter, TheJournalStaysSmallBesideTheRows)
 }
 
 // The recording stops with one message naming the reason; every committed row stays readable.
+// A server that takes each connection and drops it at once, counting them on a thread of its own,
+// so that a test thread held up in a wait cannot hold it up too.
+class DroppingServer {
+public:
+    DroppingServer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&at), size) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &size) != 0)
+            return;
+        port_ = ntohs(at.sin_port);
+        thread_ = std::thread([this] {
+            for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0;) {
+                ++accepted;
+                ::close(c);
+            }
+        });
+    }
+    ~DroppingServer()
+    {
+        ::shutdown(fd_, SHUT_RDWR); // ends the accept
+        if (thread_.joinable())
+            thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+
+    std::atomic<int> accepted{0};
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// Rows for a server that cannot be reached wait in the spool for the next recording. The stop
+// tries no connection of its own then: against a host that does not answer, each try holds the
+// program for the whole connect timeout.
+TEST(RecordingWriter, AStopWhileTheServerIsAwayLeavesTheRowsInTheSpoolWithoutAnotherTry)
+{
+    QTemporaryDir dir;
+    DroppingServer server;
+    ASSERT_NE(server.port(), 0);
+    QString error;
+    const auto target = ParseRecordingTarget(
+        QStringLiteral("postgresql://rodedu@127.0.0.1:%1/survey").arg(server.port()), &error);
+    ASSERT_TRUE(target) << error.toStdString();
+    RecordingOptions options;
+    options.target = *target;
+    options.spoolPath = dir.filePath(QStringLiteral("spool.sqlite"));
+    options.description.programVersion = QStringLiteral("test");
+    options.commitMs = 1;
+    RecordingWriter writer(options);
+    QSignalSpy reach(&writer, &RecordingWriter::serverChanged);
+    writer.append(Row(0));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !reach.isEmpty() && writer.status().sweeps == 1; }, kDeadlineMs));
+    EXPECT_FALSE(reach.at(0).at(0).toBool());
+    const int tried = server.accepted;
+    EXPECT_GE(tried, 1);
+    writer.finish();
+    EXPECT_EQ(server.accepted, tried);
+    EXPECT_EQ(writer.status().waiting, 1);
+}
+
 TEST(RecordingWriter, AFileThatCannotBeOpenedStopsWithTheReason)
 {
     QTemporaryDir dir;

@@ -1,14 +1,15 @@
 #include "SessionHarness.h"
 
 #include "../tools/RecordingFixture.h"
+#include "remote/ScpiClient.h"
 #include "remote/SessionInstrument.h"
 #include "session/RecordingPlayer.h"
 #include "session/SessionRecorder.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -202,6 +203,39 @@ TEST_F(Replay, AFileThatIsNoRecordingIsRefusedWithAMessage)
     }
 }
 
+// No live sweep starts while a recording plays, and a client asking for one is told so at once
+// instead of waiting for a sweep that never comes.
+TEST_F(Replay, ARemoteSweepStartIsRefusedAsASettingsConflict)
+{
+    ASSERT_TRUE(player_->open(path_));
+    SessionInstrument remote(session());
+    ScpiHub hub(remote);
+    ScpiClient client(hub);
+    QByteArray out;
+    QObject::connect(&client, &ScpiClient::output, &client, [&out](const QByteArray &line) { out += line; });
+    const auto run = [&](const char *line) {
+        out.clear();
+        client.execute(line);
+        const QDeadlineTimer deadline(kSweepTimeoutMs);
+        while (!client.idle() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return (client.idle() ? out : QByteArray("<still running>")).toStdString();
+    };
+    const struct {
+        const char *line;
+        const char *answer;
+    } cases[] = {
+        {":INIT;*OPC?", "1\n"}, {":INIT:IMM;*WAI;*OPC?", "1\n"}, {":INIT:CONT ON;:INIT:CONT?", "0\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run(c.line), c.answer);
+        EXPECT_EQ(run(":SYST:ERR?"), "-221,\"Settings conflict; a recording is being replayed\"\n");
+        EXPECT_EQ(run(":SYST:ERR?"), "0,\"No error\"\n");
+    }
+    EXPECT_FALSE(session().sweeping());
+    EXPECT_TRUE(session().replaying());
+}
+
 TEST_F(Replay, ARecordingGoingOnTakesNoReplayedSweep)
 {
     RecordingOptions options;
@@ -219,33 +253,3 @@ TEST_F(Replay, ARecordingGoingOnTakesNoReplayedSweep)
 }
 
 } // namespace
-
-// A remote client's sweep start is refused while a recording plays: taken without a sweep, it
-// left the client's *OPC? and every later line of it waiting for good.
-TEST_F(Replay, RemoteSweepStartsAreRefusedWhileARecordingPlays)
-{
-    SessionInstrument remote(session());
-    ASSERT_TRUE(player_->open(path_));
-    struct Case {
-        const char *name;
-        std::function<Outcome()> start;
-    };
-    const Case cases[] = {
-        {"initiate", [&] { return remote.initiate(); }},
-        {"run", [&] { return remote.setRunning(true); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = c.start();
-        ASSERT_TRUE(outcome.has_value());
-        EXPECT_EQ(outcome->kind, Refusal::Kind::Message);
-        EXPECT_TRUE(outcome->text.contains(QStringLiteral("r.sqlite"))) << outcome->text.toStdString();
-        EXPECT_FALSE(session().sweeping());
-        EXPECT_FALSE(remote.running());
-    }
-    // Stopping what is not running stays a plain no-op.
-    EXPECT_FALSE(remote.setRunning(false).has_value());
-    player_->close();
-    EXPECT_FALSE(remote.initiate().has_value());
-    EXPECT_TRUE(session().sweeping());
-}
