@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -17,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -316,30 +316,28 @@ TEST(RecordingWriter, AFileThatCannotBeOpenedStopsWithTheReason)
     }
 }
 
-// A small file system of its own, mounted for one test (needs root).
+// A small file system of its own, mounted for one test (needs root). The system calls, not the mount
+// program: a fork while the writer's thread runs is what the thread checker cannot follow.
 class SmallDisk {
 public:
-    SmallDisk(const QString &folder, const QString &options) : folder_(folder)
+    SmallDisk(const QString &folder, const QString &options) : folder_(QFile::encodeName(folder))
     {
-        mounted_ = geteuid() == 0 &&
-                   QProcess::execute(QStringLiteral("mount"),
-                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      options, QStringLiteral("tmpfs"), folder}) == 0;
+        mounted_ = geteuid() == 0 && ::mount("tmpfs", folder_.constData(), "tmpfs", 0,
+                                             QFile::encodeName(options).constData()) == 0;
     }
     ~SmallDisk()
     {
         if (mounted_)
-            QProcess::execute(QStringLiteral("umount"), {folder_});
+            ::umount2(folder_.constData(), MNT_DETACH);
     }
     bool mounted() const { return mounted_; }
     void remountReadOnly()
     {
-        QProcess::execute(QStringLiteral("mount"),
-                          {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder_});
+        ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
     }
 
 private:
-    QString folder_;
+    QByteArray folder_;
     bool mounted_ = false;
 };
 
