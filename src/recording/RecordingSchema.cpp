@@ -193,8 +193,13 @@ int RecordingSchema::storedVersion(QSqlDatabase &db, RecordingBackend backend)
 
 bool RecordingSchema::applyWritePragmas(QSqlDatabase &db, QString *error)
 {
+    // With 64 kB pages the default of 1000 pages lets the journal reach 64 MB, many times what a
+    // monitoring run holds, and the size shown and split at would be the journal's: fold it into
+    // the file every 2 MB and keep it at that size.
     return Exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), error) &&
-           Exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+           Exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error) &&
+           Exec(db, QStringLiteral("PRAGMA wal_autocheckpoint=32"), error) &&
+           Exec(db, QStringLiteral("PRAGMA journal_size_limit=2097152"), error);
 }
 
 bool RecordingSchema::prepareForWriting(QSqlDatabase &db, RecordingBackend backend,

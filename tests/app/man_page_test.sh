@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The man pages made from --help read as written: rodedu's DESCRIPTION opens with the page's own
 # words, once, not after the one-line summary --help starts with; rodedu-rec's commands stand one
-# to an item, each with its usage on a line of its own.
+# to an item, each with its usage on a line of its own; no address of --help is split where the
+# help wraps its text.
 #   man_page_test.sh DOC_DIR
 set -euo pipefail
 doc=$1
@@ -23,5 +24,9 @@ for usage in "info REC" "failures REC" "export REC [-o FILE] [--format rtl_power
     failed=1
   fi
 done
+if ! MANWIDTH=80 man -l "$doc/rodedu.1.gz" 2>/dev/null | grep -qF 'postgresql://USER@HOST/DB?station=NAME'; then
+  echo "rodedu: the PostgreSQL address of --record is split"
+  failed=1
+fi
 [ "$failed" -eq 0 ] || { echo "$rec"; exit 1; }
-echo "2 passed, 0 failed"
+echo "3 passed, 0 failed"

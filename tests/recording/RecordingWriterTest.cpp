@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -152,6 +153,69 @@ TEST(RecordingWriter, SplitsIntoNumberedFilesPastTheSize)
     EXPECT_GE(files, 2);
 }
 
+// Rows committed so far in every file of a split recording, as another program reads them.
+int CommittedRows(const QString &path)
+{
+    int rows = 0;
+    for (int n = 1; QFile::exists(NumberedRecordingPath(path, n)); ++n)
+        rows += Reader(NumberedRecordingPath(path, n))
+                    .scalar(QStringLiteral("SELECT count(*) FROM sweeps"))
+                    .toInt();
+    return rows;
+}
+
+std::int64_t BytesOnDisk(const QString &path)
+{
+    std::int64_t bytes = 0;
+    for (int n = 1; QFile::exists(NumberedRecordingPath(path, n)); ++n) {
+        const QString file = NumberedRecordingPath(path, n);
+        bytes += QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
+    }
+    return bytes;
+}
+
+// The size shown and the size a file is split at are what the recording holds, not a journal that
+// grows to many times its rows before it is folded into the file. Each row is its own commit, as
+// in a run whose sweeps take longer than the commit interval.
+TEST(RecordingWriter, TheJournalStaysSmallBesideTheRows)
+{
+    struct Case {
+        const char *name;
+        int points;
+        int rows;
+        std::int64_t maxFileBytes;
+    };
+    const Case cases[] = {{"monitoringRun", 300, 300, 0}, {"splitByTheSize", 10'000, 200, 8'000'000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rec.sqlite"));
+        RecordingOptions options = FileOptions(path);
+        options.maxFileBytes = c.maxFileBytes;
+        options.commitMs = 1;
+        RecordingWriter writer(options);
+        std::int64_t largest = 0;
+        for (int n = 0; n < c.rows; ++n) {
+            writer.append(Row(n, c.points));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CommittedRows(path) == n + 1; }, kDeadlineMs));
+            largest = std::max(largest, BytesOnDisk(path));
+        }
+        writer.finish();
+        std::int64_t closedBytes = 0;
+        int files = 0;
+        for (int n = 1; QFile::exists(NumberedRecordingPath(path, n)); ++n) {
+            const std::int64_t size = QFileInfo(NumberedRecordingPath(path, n)).size();
+            if (c.maxFileBytes > 0 && QFile::exists(NumberedRecordingPath(path, n + 1))) {
+                EXPECT_GT(size, c.maxFileBytes / 2) << "file " << n << " was split far below the size";
+            }
+            closedBytes += size;
+            ++files;
+        }
+        EXPECT_GE(files, c.maxFileBytes > 0 ? 2 : 1);
+        EXPECT_LT(largest, closedBytes + 4 * 1024 * 1024) << "the journal outgrew the rows";
+    }
+}
+
 // The recording stops with one message naming the reason; every committed row stays readable.
 // A server that takes each connection and drops it at once, counting them on a thread of its own,
 // so that a test thread held up in a wait cannot hold it up too.
@@ -267,7 +331,10 @@ public:
             ::umount2(folder_.constData(), MNT_DETACH);
     }
     bool mounted() const { return mounted_; }
-    void remountReadOnly() { ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr); }
+    void remountReadOnly()
+    {
+        ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    }
 
 private:
     QByteArray folder_;
