@@ -16,7 +16,8 @@ ColumnSpan Columns(const QRect &box)
 void Merge(std::vector<ColumnSpan> &spans)
 {
     std::erase_if(spans, [](const ColumnSpan &s) { return s.width() <= 0; });
-    std::sort(spans.begin(), spans.end(), [](const ColumnSpan &a, const ColumnSpan &b) { return a.left < b.left; });
+    std::sort(spans.begin(), spans.end(),
+              [](const ColumnSpan &a, const ColumnSpan &b) { return a.left < b.left; });
     std::size_t kept = 0;
     for (const ColumnSpan &s : spans) {
         if (kept > 0 && s.left <= spans[kept - 1].right + 1)
@@ -68,7 +69,8 @@ std::vector<ColumnSpan> DirtyColumns(std::vector<ColumnSpan> changed, std::span<
         grew = false;
         for (const auto list : {before, now}) {
             for (const ChartDecoration &d : list) {
-                if (const auto wider = !d.smoothed || d.box.isEmpty() ? std::nullopt : Straddled(spans, d.box, reach)) {
+                if (const auto wider =
+                        !d.smoothed || d.box.isEmpty() ? std::nullopt : Straddled(spans, d.box, reach)) {
                     spans.push_back(*wider);
                     Merge(spans);
                     grew = true;

@@ -545,7 +545,11 @@ void SpectrumChart::drawFrame(RefreshPriority priority)
 
 void SpectrumChart::replotData(RefreshPriority priority)
 {
-    collectDecorations(decorations_);
+    // Only a marker, a label or a note that moved or changed moves a decoration.
+    if (markersMoved_ || dataDirty_)
+        collectDecorations(decorations_);
+    else
+        decorations_ = drawnDecorations_;
     if (dataAll_ || hasInvalidatedPaintBuffers())
         return replotAllData(priority);
     const QRect plot = axisRect()->rect();
@@ -698,6 +702,10 @@ void SpectrumChart::updateAccessibility()
 {
     if (accessibleName() != titleText_)
         setAccessibleName(titleText_);
+    // Most frames bring new levels, not new labels.
+    if (markerLabels_ == describedLabels_)
+        return;
+    describedLabels_ = markerLabels_;
     const QString description = markerLabels_.join(QLatin1Char('\n'));
     if (accessibleDescription() != description)
         setAccessibleDescription(description);

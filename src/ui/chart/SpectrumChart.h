@@ -261,6 +261,7 @@ private:
     QString titleText_;
     QString annotationText_;
     QStringList markerLabels_;
+    QStringList describedLabels_; // the labels the accessible description was made of
     QTimer frameTimer_;
     QElapsedTimer sinceFrame_;
 };
