@@ -189,6 +189,42 @@ class Rodedu:
         answer = self.query(";".join("%s? %s" % (header, w) for w in LIMITS)).split(";")
         return tuple(_number_or_auto(v) for v in answer)
 
+    # ---- levels, the amplitude chain and limit lines
+    def set_levels(self, top=None, per_division=None):
+        """The level axis: its top in whole dB and its dB per division (ten divisions), each when given."""
+        parts = []
+        if top is not None:
+            parts.append(":DISP:WIND:TRAC:Y:RLEV %d" % top)
+        if per_division is not None:
+            parts.append(":DISP:WIND:TRAC:Y:PDIV %s" % per_division)
+        if parts:
+            self.write(";".join(parts))
+
+    def levels(self):
+        """(top in dB, dB per division) of the level axis."""
+        top, per_division = self.query(":DISP:WIND:TRAC:Y:RLEV?;PDIV?").split(";")
+        return int(top), float(per_division)
+
+    def set_amplitude(self, unit=None, offset=None):
+        """The unit levels are shown and exchanged in (DB, DBM, DBMV, DBUV) and the reference offset in dB."""
+        parts = []
+        if unit is not None:
+            parts.append(":UNIT:POW %s" % unit)
+        if offset is not None:
+            parts.append(":DISP:WIND:TRAC:Y:RLEV:OFFS %s" % offset)
+        if parts:
+            self.write(";".join(parts))
+
+    def set_limit(self, k, points, upper=True, on=True):
+        """Limit line k from (Hz, level) pairs in the shown unit, tested at every sweep end when on."""
+        data = ",".join("%s,%s" % (hz, level) for hz, level in points)
+        self.write(":CALC:LIM%d:TYPE %s;DATA %s;STAT %s" % (k, "UPP" if upper else "LOW", data, "ON" if on else "OFF"))
+
+    def limit_result(self, k):
+        """(failed, worst margin in dB, its frequency in Hz) of line k over the last sweep."""
+        failed, margin, hz = self.query(":CALC:LIM%d:FAIL?;MARG?;MARG:X?" % k).split(";")
+        return failed == "1", float(margin), int(hz)
+
     # ---- sweep settings
     def set_sweep(self, points=None, rbw=None, attenuation=None, mode=None, average=None):
         """Points, RBW (Hz or "AUTO"), attenuation (dB or "AUTO"), trace mode (WRITe, MINHold,
@@ -317,13 +353,39 @@ class Rodedu:
         self.write(":CALC:MARK:COUN %d" % count)
 
     def measure(self, mode):
-        """Chooses the measurement (OFF, IIP3, DISTortion, MINMax)."""
+        """Chooses the measurement (OFF, IIP3, DISTortion, MINMax, CPOWer, OBWidth, ACPR)."""
         self.write(":CALC:MEAS %s" % mode)
 
     def measurement(self):
         """(mode, result text) after the last sweep."""
         mode, result = self.query(":CALC:MEAS?;:CALC:MEAS:RES?").split(";", 1)
         return mode, _unquoted(result)
+
+    def band_result(self):
+        """A band measurement's numbers after the last sweep: channel power; occupied bandwidth, low
+        and high edge in Hz; main channel power and four adjacent channels in dBc. None stands for a
+        channel without points; an empty list when the band held nothing."""
+        values = [float(v) for v in self.query(":CALC:MEAS:RES?").split(",")]
+        values = [None if v > 9.9e37 else v for v in values]
+        return [] if values == [None] else values
+
+    BAND_SETTINGS = (("band", ":CALC:MEAS:BAND", str), ("obw_percent", ":CALC:MEAS:OBW:PERC", float),
+                     ("acpr_main", ":CALC:MEAS:ACPR:MAIN:WIDT", int), ("acpr_spacing", ":CALC:MEAS:ACPR:SPAC", int),
+                     ("acpr_adjacent", ":CALC:MEAS:ACPR:ADJ:WIDT", int))
+
+    def set_band_settings(self, **settings):
+        """The band measurements' settings, each when given: band ("MARKers" between M1 and M2, or
+        "SWEep"), obw_percent, and the ACPR channels acpr_main, acpr_spacing, acpr_adjacent in Hz (0
+        takes a tenth of the span, "DEF" too)."""
+        known = {name: header for name, header, _ in self.BAND_SETTINGS}
+        parts = ["%s %s" % (known[name], value) for name, value in settings.items() if value is not None]
+        if parts:
+            self.write(";".join(parts))
+
+    def band_settings(self):
+        """The band measurements' settings as a dict with the names set_band_settings takes."""
+        values = self.query(";".join(header + "?" for _, header, _ in self.BAND_SETTINGS)).split(";")
+        return {name: kind(v) for (name, _, kind), v in zip(self.BAND_SETTINGS, values)}
 
     # ---- screen
     def screen(self):

@@ -73,6 +73,8 @@ public:
     }
     QString measurementText() const override { return QStringLiteral("Min=\"x\""); }
     QList<double> measurementNumbers() const override { return {-20.0}; }
+    QV::BandSetup bandSetup() const override { return {}; }
+    QV::Outcome setBandSetup(const QV::BandSetup &) override { return std::nullopt; }
     QV::Outcome placeMarker(int, std::int64_t) override { return std::nullopt; }
     QV::Outcome markerFunction(int, QV::MarkerFunction) override { return std::nullopt; }
     QV::Outcome captureScreen() override { return std::nullopt; }
@@ -88,6 +90,8 @@ public:
     }
     double referenceOffsetDb() const override { return 0; }
     QV::Outcome setReferenceOffsetDb(double) override { return std::nullopt; }
+    QV::LevelRange levelRange() const override { return {}; }
+    QV::Outcome setLevelRange(QV::LevelRange) override { return std::nullopt; }
     QV::Outcome loadCorrection(const QString &) override { return std::nullopt; }
     QV::Outcome clearCorrection(const QString &) override { return std::nullopt; }
     QStringList corrections() const override { return {}; }

@@ -12,6 +12,8 @@ QString LimitResult::text(const LimitLine &line) const
 {
     const QString range =
         QStringLiteral("%1-%2 MHz").arg(line.firstMhz(), 0, 'f', 2).arg(line.lastMhz(), 0, 'f', 2);
+    if (verdict == LimitVerdict::NotTested && line.points.size() < kMinLimitPoints)
+        return QStringLiteral("NOT TESTED: a line needs at least two points");
     if (verdict == LimitVerdict::NotTested)
         return QStringLiteral("NOT TESTED: the trace does not cover ") + range;
     const QString margin = QStringLiteral("%1%2 dB at %3 MHz")
@@ -62,7 +64,7 @@ void TestLimit(const LimitLine &line, std::span<const double> points, std::span<
     r = {};
     const std::size_t n = points.size();
     const std::size_t m = line.points.size();
-    if (m == 0 || n == 0 || shownLevels.size() != n)
+    if (m < kMinLimitPoints || n == 0 || shownLevels.size() != n)
         return;
     // Written without a branch on the verdict: a noisy trace near its limit would mispredict it.
     failing.resize(n);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/BandSetup.h"
 #include "analysis/LimitLine.h"
 #include "analysis/LimitTest.h"
 
@@ -31,6 +32,12 @@ struct Refusal {
     static Refusal busy() { return {Kind::Busy, {}}; }
     static Refusal noFile(const QString &text) { return {Kind::NoFile, text}; }
     bool operator==(const Refusal &) const = default;
+};
+
+struct LevelRange {
+    int top = 0;
+    int bottom = -120;
+    bool operator==(const LevelRange &) const = default;
 };
 
 // Nothing when the instrument did what it was asked.
@@ -140,12 +147,19 @@ public:
     // its two edges in Hz; main channel power and the adjacent channels in dBc, lowest first. Empty
     // for the other measurements and when the band held nothing to measure.
     virtual QList<double> measurementNumbers() const = 0;
+    // The band measurements' settings; a setup outside the limits is refused as out of range.
+    virtual BandSetup bandSetup() const = 0;
+    virtual Outcome setBandSetup(const BandSetup &setup) = 0;
 
     // The amplitude chain: levels, markers and limit data are read and written in levelUnit().
     virtual LevelUnit levelUnit() const = 0;
     virtual Outcome setLevelUnit(LevelUnit unit) = 0;
     virtual double referenceOffsetDb() const = 0;
     virtual Outcome setReferenceOffsetDb(double dB) = 0;
+    // The level axis' top and bottom in whole dB, as the Settings page's two level boxes hold them;
+    // a range is refused unless its top lies above its bottom.
+    virtual LevelRange levelRange() const = 0;
+    virtual Outcome setLevelRange(LevelRange range) = 0;
     // A table by its plain file name in the corrections folder (the caller has checked the name);
     // clearing an empty name clears every table.
     virtual Outcome loadCorrection(const QString &fileName) = 0;

@@ -387,6 +387,18 @@ QList<double> SessionInstrument::measurementNumbers() const
     return QList<double>(numbers.begin(), numbers.end());
 }
 
+BandSetup SessionInstrument::bandSetup() const
+{
+    return session_.bandSetup();
+}
+
+Outcome SessionInstrument::setBandSetup(const BandSetup &setup)
+{
+    if (!session_.setBandSetup(setup))
+        return Refusal::outOfRange();
+    return std::nullopt;
+}
+
 QString SessionInstrument::measurementText() const
 {
     return session_.state().measurementText;
@@ -453,6 +465,18 @@ double SessionInstrument::referenceOffsetDb() const
 Outcome SessionInstrument::setReferenceOffsetDb(double dB)
 {
     session_.setReferenceOffset(dB);
+    return std::nullopt;
+}
+
+LevelRange SessionInstrument::levelRange() const
+{
+    return {session_.state().maxLevel, session_.state().minLevel};
+}
+
+Outcome SessionInstrument::setLevelRange(LevelRange range)
+{
+    if (!session_.setLevelRange(range.top, range.bottom))
+        return Refusal::outOfRange();
     return std::nullopt;
 }
 

@@ -41,6 +41,8 @@ public:
     QList<MarkerReading> markers() const override;
     MeasurementMode measurement() const override;
     QList<double> measurementNumbers() const override;
+    BandSetup bandSetup() const override;
+    Outcome setBandSetup(const BandSetup &setup) override;
     Outcome placeMarker(int n, std::int64_t hz) override;
     Outcome markerFunction(int n, MarkerFunction function) override;
     Outcome setMeasurement(MeasurementMode mode) override;
@@ -50,6 +52,8 @@ public:
     Outcome setLevelUnit(LevelUnit unit) override;
     double referenceOffsetDb() const override;
     Outcome setReferenceOffsetDb(double dB) override;
+    LevelRange levelRange() const override;
+    Outcome setLevelRange(LevelRange range) override;
     Outcome loadCorrection(const QString &fileName) override;
     Outcome clearCorrection(const QString &fileName) override;
     QStringList corrections() const override;

@@ -234,6 +234,14 @@ Outcome FakeInstrument::setReferenceOffsetDb(double dB)
     return change();
 }
 
+Outcome FakeInstrument::setLevelRange(LevelRange range)
+{
+    if (range.top <= range.bottom)
+        return Refusal::outOfRange();
+    m_levelRange = range;
+    return change();
+}
+
 Outcome FakeInstrument::loadCorrection(const QString &fileName)
 {
     if (!correctionFiles.contains(fileName))
@@ -275,6 +283,14 @@ LimitResult FakeInstrument::limitResult(int k) const
     if (k >= 1 && k <= static_cast<int>(limitResults.size()))
         return limitResults[static_cast<std::size_t>(k) - 1];
     return {};
+}
+
+Outcome FakeInstrument::setBandSetup(const BandSetup &setup)
+{
+    if (!setup.valid())
+        return Refusal::outOfRange();
+    m_bandSetup = setup;
+    return std::nullopt;
 }
 
 Outcome FakeInstrument::reset()

@@ -63,6 +63,8 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override { return m_measurementText; }
     QList<double> measurementNumbers() const override { return m_measurementNumbers; }
+    BandSetup bandSetup() const override { return m_bandSetup; }
+    Outcome setBandSetup(const BandSetup &setup) override;
     Outcome placeMarker(int n, std::int64_t hz) override;
     Outcome markerFunction(int n, MarkerFunction function) override;
     // What the marker commands asked for, in order: "X1=100000000", "Peak1", ...
@@ -72,6 +74,8 @@ public:
     Outcome setLevelUnit(LevelUnit unit) override;
     double referenceOffsetDb() const override { return m_offset; }
     Outcome setReferenceOffsetDb(double dB) override;
+    LevelRange levelRange() const override { return m_levelRange; }
+    Outcome setLevelRange(LevelRange range) override;
     Outcome loadCorrection(const QString &fileName) override;
     Outcome clearCorrection(const QString &fileName) override;
     QStringList corrections() const override { return m_corrections; }
@@ -127,6 +131,7 @@ private:
     MeasurementMode m_measurement = MeasurementMode::Off;
     QString m_measurementText;
     QList<double> m_measurementNumbers;
+    BandSetup m_bandSetup;
     bool m_running = false;
     bool m_inFlight = false;
     bool m_singleAsked = false;
@@ -140,6 +145,7 @@ private:
     QTimer m_sweepTimer;
     LevelUnit m_unit = LevelUnit::dB;
     double m_offset = 0.0;
+    LevelRange m_levelRange;
     QStringList m_corrections;
     std::vector<LimitLine> m_limits;
     QString m_port = QStringLiteral("/dev/serial/by-id/usb-Rodedu-if00");

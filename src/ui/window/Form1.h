@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace QV {
 
+class AmplitudeBar;
 class AmplitudeMenu;
 class Logger;
 class MarkerTable;
@@ -57,6 +58,12 @@ public:
     void setRecordingDialog(RecordingDialog dialog) { recordingDialog_ = std::move(dialog); }
     // File/"Record...", and "Stop Recording" while one is going on.
     void recordToolStripMenuItem_Click();
+    // How File/"Export Chart..." asks for the file once the size is chosen; empty: cancelled.
+    // Tests replace it so no modal file dialog can block them.
+    using ExportFileDialog = std::function<QString(Form1 &window)>;
+    void setExportFileDialog(ExportFileDialog dialog) { exportFileDialog_ = std::move(dialog); }
+    // File/"Export Chart...": the size box, then the file; PNG, SVG or PDF by the file's suffix.
+    void exportChartToolStripMenuItem_Click();
     // The status strip's recording label ("Recording: N sweeps, X MB"), empty while not recording.
     QString recordingStatus() const;
     // The modal SerialPortSelector over the session's device link.
@@ -77,6 +84,7 @@ public:
     ReplayBar *replayBar() const { return replayBar_; }
     MarkerTable *markerTable() const { return markerTable_; }
     Waterfall *waterfall() const { return waterfall_; }
+    AmplitudeBar *amplitudeBar() const { return amplitudeBar_; }
     // The status strip's connection label.
     QString connectionStatus() const;
     // The chart as it is shown, as a PNG at its own size.
@@ -202,6 +210,8 @@ private:
     // The limit lines, the last test's failing points and its verdict on the chart.
     void showLimits();
     void showStatus(bool now);
+    // The waterfall's colours on the chart's level range or on the bar's own range.
+    void showWaterfallRange();
     void savePreferences();
     void showKeyboardShortcuts();
 
@@ -214,6 +224,7 @@ private:
     QHash<QString, QWidget *> controls_;
     PortDialog portDialog_;
     RecordingDialog recordingDialog_;
+    ExportFileDialog exportFileDialog_;
     QLabel *recordingLabel_ = nullptr;
     void showRecording();
     MessagePresenter *presenter_ = nullptr;
@@ -238,6 +249,7 @@ private:
     ReplayBar *replayBar_ = nullptr;
     QString preferencesFile_;
     AmplitudeMenu *amplitudeMenu_ = nullptr;
+    AmplitudeBar *amplitudeBar_ = nullptr;
     qint64 statusShownMs_ = 0;
     bool statusRunning_ = false;
 };
