@@ -94,7 +94,7 @@ struct Scene {
 
 struct FrameCase {
     const char *name;
-    std::function<void(Scene &)> setUp; // before the first frame
+    std::function<void(Scene &)> setUp;  // before the first frame
     std::function<void(Scene &)> change; // what the next frame shows
 };
 
@@ -116,8 +116,7 @@ TEST(ChartPartialFrame, MovingMarkersLabelsAndNotesRedrawTheirColumnsAsAWholeFra
         {"readings that rise above the axis hide the marker's label", nothing,
          [](Scene &s) { s.readings(145, 10, 20.0); }},
         {"readings beside a label reach it", nothing, [](Scene &s) { s.readings(154, 12, -70.0); }},
-        {"a sweep's end relabels the markers in place",
-         nothing,
+        {"a sweep's end relabels the markers in place", nothing,
          [](Scene &s) {
              for (int i : {60, 150, 240})
                  s.relabel(i, QStringLiteral("peak %1 : -29.87dB").arg(i));
@@ -129,8 +128,13 @@ TEST(ChartPartialFrame, MovingMarkersLabelsAndNotesRedrawTheirColumnsAsAWholeFra
          }},
         {"the annotation changes", nothing, [](Scene &s) { s.annotation += QStringLiteral("  0.15 s"); }},
         {"M1 moves", nothing,
-         [](Scene &s) { s.m1 = QV::PlacedMarker{120.0, -70.0, QStringLiteral("M1 120MHz -70.00dB")}; }},
-        {"the occupied band's edges appear", nothing, [](Scene &s) { s.edges = std::pair{170.0, 172.0}; }},
+         [](Scene &s) {
+             s.m1 = QV::PlacedMarker{120.0, -70.0, QStringLiteral("M1 120MHz -70.00dB")};
+         }},
+        {"the occupied band's edges appear", nothing,
+         [](Scene &s) {
+             s.edges = std::pair{170.0, 172.0};
+         }},
         {"readings reach the hold legend", [](Scene &s) { s.holds = true; },
          [](Scene &s) { s.readings(0, 20, -110.0); }},
     };
@@ -159,7 +163,8 @@ TEST(ChartPartialFrame, MovingMarkersLabelsAndNotesRedrawTheirColumnsAsAWholeFra
         for (int y = 0; y < after.height(); ++y) {
             for (int x = 0; x < after.width(); ++x) {
                 unlike += after.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
-                outside += after.pixel(x, y) != before.pixel(x, y) && !repainted.contains(QPoint(x, y)) ? 1 : 0;
+                outside +=
+                    after.pixel(x, y) != before.pixel(x, y) && !repainted.contains(QPoint(x, y)) ? 1 : 0;
             }
         }
         EXPECT_EQ(unlike, 0) << "pixels unlike a whole redraw's";
