@@ -8,6 +8,7 @@
 #include "ui/chart/ChartLabel.h"
 #include "ui/chart/TraceLine.h"
 
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -231,6 +232,7 @@ void SpectrumChart::setTitle(const QString &text)
         return;
     titleText_ = text;
     titleItem_->setText(text);
+    fitTitle();
     decorationsChanged();
 }
 
@@ -477,8 +479,32 @@ void SpectrumChart::paintEvent(QPaintEvent *event)
         dataBuffer_->drawPart(&painter, part);
 }
 
+void SpectrumChart::fitTitle()
+{
+    // The title line holds the figures a user came for: on a narrow chart a smaller font shows all of
+    // it, where a centred line of the full size loses both ends.
+    constexpr double kFullPoints = 10.0;
+    constexpr double kSmallestPoints = 6.0;
+    QFont f = titleItem_->font();
+    f.setPointSizeF(kFullPoints);
+    const int room = std::max(width() - 8, 1);
+    const int needed = QFontMetrics(f).horizontalAdvance(titleText_);
+    if (needed > room) {
+        // Glyphs snap to whole pixels, so the proportional size is a first guess, stepped down to fit.
+        double points = std::max(kSmallestPoints, kFullPoints * room / needed);
+        f.setPointSizeF(points);
+        while (points > kSmallestPoints && QFontMetrics(f).horizontalAdvance(titleText_) > room) {
+            points = std::max(kSmallestPoints, points - 0.25);
+            f.setPointSizeF(points);
+        }
+    }
+    if (f != titleItem_->font())
+        titleItem_->setFont(f);
+}
+
 void SpectrumChart::resizeEvent(QResizeEvent *)
 {
+    fitTitle();
     // The plot's own resize would replot with envelopes of the old width; a frame rebins them first.
     syncViewport();
     drawFrame(rpQueuedRefresh);

@@ -164,6 +164,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void fitTitle();
     void paintEvent(QPaintEvent *event) override;
 
 private:
