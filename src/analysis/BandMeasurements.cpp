@@ -42,7 +42,18 @@ double ChannelScale(double pointSpacingHz, std::optional<double> rbwHz)
 
 void BandMeasurements::load(const std::vector<TracePoint> &points)
 {
-    const std::size_t n = points.size();
+    std::vector<double> mhz(points.size());
+    std::vector<double> levels(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        mhz[i] = points[i].x;
+        levels[i] = points[i].y;
+    }
+    load(mhz, levels);
+}
+
+void BandMeasurements::load(std::span<const double> mhz, std::span<const double> levels)
+{
+    const std::size_t n = std::min(mhz.size(), levels.size());
     x_.resize(n);
     power_.resize(n);
     cumulative_.resize(n + 1);
@@ -50,8 +61,8 @@ void BandMeasurements::load(const std::vector<TracePoint> &points)
     constexpr float toNeper = static_cast<float>(std::numbers::ln10 / 10.0);
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        x_[i] = points[i].x;
-        const float y = static_cast<float>(points[i].y);
+        x_[i] = mhz[i];
+        const float y = static_cast<float>(levels[i]);
         const float p = std::isnan(y) ? 0.0f : std::exp(y * toNeper);
         power_[i] = p;
         cumulative_[i] = sum;

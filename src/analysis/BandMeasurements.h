@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace QV {
@@ -67,6 +68,8 @@ public:
     // Points must ascend in x with an even spacing, as every sweep lays them out; NaN levels carry
     // no power.
     void load(const std::vector<TracePoint> &points);
+    // The same from plain arrays, index for index: the levels as shown, in any unit.
+    void load(std::span<const double> mhz, std::span<const double> levels);
 
     // The spacing of the loaded points in MHz, 0 with fewer than two.
     double spacingMHz() const { return spacingMHz_; }

@@ -209,6 +209,12 @@ public:
     double shownLevel(double x, double analyzerLevel) const;
     // The live or stored trace's levels through the chain.
     std::vector<double> shownLevels(bool stored) const;
+    // The unit's label levels are shown in: "dB" while a difference is shown (subtraction, normalizing).
+    QString shownUnitLabel() const;
+    // The live trace's frequencies and shown levels as of now, read once per change of the trace or
+    // the chain and shared by the peak search, the measurements and the limit test.
+    const std::vector<double> &liveShownLevels();
+    const std::vector<double> &liveShownMhz();
 
     // Limit lines and their test at every sweep end.
     const LimitTest &limits() const { return limits_; }
@@ -304,6 +310,9 @@ private:
     bool levelsRelative() const;
     double chainMhz(double x) const;
     void keepEvidence();
+    void readLiveShown();
+    // The peak markers' labels again, in the shown levels, where they stand.
+    void relabelMarkers();
 
     SessionState state_;
     ChartView view_;
@@ -334,6 +343,16 @@ private:
     Capture capture_;
     SweepStatistics statistics_;
     AmplitudeChain chain_;
+    int chainSerial_ = 0; // bumped by every chain change
+    struct LiveShown {
+        std::vector<double> mhz;
+        std::vector<double> levels;
+        std::uint64_t revision = 0;
+        int chainSerial = -1;
+        bool relative = false;
+        double fixedMhz = -1.0; // zero span: every point read at the center
+    };
+    LiveShown liveShown_;
     LimitTest limits_;
     LimitFailAction limitFailAction_ = LimitFailAction::Nothing;
     QString evidenceFolder_;
