@@ -209,6 +209,8 @@ public:
     double shownLevel(double x, double analyzerLevel) const;
     // The live or stored trace's levels through the chain.
     std::vector<double> shownLevels(bool stored) const;
+    // Subtraction and normalizing show differences in dB: the chain does not apply to them.
+    bool levelsRelative() const;
     // The unit's label levels are shown in: "dB" while a difference is shown (subtraction, normalizing).
     QString shownUnitLabel() const;
     // The live trace's frequencies and shown levels as of now, read once per change of the trace or
@@ -306,8 +308,6 @@ private:
     void testLimits();
     // What a failing sweep does, once the sweep end has been handled.
     void actOnLimits();
-    // Subtraction and normalizing show differences in dB: the chain does not apply to them.
-    bool levelsRelative() const;
     double chainMhz(double x) const;
     void keepEvidence();
     void readLiveShown();

@@ -201,6 +201,8 @@ private:
     void showMarkers();
     // The limit lines, the last test's failing points and its verdict on the chart.
     void showLimits();
+    // The chain the chart and the waterfall draw levels through, and the unit on the level axis.
+    void showLevelShifts();
     void showStatus(bool now);
     void savePreferences();
     void showKeyboardShortcuts();
