@@ -211,6 +211,12 @@ public:
     std::vector<double> shownLevels(bool stored) const;
     // Subtraction and normalizing show differences in dB: the chain does not apply to them.
     bool levelsRelative() const;
+    // The level fields (top and bottom of the axis) are in shown levels, whole numbers; this is what
+    // the offset and the unit add to them, rounded to whole dB. A chain change moves the fields by
+    // the change of it, so the picture stays put; files and recordings keep the fields less this.
+    int levelFieldShift() const;
+    // A level field less that shift, held inside the field's 32-bit range.
+    int analyzerLevelField(int shownLevel) const;
     // The unit's label levels are shown in: "dB" while a difference is shown (subtraction, normalizing).
     QString shownUnitLabel() const;
     // The live trace's frequencies and shown levels as of now, read once per change of the trace or

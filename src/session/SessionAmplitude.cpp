@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace QV {
 namespace {
@@ -46,10 +48,34 @@ double Session::shownLevel(double x, double analyzerLevel) const
     return levelsRelative() ? analyzerLevel : chain_.shown(chainMhz(x), analyzerLevel);
 }
 
+int Session::levelFieldShift() const
+{
+    return static_cast<int>(std::lround(chain_.offsetDb() + Info(chain_.unit()).fromDbm));
+}
+
+int Session::analyzerLevelField(int shownLevel) const
+{
+    const qint64 level = static_cast<qint64>(shownLevel) - levelFieldShift();
+    return static_cast<int>(
+        std::clamp<qint64>(level, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void Session::setChain(const AmplitudeChain &chain)
 {
+    const int before = levelFieldShift();
     chain_ = chain;
     ++chainSerial_;
+    // A new unit or offset relabels the same picture: the axis moves with the levels, as an
+    // analyzer's reference level follows its unit and offset; a table's shape has no one constant.
+    if (const int moved = levelFieldShift() - before; moved != 0) {
+        setText(&SessionState::maxLevelBox, QString::number(static_cast<qint64>(state_.maxLevel) + moved));
+        setText(&SessionState::minLevelBox, QString::number(static_cast<qint64>(state_.minLevel) + moved));
+        if (!levelsRelative()) {
+            view_.yMaximum += moved;
+            view_.yMinimum += moved;
+            emit viewChanged();
+        }
+    }
     limits_.clearResults();
     // What the last sweep's markers and measurements read follows the chain at once; a sweep being
     // filled is searched at its end.
