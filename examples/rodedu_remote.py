@@ -189,6 +189,42 @@ class Rodedu:
         answer = self.query(";".join("%s? %s" % (header, w) for w in LIMITS)).split(";")
         return tuple(_number_or_auto(v) for v in answer)
 
+    # ---- levels, the amplitude chain and limit lines
+    def set_levels(self, top=None, per_division=None):
+        """The level axis: its top in whole dB and its dB per division (ten divisions), each when given."""
+        parts = []
+        if top is not None:
+            parts.append(":DISP:WIND:TRAC:Y:RLEV %d" % top)
+        if per_division is not None:
+            parts.append(":DISP:WIND:TRAC:Y:PDIV %s" % per_division)
+        if parts:
+            self.write(";".join(parts))
+
+    def levels(self):
+        """(top in dB, dB per division) of the level axis."""
+        top, per_division = self.query(":DISP:WIND:TRAC:Y:RLEV?;PDIV?").split(";")
+        return int(top), float(per_division)
+
+    def set_amplitude(self, unit=None, offset=None):
+        """The unit levels are shown and exchanged in (DB, DBM, DBMV, DBUV) and the reference offset in dB."""
+        parts = []
+        if unit is not None:
+            parts.append(":UNIT:POW %s" % unit)
+        if offset is not None:
+            parts.append(":DISP:WIND:TRAC:Y:RLEV:OFFS %s" % offset)
+        if parts:
+            self.write(";".join(parts))
+
+    def set_limit(self, k, points, upper=True, on=True):
+        """Limit line k from (Hz, level) pairs in the shown unit, tested at every sweep end when on."""
+        data = ",".join("%s,%s" % (hz, level) for hz, level in points)
+        self.write(":CALC:LIM%d:TYPE %s;DATA %s;STAT %s" % (k, "UPP" if upper else "LOW", data, "ON" if on else "OFF"))
+
+    def limit_result(self, k):
+        """(failed, worst margin in dB, its frequency in Hz) of line k over the last sweep."""
+        failed, margin, hz = self.query(":CALC:LIM%d:FAIL?;MARG?;MARG:X?" % k).split(";")
+        return failed == "1", float(margin), int(hz)
+
     # ---- sweep settings
     def set_sweep(self, points=None, rbw=None, attenuation=None, mode=None, average=None):
         """Points, RBW (Hz or "AUTO"), attenuation (dB or "AUTO"), trace mode (WRITe, MINHold,

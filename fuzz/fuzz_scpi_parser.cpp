@@ -88,6 +88,8 @@ public:
     }
     double referenceOffsetDb() const override { return 0; }
     QV::Outcome setReferenceOffsetDb(double) override { return std::nullopt; }
+    QV::LevelRange levelRange() const override { return {}; }
+    QV::Outcome setLevelRange(QV::LevelRange) override { return std::nullopt; }
     QV::Outcome loadCorrection(const QString &) override { return std::nullopt; }
     QV::Outcome clearCorrection(const QString &) override { return std::nullopt; }
     QStringList corrections() const override { return {}; }

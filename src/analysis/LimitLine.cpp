@@ -47,6 +47,40 @@ std::optional<double> LimitLine::limitAt(double mhz, bool logAxis, std::size_t &
     return a.value + (b.value - a.value) * t;
 }
 
+QString LimitLineToCsv(const LimitLine &line)
+{
+    return FormatFrequencyTable(line.points, QStringLiteral("MHz,") + Label(line.unit));
+}
+
+std::optional<LimitLine> LimitLineFromCsv(const QString &name, const QString &text, LevelUnit unit,
+                                          QString *error)
+{
+    const TableParse parsed = ParseFrequencyTable(text);
+    if (parsed.badLine > 0 || parsed.points.empty()) {
+        if (error)
+            *error = parsed.badLine > 0 ? parsed.error : QStringLiteral("It has no points.");
+        return std::nullopt;
+    }
+    LimitLine line;
+    line.name = name;
+    line.unit = unit;
+    // The first line that is not blank or a comment may be the header that names the unit.
+    for (const QStringView row : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView trimmed = row.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype comma = trimmed.indexOf(QLatin1Char(','));
+        if (comma > 0 &&
+            trimmed.left(comma).trimmed().compare(QLatin1String("MHz"), Qt::CaseInsensitive) == 0) {
+            if (const auto named = ParseLevelUnit(trimmed.mid(comma + 1).toString()))
+                line.unit = *named;
+        }
+        break;
+    }
+    line.points = parsed.points;
+    return line;
+}
+
 QString LimitLinesToText(const std::vector<LimitLine> &lines)
 {
     QJsonArray out;

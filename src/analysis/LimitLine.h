@@ -13,6 +13,9 @@ namespace QV {
 
 enum class LimitType { Upper, Lower };
 
+// A line of fewer points has no range to test over.
+inline constexpr std::size_t kMinLimitPoints = 2;
+
 // A limit over frequency: levels in its own unit (the unit shown when it was made), linear in
 // frequency, or in log frequency on a logarithmic axis or when the published limit is defined so.
 // Two points at one frequency make a step; at the step the lower value applies.
@@ -36,6 +39,13 @@ struct LimitLine {
 
     friend bool operator==(const LimitLine &, const LimitLine &) = default;
 };
+
+// A line as a "MHz,level" CSV file: a header naming its unit ("MHz,dBuV"), then one point a line.
+QString LimitLineToCsv(const LimitLine &line);
+// Reads what LimitLineToCsv writes, or any "MHz,level" table; the header's unit, else `unit`. The
+// line takes `name`. Nothing, with "Line N: ..." in error, for a file with a bad line or no point.
+std::optional<LimitLine> LimitLineFromCsv(const QString &name, const QString &text, LevelUnit unit,
+                                          QString *error);
 
 // Lines as one text for the view preferences, and back; nothing for a text that is no such list.
 QString LimitLinesToText(const std::vector<LimitLine> &lines);

@@ -15,6 +15,8 @@ QString LimitResult::text(const LimitLine &line) const
 {
     const QString range =
         QStringLiteral("%1-%2 MHz").arg(line.firstMhz(), 0, 'f', 2).arg(line.lastMhz(), 0, 'f', 2);
+    if (verdict == LimitVerdict::NotTested && line.points.size() < kMinLimitPoints)
+        return QStringLiteral("NOT TESTED: a line needs at least two points");
     if (verdict == LimitVerdict::NotTested)
         return QStringLiteral("NOT TESTED: the trace does not cover ") + range;
     const QString margin = QStringLiteral("%1%2 dB at %3 MHz")
@@ -114,7 +116,7 @@ void TestLimit(const LimitLine &line, std::span<const double> points, std::span<
     std::vector<double> margins = std::move(r.margins);
     r = {};
     const std::size_t n = points.size();
-    if (line.points.empty() || n == 0 || shownLevels.size() != n) {
+    if (line.points.size() < kMinLimitPoints || n == 0 || shownLevels.size() != n) {
         r.failing = std::move(failing);
         r.margins = std::move(margins);
         r.failing.clear();

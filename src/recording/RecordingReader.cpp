@@ -42,6 +42,8 @@ QString WhereClause(const RecordingFilter &filter, QVariantList &values)
         terms << QStringLiteral("station = ?");
         values << filter.station;
     }
+    if (filter.limitFailedOnly)
+        terms << QStringLiteral("limit_failed = 1");
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 

@@ -14,11 +14,13 @@
 
 namespace QV {
 
-// Which sweeps a pass reads: start times in [fromMs, toMs), one station or every one.
+// Which sweeps a pass reads: start times in [fromMs, toMs), one station or every one, perhaps only
+// those that failed a limit test.
 struct RecordingFilter {
     std::optional<std::int64_t> fromMs;
     std::optional<std::int64_t> toMs;
-    QString station; // empty: every station
+    QString station;              // empty: every station
+    bool limitFailedOnly = false; // only the sweeps that failed a limit test
 };
 
 // One frequency grid found in a recording and how many sweeps use it.

@@ -33,6 +33,12 @@ struct Refusal {
     bool operator==(const Refusal &) const = default;
 };
 
+struct LevelRange {
+    int top = 0;
+    int bottom = -120;
+    bool operator==(const LevelRange &) const = default;
+};
+
 // Nothing when the instrument did what it was asked.
 using Outcome = std::optional<Refusal>;
 
@@ -146,6 +152,10 @@ public:
     virtual Outcome setLevelUnit(LevelUnit unit) = 0;
     virtual double referenceOffsetDb() const = 0;
     virtual Outcome setReferenceOffsetDb(double dB) = 0;
+    // The level axis' top and bottom in whole dB, as the Settings page's two level boxes hold them;
+    // a range is refused unless its top lies above its bottom.
+    virtual LevelRange levelRange() const = 0;
+    virtual Outcome setLevelRange(LevelRange range) = 0;
     // A table by its plain file name in the corrections folder (the caller has checked the name);
     // clearing an empty name clears every table.
     virtual Outcome loadCorrection(const QString &fileName) = 0;

@@ -4,6 +4,7 @@
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
+#include "sweep/LevelScale.h"
 
 #include <array>
 #include <cmath>
@@ -19,6 +20,8 @@ constexpr int kMaxLimits = 16;
 constexpr int kMaxLimitPoints = 1000;
 constexpr double kMaxOffsetDb = 200.0;
 constexpr double kMaxLevel = 1000.0;
+// The level boxes hold 32-bit numbers; a reference level beyond this is no level at all.
+constexpr double kMaxReferenceLevel = 1e6;
 
 // The unit's mnemonic as the table words give it, DB before DBM so "DB" never reads as a prefix.
 constexpr std::array<const char *, 4> kUnits = {"DB", "DBM", "DBMV", "DBUV"};
@@ -100,6 +103,58 @@ void offsetQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (noParameters(c, cmd))
         c.answer(FormatDecimal(c.instrument().referenceOffsetDb(), 3));
+}
+
+void referenceLevelSet(ScpiClient &c, const ScpiCommand &cmd, int)
+{
+    const ScpiParameter *p = oneParameter(c, cmd);
+    if (!p)
+        return;
+    const auto dB = number(c, *p, "DB", kMaxReferenceLevel);
+    if (!dB)
+        return;
+    if (*dB != std::round(*dB)) {
+        c.fail(ScpiCode::DataOutOfRange, QStringLiteral("a whole number of dB"));
+        return;
+    }
+    // A new top keeps the scale, as the amplitude bar does.
+    const LevelRange now = c.instrument().levelRange();
+    const std::optional<int> bottom =
+        BottomForDivision(static_cast<int>(*dB), LevelPerDivision(now.top, now.bottom));
+    if (!bottom) {
+        c.fail(ScpiCode::DataOutOfRange);
+        return;
+    }
+    settle(c, c.instrument().setLevelRange({static_cast<int>(*dB), *bottom}));
+}
+void referenceLevelQuery(ScpiClient &c, const ScpiCommand &cmd, int)
+{
+    if (noParameters(c, cmd))
+        c.answer(QByteArray::number(c.instrument().levelRange().top));
+}
+
+void perDivisionSet(ScpiClient &c, const ScpiCommand &cmd, int)
+{
+    const ScpiParameter *p = oneParameter(c, cmd);
+    if (!p)
+        return;
+    const auto dB = number(c, *p, "DB", kMaxPerDivision);
+    if (!dB)
+        return;
+    const int top = c.instrument().levelRange().top;
+    const std::optional<int> bottom = BottomForDivision(top, *dB);
+    if (!bottom) {
+        c.fail(ScpiCode::DataOutOfRange);
+        return;
+    }
+    settle(c, c.instrument().setLevelRange({top, *bottom}));
+}
+void perDivisionQuery(ScpiClient &c, const ScpiCommand &cmd, int)
+{
+    if (noParameters(c, cmd)) {
+        const LevelRange r = c.instrument().levelRange();
+        c.answer(FormatDecimal(LevelPerDivision(r.top, r.bottom), 3));
+    }
 }
 
 void correctionSet(ScpiClient &c, const ScpiCommand &cmd, int)

@@ -456,6 +456,18 @@ Outcome SessionInstrument::setReferenceOffsetDb(double dB)
     return std::nullopt;
 }
 
+LevelRange SessionInstrument::levelRange() const
+{
+    return {session_.state().maxLevel, session_.state().minLevel};
+}
+
+Outcome SessionInstrument::setLevelRange(LevelRange range)
+{
+    if (!session_.setLevelRange(range.top, range.bottom))
+        return Refusal::outOfRange();
+    return std::nullopt;
+}
+
 Outcome SessionInstrument::loadCorrection(const QString &fileName)
 {
     const QString why = session_.readCorrectionTable(QDir(session_.correctionsFolder()).filePath(fileName));

@@ -50,6 +50,8 @@ public:
     Outcome setLevelUnit(LevelUnit unit) override;
     double referenceOffsetDb() const override;
     Outcome setReferenceOffsetDb(double dB) override;
+    LevelRange levelRange() const override;
+    Outcome setLevelRange(LevelRange range) override;
     Outcome loadCorrection(const QString &fileName) override;
     Outcome clearCorrection(const QString &fileName) override;
     QStringList corrections() const override;

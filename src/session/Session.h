@@ -77,6 +77,10 @@ public:
     bool setChoiceIndex(Choice SessionState::*field, int index);
     bool setDecimal(Decimal SessionState::*field, Decimal value);
     void setText(QString SessionState::*field, const QString &text);
+    // The top and bottom of the level axis, written into the two level boxes and shown at once
+    // (a box typed on the Settings page waits for the next sweep start). False, with nothing
+    // changed, unless the top lies above the bottom.
+    bool setLevelRange(int top, int bottom);
     void setFlag(bool SessionState::*field, bool on);
     // One Calculate choice at a time: turning one on turns the others off.
     void setMeasurement(bool SessionState::*choice, bool on);

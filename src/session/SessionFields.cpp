@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "device/AnalyzerLink.h"
 #include "sweep/FrequencyRange.h"
+#include "sweep/LevelScale.h"
 #include "sweep/Oscillators.h"
 
 #include <algorithm>
@@ -106,6 +107,23 @@ void Session::setText(QString SessionState::*field, const QString &text)
     state_.*field = text;
     textChanged(field);
     emit stateChanged();
+}
+
+bool Session::setLevelRange(int top, int bottom)
+{
+    using S = SessionState;
+    if (top <= bottom)
+        return false;
+    setText(&S::maxLevelBox, QString::number(top));
+    setText(&S::minLevelBox, QString::number(bottom));
+    const LevelAxisRange axis =
+        LevelAxis(state_.maxLevel, state_.minLevel, state_.normalizeToolStripMenuItem);
+    if (view_.yMaximum != axis.maximum || view_.yMinimum != axis.minimum) {
+        view_.yMaximum = axis.maximum;
+        view_.yMinimum = axis.minimum;
+        emit viewChanged();
+    }
+    return true;
 }
 
 void Session::textChanged(QString SessionState::*field)

@@ -1,6 +1,7 @@
 #include "sweep/FrequencyRange.h"
 
 #include "core/NumberFormat.h"
+#include "sweep/LevelScale.h"
 
 #include <cmath>
 
@@ -123,15 +124,9 @@ Bounds SetBounds(const BoundsInput &in)
         b.xMinimum = static_cast<double>(b.minFreq) / 1000000.0;
         b.xMaximum = static_cast<double>(b.maxFreq) / 1000000.0;
     }
-    if (in.normalized) {
-        // Widened first: the level boxes take any 32-bit number, and their difference may not fit.
-        const std::int64_t range = static_cast<std::int64_t>(in.maxLevel) - in.minLevel;
-        b.yMaximum = static_cast<double>(range / 2);
-        b.yMinimum = static_cast<double>(range / -2);
-    } else {
-        b.yMaximum = in.maxLevel;
-        b.yMinimum = in.minLevel;
-    }
+    const LevelAxisRange levels = LevelAxis(in.maxLevel, in.minLevel, in.normalized);
+    b.yMaximum = levels.maximum;
+    b.yMinimum = levels.minimum;
     return b;
 }
 

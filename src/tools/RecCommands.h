@@ -27,6 +27,7 @@ struct ToolOptions {
 // Each command reads the opened recording (import writes one) and returns its exit code; a failure
 // leaves its reason in why, for stderr.
 int RunInfo(RecordingReader &reader, const ToolOptions &options, QString &why);
+int RunFailures(RecordingReader &reader, const ToolOptions &options, QString &why);
 int RunExport(RecordingReader &reader, const ToolOptions &options, QString &why);
 int RunImport(const ToolOptions &options, QString &why);
 int RunHeatmap(RecordingReader &reader, const ToolOptions &options, QString &why);

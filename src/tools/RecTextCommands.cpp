@@ -37,6 +37,27 @@ int RunInfo(RecordingReader &reader, const ToolOptions &options, QString &why)
     return ExitOk;
 }
 
+int RunFailures(RecordingReader &reader, const ToolOptions &options, QString &why)
+{
+    RecordingFilter filter = options.filter;
+    filter.limitFailedOnly = true;
+    if (!reader.begin(filter)) {
+        why = reader.errorString();
+        return ExitBadInput;
+    }
+    QTextStream out(stdout);
+    SweepRecord r;
+    while (reader.next(r)) {
+        out << FormatUtc(r.startMs) << ' ' << r.station << ' ' << r.startHz << " - " << r.stopHz << " Hz, "
+            << r.points << " points\n";
+    }
+    if (reader.failed()) {
+        why = reader.errorString();
+        return ExitBadInput;
+    }
+    return ExitOk;
+}
+
 int RunExport(RecordingReader &reader, const ToolOptions &options, QString &why)
 {
     using Line = void (*)(const SweepRecord &, std::string &);

@@ -22,6 +22,8 @@ struct Command {
 
 const Command commands[] = {
     {QLatin1StringView("info"), true, &RunInfo, "info REC: sweep count, times, ranges, stations, size"},
+    {QLatin1StringView("failures"), true, &RunFailures,
+     "failures REC: one line per sweep that failed a limit test: time, station, range"},
     {QLatin1StringView("export"), true, &RunExport,
      "export REC [-o FILE] [--format rtl_power|csv]: the sweeps as survey lines or one csv line each"},
     {QLatin1StringView("import"), false, nullptr,
@@ -66,8 +68,8 @@ int RunRecTool(const QStringList &arguments)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info, export, import, heatmap, stats or "
-                                                "occupancy"));
+                                 QStringLiteral("info, failures, export, import, heatmap, "
+                                                "stats or occupancy"));
     parser.addPositionalArgument(QStringLiteral("input"),
                                  QStringLiteral("The recording (import: the survey file)"));
     const QCommandLineOption output(
@@ -80,6 +82,8 @@ int RunRecTool(const QStringList &arguments)
                                 QStringLiteral("T"));
     const QCommandLineOption station(
         QStringLiteral("station"), QStringLiteral("Only the sweeps of station NAME"), QStringLiteral("NAME"));
+    const QCommandLineOption failed(QStringLiteral("failed"),
+                                    QStringLiteral("Only the sweeps that failed a limit test"));
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("export: rtl_power (default) or csv"),
                                     QStringLiteral("FORMAT"), QStringLiteral("rtl_power"));
@@ -95,7 +99,7 @@ int RunRecTool(const QStringList &arguments)
     const QCommandLineOption channel(QStringLiteral("channel"),
                                      QStringLiteral("occupancy: channel width (default: the point spacing)"),
                                      QStringLiteral("HZ"));
-    parser.addOptions({output, from, to, station, format, width, max, min, mean, threshold, channel});
+    parser.addOptions({output, from, to, station, failed, format, width, max, min, mean, threshold, channel});
 
     if (!parser.parse(arguments)) {
         Complain(parser.errorText());
@@ -125,6 +129,7 @@ int RunRecTool(const QStringList &arguments)
     options.output = parser.value(output);
     options.format = parser.value(format);
     options.filter.station = parser.value(station);
+    options.filter.limitFailedOnly = parser.isSet(failed);
     struct TimeOption {
         const QCommandLineOption &option;
         std::optional<std::int64_t> RecordingFilter::*field;

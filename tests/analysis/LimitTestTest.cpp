@@ -44,6 +44,13 @@ LimitLine flat(double level, LevelUnit unit, LimitType type = LimitType::Upper, 
     return line;
 }
 
+LimitLine point(double level)
+{
+    LimitLine line = flat(level, LevelUnit::dBm);
+    line.points = {{100, level}};
+    return line;
+}
+
 TEST(LimitTest, SceneFailsAndPassesWithItsMarginInAnyUnit)
 {
     struct Case {
@@ -96,6 +103,9 @@ TEST(LimitTest, LowerLinesFailBelowAndCoverageIsReported)
          "INCOMPLETE +55.0 dB at 150.00 MHz, the trace does not cover 120.00-400.00 MHz"},
         {flat(0, LevelUnit::dBm, LimitType::Upper, 200, 400), LimitVerdict::NotTested, 0,
          "NOT TESTED: the trace does not cover 200.00-400.00 MHz"},
+        // a line of one point (here on the carrier) or none is no line to test against
+        {point(-50), LimitVerdict::NotTested, 0, "NOT TESTED: a line needs at least two points"},
+        {LimitLine{}, LimitVerdict::NotTested, 0, "NOT TESTED: a line needs at least two points"},
     };
     for (const Case &c : cases) {
         const LimitResult r = TestLimit(c.line, trace, shown, LevelUnit::dBm, false);

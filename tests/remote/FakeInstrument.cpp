@@ -234,6 +234,14 @@ Outcome FakeInstrument::setReferenceOffsetDb(double dB)
     return change();
 }
 
+Outcome FakeInstrument::setLevelRange(LevelRange range)
+{
+    if (range.top <= range.bottom)
+        return Refusal::outOfRange();
+    m_levelRange = range;
+    return change();
+}
+
 Outcome FakeInstrument::loadCorrection(const QString &fileName)
 {
     if (!correctionFiles.contains(fileName))

@@ -72,6 +72,8 @@ public:
     Outcome setLevelUnit(LevelUnit unit) override;
     double referenceOffsetDb() const override { return m_offset; }
     Outcome setReferenceOffsetDb(double dB) override;
+    LevelRange levelRange() const override { return m_levelRange; }
+    Outcome setLevelRange(LevelRange range) override;
     Outcome loadCorrection(const QString &fileName) override;
     Outcome clearCorrection(const QString &fileName) override;
     QStringList corrections() const override { return m_corrections; }
@@ -140,6 +142,7 @@ private:
     QTimer m_sweepTimer;
     LevelUnit m_unit = LevelUnit::dB;
     double m_offset = 0.0;
+    LevelRange m_levelRange;
     QStringList m_corrections;
     std::vector<LimitLine> m_limits;
     QString m_port = QStringLiteral("/dev/serial/by-id/usb-Rodedu-if00");

@@ -215,6 +215,15 @@ TABLE = [
     (":INIT;*OPC?;:CALC:LIM1:FAIL?", "1;0", 0),
     (":CALC:LIM17:FAIL?", None, -114),
     (":CALC:LIM1:STAT OFF;:DISP:WIND:TRAC:Y:RLEV:OFFS 0;:UNIT:POW DB;POW?", "DB", 0),
+    # The level axis: a new top keeps the dB per division.
+    (":DISP:WIND:TRAC:Y:RLEV -10;RLEV?;PDIV?", "-10;12.000", 0),
+    (":DISP:WIND:TRAC:Y:PDIV 5;PDIV?;RLEV?", "5.000;-10", 0),
+    (":DISP:WIND:TRAC:Y:RLEV 20;PDIV?", "5.000", 0),
+    (":DISP:WIND:TRAC:Y:PDIV 0", None, -222),
+    (":DISP:WIND:TRAC:Y:PDIV 2000", None, -222),
+    (":DISP:WIND:TRAC:Y:RLEV 1.5", None, -222),
+    (":DISP:WIND:TRAC:Y:RLEV 10 HZ", None, -131),
+    (":DISP:WIND:TRAC:Y:RLEV 0;PDIV 12;RLEV?;PDIV?", "0;12.000", 0),
     (":SYST:ERR?", '0,"No error"', 0),
 ]
 
@@ -446,6 +455,38 @@ def run_module(a, files_dir):
     check(mode == "MINM" and result.startswith("Min="), "measurement (%s)" % result)
     a.measure("OFF")
     check(a.screen().startswith(b"\x89PNG"), "screen")
+    a.set_levels(top=-20, per_division=10)
+    check(a.levels() == (-20, 10.0), "levels: %s" % (a.levels(),))
+    a.set_levels(top=0, per_division=12)
+    if files_dir:
+        # The real program tests a line against the scene: its carriers stand far above -200 dBm.
+        a.set_amplitude(unit="DBM", offset=0)
+        a.set_range(start=80e6, stop=110e6)
+        a.set_limit(1, [(80e6, -200), (110e6, -200)])
+        a.single()
+        failed, margin, hz = a.limit_result(1)
+        check(failed and margin < 0 and 80e6 <= hz <= 110e6, "limit result %s" % ((failed, margin, hz),))
+        a.set_limit(1, [(80e6, 50), (110e6, 50)], on=True)
+        a.single()
+        failed, margin, hz = a.limit_result(1)
+        check(not failed and margin > 0 and 80e6 <= hz <= 110e6, "limit result %s" % ((failed, margin, hz),))
+        a.write(":CALC:LIM1:STAT OFF;:UNIT:POW DB")
+        # Correction tables by plain name from the corrections folder beside the files folder.
+        corrections = os.path.join(os.path.dirname(files_dir), "corrections")
+        os.makedirs(corrections, exist_ok=True)
+        with open(os.path.join(corrections, "antenna.csv"), "w") as f:
+            f.write("MHz,dB\n50,5\n150,15\n")
+        with open(os.path.join(corrections, "broken.csv"), "w") as f:
+            f.write("MHz,dB\n50,5\n150,fifteen\n")
+        a.write(':CORR:TABL "antenna.csv"')
+        check(a.query(":CORR:TABL?") == '"antenna.csv"', "a correction table in use")
+        a.write(':CORR:TABL "broken.csv"')
+        errors = a.errors()
+        check(len(errors) == 1 and errors[0][0] == -200 and "Line 3" in errors[0][1],
+              "a bad correction line is refused by its number: %s" % errors)
+        a.write(':CORR:TABL:CLE "antenna.csv"')
+        check(a.query(":CORR:TABL?") == '""', "the table cleared")
+    check(a.errors() == [], "no error left after the levels and limits")
     check(parse_errors('-113,"Undefined header",-200,"Execution error; a ""b"""') ==
           [(-113, "Undefined header"), (-200, 'Execution error; a "b"')], "parse_errors")
     # *RST: the start-up defaults again, the shared format too.

@@ -408,4 +408,42 @@ TEST_F(AveragingChoice, EntrySetsTheModeAndAFreshStart)
     EXPECT_EQ(r.session.sweep().precharge, 0);
 }
 
+// --- the level range ----------------------------------------------------------------------------
+
+using LevelRangeIntent = SessionHarness;
+
+// The bar's and a remote client's range writes both level boxes and shows on the axis at once,
+// about 0 while normalizing; a top not above the bottom changes nothing. A box typed on the Settings
+// page still waits for the next sweep start.
+TEST_F(LevelRangeIntent, WritesBothBoxesAndTheAxisOrRefusesAnInvertedRange)
+{
+    RecordedSession &r = newSession();
+    r.session.startUp(QString());
+    struct Case {
+        int top, bottom;
+        bool normalized, taken;
+        int maxLevel, minLevel;
+        double yMaximum, yMinimum;
+    };
+    const Case cases[] = {
+        {-10, -90, false, true, -10, -90, -10, -90},  {-10, -10, false, false, -10, -90, -10, -90},
+        {-50, -20, false, false, -10, -90, -10, -90}, {20, -60, true, true, 20, -60, 40, -40},
+        {0, -120, false, true, 0, -120, 0, -120},
+    };
+    for (const Case &c : cases) {
+        r.session.setFlag(&SessionState::normalizeToolStripMenuItem, c.normalized);
+        EXPECT_EQ(r.session.setLevelRange(c.top, c.bottom), c.taken) << c.top << " " << c.bottom;
+        const SessionState &s = r.session.state();
+        EXPECT_EQ(s.maxLevelBox, QString::number(c.maxLevel));
+        EXPECT_EQ(s.minLevelBox, QString::number(c.minLevel));
+        EXPECT_EQ(s.maxLevel, c.maxLevel);
+        EXPECT_EQ(s.minLevel, c.minLevel);
+        EXPECT_DOUBLE_EQ(r.session.view().yMaximum, c.yMaximum) << c.top << " " << c.bottom;
+        EXPECT_DOUBLE_EQ(r.session.view().yMinimum, c.yMinimum) << c.top << " " << c.bottom;
+    }
+    r.session.setText(&SessionState::maxLevelBox, QStringLiteral("-30"));
+    EXPECT_EQ(r.session.state().maxLevel, -30);
+    EXPECT_DOUBLE_EQ(r.session.view().yMaximum, 0);
+}
+
 } // namespace

@@ -151,6 +151,30 @@ TEST_F(ToolTest, InfoCountsSweepsAndFailedLimits)
     EXPECT_TRUE(part.out.startsWith(QStringLiteral("10 sweeps\n"))) << part.out.toStdString();
 }
 
+TEST_F(ToolTest, FailuresListTheSweepsThatFailedALimitAndFailedFiltersEveryCommand)
+{
+    const ToolRun r = RecTool({QStringLiteral("failures"), rec_});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 10) << r.out.toStdString();
+    EXPECT_EQ(lines.front(),
+              QStringLiteral("2025-12-21T06:14:52.000Z north 100000000 - 300000000 Hz, 200 points"));
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("2025-12-21T06:15:28.000Z ")));
+
+    const ToolRun part = RecTool(
+        {QStringLiteral("failures"), rec_, QStringLiteral("--from"), QStringLiteral("2025-12-21T06:15:00Z")});
+    EXPECT_EQ(part.out.count(u'\n'), 8) << part.out.toStdString();
+
+    const ToolRun info = RecTool({QStringLiteral("info"), rec_, QStringLiteral("--failed")});
+    EXPECT_TRUE(info.out.startsWith(QStringLiteral("10 sweeps\n"))) << info.out.toStdString();
+    const ToolRun survey = RecTool({QStringLiteral("export"), rec_, QStringLiteral("--failed"),
+                                    QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_EQ(survey.code, 0) << survey.err.toStdString();
+    // One header naming the frequencies, then the ten failing sweeps, each with its carrier.
+    const QStringList rows = survey.out.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(rows.size(), 11) << survey.out.toStdString();
+}
+
 TEST_F(ToolTest, ExportedSurveyImportsAgainWithTheSameLevels)
 {
     const QString survey = file(QStringLiteral("survey.csv"));

@@ -2,10 +2,10 @@
 
 #include "analysis/LimitPresets.h"
 #include "session/Session.h"
+#include "ui/dialogs/LimitLineBox.h"
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -32,6 +32,7 @@ AmplitudeMenu::AmplitudeMenu(Session &session, QWidget *parent)
     : QMenu(QStringLiteral("&Amplitude"), parent), session_(session)
 {
     setObjectName(QStringLiteral("amplitudeMenu"));
+    limitDialog_ = [](LimitLineBox &box) { return box.exec() == QDialog::Accepted; };
     status_ = new QLabel(parent);
     status_->setObjectName(QStringLiteral("limitStatusLabel"));
     status_->hide();
@@ -39,6 +40,13 @@ AmplitudeMenu::AmplitudeMenu(Session &session, QWidget *parent)
     connect(&session_, &Session::limitsTested, this, &AmplitudeMenu::showVerdict);
     connect(&session_, &Session::limitAlarm, this, [] { QApplication::beep(); });
     rebuild();
+}
+
+void AmplitudeMenu::editLimits()
+{
+    LimitLineBox box(session_.limits().lines(), session_.chain().unit(), parentWidget());
+    if (limitDialog_(box))
+        session_.setLimitLines(box.lines());
 }
 
 void AmplitudeMenu::rebuild()
@@ -72,6 +80,7 @@ void AmplitudeMenu::rebuild()
             session_.setLimitLines(std::move(lines));
         });
     }
+    addAction(QStringLiteral("Limit Lines..."), this, &AmplitudeMenu::editLimits);
     addAction(QStringLiteral("Load Limit Line..."), this, &AmplitudeMenu::loadLimit);
     const std::vector<LimitLine> &lines = session_.limits().lines();
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -143,25 +152,14 @@ void AmplitudeMenu::loadLimit()
                                      QStringLiteral("MHz,level tables (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    const TableParse parsed = file.open(QIODevice::ReadOnly)
-                                  ? ParseFrequencyTable(QString::fromUtf8(file.read(1 << 20)))
-                                  : TableParse{{}, 1, file.errorString()};
-    if (parsed.badLine > 0 || parsed.points.empty()) {
-        session_.showMessage(
-            {QStringLiteral("Error"),
-             QStringLiteral("The limit line %1 was refused. %2")
-                 .arg(QFileInfo(path).fileName(),
-                      parsed.error.isEmpty() ? QStringLiteral("It has no points.") : parsed.error),
-             MessageIcon::Error});
+    QString why;
+    const std::optional<LimitLine> line = LimitLineBox::readFile(path, session_.chain().unit(), &why);
+    if (!line) {
+        session_.showMessage({QStringLiteral("Error"), why, MessageIcon::Error});
         return;
     }
-    LimitLine line;
-    line.name = QFileInfo(path).completeBaseName();
-    line.unit = session_.chain().unit();
-    line.points = parsed.points;
     std::vector<LimitLine> lines = session_.limits().lines();
-    lines.push_back(line);
+    lines.push_back(*line);
     session_.setLimitLines(std::move(lines));
 }
 

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace QV {
 
+class AmplitudeBar;
 class AmplitudeMenu;
 class Logger;
 class MarkerTable;
@@ -77,6 +78,7 @@ public:
     ReplayBar *replayBar() const { return replayBar_; }
     MarkerTable *markerTable() const { return markerTable_; }
     Waterfall *waterfall() const { return waterfall_; }
+    AmplitudeBar *amplitudeBar() const { return amplitudeBar_; }
     // The status strip's connection label.
     QString connectionStatus() const;
     // The chart as it is shown, as a PNG at its own size.
@@ -204,6 +206,8 @@ private:
     // The chain the chart and the waterfall draw levels through, and the unit on the level axis.
     void showLevelShifts();
     void showStatus(bool now);
+    // The waterfall's colours on the chart's level range or on the bar's own range.
+    void showWaterfallRange();
     void savePreferences();
     void showKeyboardShortcuts();
 
@@ -240,6 +244,7 @@ private:
     ReplayBar *replayBar_ = nullptr;
     QString preferencesFile_;
     AmplitudeMenu *amplitudeMenu_ = nullptr;
+    AmplitudeBar *amplitudeBar_ = nullptr;
     qint64 statusShownMs_ = 0;
     bool statusRunning_ = false;
 };

@@ -3,6 +3,7 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/DecimalSpinBox.h"
 #include "ui/waterfall/Waterfall.h"
+#include "ui/window/AmplitudeBar.h"
 #include "ui/window/ControlTables.h"
 #include "ui/window/Form1.h"
 #include "ui/window/Shortcuts.h"
@@ -310,6 +311,8 @@ void Form1::buildSpectrumPage()
     page->setObjectName(QStringLiteral("tabPage1"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(7, 0, 2, 2);
+    amplitudeBar_ = new AmplitudeBar(session_, page);
+    layout->addWidget(amplitudeBar_);
     chart1 = new SpectrumChart(page);
     chart1->setObjectName(QStringLiteral("chart1"));
     chart1->setTraceStore(&session_.trace());

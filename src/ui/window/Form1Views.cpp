@@ -6,6 +6,7 @@
 #include "ui/chart/SpectrumChart.h"
 #include "ui/controls/MarkerTable.h"
 #include "ui/waterfall/Waterfall.h"
+#include "ui/window/AmplitudeBar.h"
 #include "ui/window/Shortcuts.h"
 
 #include <QAction>
@@ -65,8 +66,12 @@ void Form1::buildViews()
     connect(&session_, &Session::amplitudeChanged, this, &Form1::showMarkers);
     showLevelShifts();
 
-    connect(actions.value(QStringLiteral("waterfallToolStripMenuItem")), &QAction::toggled, waterfall_,
-            &QWidget::setVisible);
+    connect(actions.value(QStringLiteral("waterfallToolStripMenuItem")), &QAction::toggled, this,
+            [this](bool on) {
+                waterfall_->setVisible(on);
+                amplitudeBar_->setWaterfallShown(on);
+            });
+    connect(amplitudeBar_, &AmplitudeBar::waterfallRangeChanged, this, &Form1::showWaterfallRange);
     connect(&session_, &Session::traceChanged, waterfall_, &Waterfall::readingsArrived);
     // At the sweep's "}", before a chained start begins to refill the trace.
     connect(&session_, &Session::readingsComplete, waterfall_, &Waterfall::sweepEnded);
@@ -82,7 +87,7 @@ void Form1::buildViews()
                 waterfall_->setFrequencyRange(r.lower, r.upper, chart1->xLogarithmic());
             });
     connect(chart1->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-            [this](const QCPRange &r) { waterfall_->setLevelRange(r.upper, r.lower); });
+            &Form1::showWaterfallRange);
     connect(waterfall_, &Waterfall::waterfallMousePressed, this,
             [this](Qt::MouseButton b, const QPoint &pos) {
                 chart1_MouseDown(b, chart1->mapFromGlobal(waterfall_->mapToGlobal(pos)));
@@ -134,6 +139,16 @@ void Form1::showMarkers()
     else
         chart1->setBandEdges(std::nullopt);
     chart1->setAnnotation(session_.annotation());
+}
+
+void Form1::showWaterfallRange()
+{
+    if (amplitudeBar_->waterfallFollows()) {
+        const QCPRange levels = chart1->yAxis->range();
+        waterfall_->setLevelRange(levels.upper, levels.lower);
+    } else {
+        waterfall_->setLevelRange(amplitudeBar_->waterfallTop(), amplitudeBar_->waterfallBottom());
+    }
 }
 
 QString Form1::connectionStatus() const
@@ -220,6 +235,14 @@ void Form1::setPreferencesFile(const QString &path)
         session_.setChain(*chain);
     if (const auto lines = LimitLinesFromText(prefs.value(QStringLiteral("amplitude/limits")).toString()))
         session_.setLimitLines(*lines);
+    amplitudeBar_->setScale(prefs.value(QStringLiteral("amplitude/scale")).toString() ==
+                                    QLatin1String("perDivision")
+                                ? AmplitudeBar::Scale::PerDivision
+                                : AmplitudeBar::Scale::Bottom);
+    (void)amplitudeBar_->setWaterfallRange(
+        prefs.value(QStringLiteral("waterfall/followLevels"), true).toBool(),
+        prefs.value(QStringLiteral("waterfall/maxLevel"), 0).toInt(),
+        prefs.value(QStringLiteral("waterfall/minLevel"), -120).toInt());
     const int onFailure = prefs.value(QStringLiteral("amplitude/onFailure"), 0).toInt();
     if (onFailure >= 0 && onFailure <= static_cast<int>(LimitFailAction::KeepEvidence))
         session_.setLimitFailAction(static_cast<LimitFailAction>(onFailure));
@@ -240,6 +263,12 @@ void Form1::savePreferences()
     prefs.setValue(QStringLiteral("amplitude/chain"), session_.chain().toText());
     prefs.setValue(QStringLiteral("amplitude/limits"), LimitLinesToText(session_.limits().lines()));
     prefs.setValue(QStringLiteral("amplitude/onFailure"), static_cast<int>(session_.limitFailAction()));
+    prefs.setValue(QStringLiteral("amplitude/scale"),
+                   amplitudeBar_->scale() == AmplitudeBar::Scale::PerDivision ? QStringLiteral("perDivision")
+                                                                              : QStringLiteral("bottom"));
+    prefs.setValue(QStringLiteral("waterfall/followLevels"), amplitudeBar_->waterfallFollows());
+    prefs.setValue(QStringLiteral("waterfall/maxLevel"), amplitudeBar_->waterfallTop());
+    prefs.setValue(QStringLiteral("waterfall/minLevel"), amplitudeBar_->waterfallBottom());
     prefs.sync();
 }
 
