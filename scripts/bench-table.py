@@ -84,6 +84,11 @@ def collect():
         row(f"FindPeaks, 100,000 points, W = {w}", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
     r = find("peaks", "LimitSweepEnd/100000")
     row("sweep end: chain and two limit lines, 100,000 points", ms(r), "ms", "<= 0.5 ms", lambda v: v <= 0.5)
+    r = find("peaks", "ChainAndLimitsAdded/100000")
+    row("sweep end: what the chain and two lines add to the shared level read", ms(r), "ms", "<= 0.5 ms",
+        lambda v: v <= 0.5)
+    r = find("peaks", "SweepEndLevels/100000")
+    row("sweep end: the shared level read itself, 100,000 points", ms(r), "ms")
     for name, label in (("ChannelPower", "Channel Power"), ("OccupiedBandwidth", "Occupied Bandwidth"),
                         ("Acpr", "ACPR")):
         r = find("peaks", name)

@@ -142,24 +142,32 @@ void TestLimit(const LimitLine &line, std::span<const double> points, std::span<
     const double *m = margins.data();
     int tested = 0;
     std::size_t failed = 0;
-    constexpr std::size_t kLanes = 4;
-    std::array<double, kLanes> lowest;
-    lowest.fill(std::numeric_limits<double>::infinity());
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Four running minima, so no comparison waits on the one before.
+    double low0 = kInf, low1 = kInf, low2 = kInf, low3 = kInf;
+    const auto one = [&](double v, std::size_t bit, std::uint64_t &mask, double &low) {
+        tested += v == v ? 1 : 0;
+        mask |= static_cast<std::uint64_t>(v < 0) << bit;
+        low = v < low ? v : low;
+    };
     failing.resize(n);
     for (std::size_t base = 0; base < n; base += 64) {
         const std::size_t count = std::min<std::size_t>(64, n - base);
         const double *block = m + base;
         std::uint64_t mask = 0;
-        for (std::size_t j = 0; j < count; ++j) {
-            const double v = block[j];
-            tested += v == v ? 1 : 0;
-            mask |= static_cast<std::uint64_t>(v < 0) << j;
-            double &low = lowest[j % kLanes];
-            low = v < low ? v : low;
+        std::size_t j = 0;
+        for (; j + 4 <= count; j += 4) {
+            one(block[j], j, mask, low0);
+            one(block[j + 1], j + 1, mask, low1);
+            one(block[j + 2], j + 2, mask, low2);
+            one(block[j + 3], j + 3, mask, low3);
         }
+        for (; j < count; ++j)
+            one(block[j], j, mask, low0);
         for (; mask != 0; mask &= mask - 1)
             failing[failed++] = static_cast<int>(base + static_cast<std::size_t>(std::countr_zero(mask)));
     }
+    const std::array<double, 4> lowest{low0, low1, low2, low3};
     failing.resize(failed);
     r.failing = std::move(failing);
     r.tested = tested;

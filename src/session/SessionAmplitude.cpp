@@ -68,12 +68,15 @@ void Session::setChain(const AmplitudeChain &chain)
     // A new unit or offset relabels the same picture: the axis moves with the levels, as an
     // analyzer's reference level follows its unit and offset; a table's shape has no one constant.
     if (const int moved = levelFieldShift() - before; moved != 0) {
-        setText(&SessionState::maxLevelBox, QString::number(static_cast<qint64>(state_.maxLevel) + moved));
-        setText(&SessionState::minLevelBox, QString::number(static_cast<qint64>(state_.minLevel) + moved));
-        if (!levelsRelative()) {
-            view_.yMaximum += moved;
-            view_.yMinimum += moved;
-            emit viewChanged();
+        const qint64 top = static_cast<qint64>(state_.maxLevel) + moved;
+        const qint64 bottom = static_cast<qint64>(state_.minLevel) + moved;
+        const bool fits = top <= std::numeric_limits<int>::max() && bottom >= std::numeric_limits<int>::min();
+        // A difference keeps its own axis; the fields move all the same.
+        if (fits && !levelsRelative() && top > bottom) {
+            setLevelRange(static_cast<int>(top), static_cast<int>(bottom));
+        } else {
+            setText(&SessionState::maxLevelBox, QString::number(top));
+            setText(&SessionState::minLevelBox, QString::number(bottom));
         }
     }
     limits_.clearResults();
