@@ -353,13 +353,39 @@ class Rodedu:
         self.write(":CALC:MARK:COUN %d" % count)
 
     def measure(self, mode):
-        """Chooses the measurement (OFF, IIP3, DISTortion, MINMax)."""
+        """Chooses the measurement (OFF, IIP3, DISTortion, MINMax, CPOWer, OBWidth, ACPR)."""
         self.write(":CALC:MEAS %s" % mode)
 
     def measurement(self):
         """(mode, result text) after the last sweep."""
         mode, result = self.query(":CALC:MEAS?;:CALC:MEAS:RES?").split(";", 1)
         return mode, _unquoted(result)
+
+    def band_result(self):
+        """A band measurement's numbers after the last sweep: channel power; occupied bandwidth, low
+        and high edge in Hz; main channel power and four adjacent channels in dBc. None stands for a
+        channel without points; an empty list when the band held nothing."""
+        values = [float(v) for v in self.query(":CALC:MEAS:RES?").split(",")]
+        values = [None if v > 9.9e37 else v for v in values]
+        return [] if values == [None] else values
+
+    BAND_SETTINGS = (("band", ":CALC:MEAS:BAND", str), ("obw_percent", ":CALC:MEAS:OBW:PERC", float),
+                     ("acpr_main", ":CALC:MEAS:ACPR:MAIN:WIDT", int), ("acpr_spacing", ":CALC:MEAS:ACPR:SPAC", int),
+                     ("acpr_adjacent", ":CALC:MEAS:ACPR:ADJ:WIDT", int))
+
+    def set_band_settings(self, **settings):
+        """The band measurements' settings, each when given: band ("MARKers" between M1 and M2, or
+        "SWEep"), obw_percent, and the ACPR channels acpr_main, acpr_spacing, acpr_adjacent in Hz (0
+        takes a tenth of the span, "DEF" too)."""
+        known = {name: header for name, header, _ in self.BAND_SETTINGS}
+        parts = ["%s %s" % (known[name], value) for name, value in settings.items() if value is not None]
+        if parts:
+            self.write(";".join(parts))
+
+    def band_settings(self):
+        """The band measurements' settings as a dict with the names set_band_settings takes."""
+        values = self.query(";".join(header + "?" for _, header, _ in self.BAND_SETTINGS)).split(";")
+        return {name: kind(v) for (name, _, kind), v in zip(self.BAND_SETTINGS, values)}
 
     # ---- screen
     def screen(self):

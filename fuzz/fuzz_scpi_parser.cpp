@@ -73,6 +73,8 @@ public:
     }
     QString measurementText() const override { return QStringLiteral("Min=\"x\""); }
     QList<double> measurementNumbers() const override { return {-20.0}; }
+    QV::BandSetup bandSetup() const override { return {}; }
+    QV::Outcome setBandSetup(const QV::BandSetup &) override { return std::nullopt; }
     QV::Outcome placeMarker(int, std::int64_t) override { return std::nullopt; }
     QV::Outcome markerFunction(int, QV::MarkerFunction) override { return std::nullopt; }
     QV::Outcome captureScreen() override { return std::nullopt; }

@@ -27,12 +27,6 @@ QString Megahertz(double mhz, const QLocale &locale)
 
 } // namespace
 
-bool BandSetup::valid() const
-{
-    return obwPercent > 0.0 && obwPercent < 100.0 && acprMainHz >= 0 && acprSpacingHz >= 0 &&
-           acprAdjacentHz >= 0;
-}
-
 double ChannelScale(double pointSpacingHz, std::optional<double> rbwHz)
 {
     if (!rbwHz || *rbwHz <= 0.0 || pointSpacingHz <= 0.0)

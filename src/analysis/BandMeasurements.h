@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/BandSetup.h"
 #include "sweep/TraceStore.h"
 
 #include <QLocale>
@@ -47,18 +48,6 @@ struct AcprSetup {
 struct AcprResult {
     double mainDb = 0.0;
     std::array<double, 4> adjacentDbc{};
-};
-
-// What the user sets for the band measurements; a width or spacing of 0 takes a tenth of the span.
-struct BandSetup {
-    double obwPercent = 99.0;
-    std::int64_t acprMainHz = 0;
-    std::int64_t acprSpacingHz = 0;
-    std::int64_t acprAdjacentHz = 0;
-
-    // The percentage inside 0 .. 100 (both ends out) and no width or spacing below 0.
-    bool valid() const;
-    friend bool operator==(const BandSetup &, const BandSetup &) = default;
 };
 
 // Power in bands of one sweep. load() takes the levels once (a running sum of linear power), so

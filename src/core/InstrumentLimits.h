@@ -32,6 +32,14 @@ inline constexpr std::int64_t kMaxCenterMHz = 1000;
 inline constexpr std::int64_t kMinSpanMHz = 0;
 inline constexpr std::int64_t kMaxSpanMHz = 1000;
 
+// The band measurements' settings: the share of the power the occupied bandwidth holds, in percent,
+// and the ACPR channels' widths and spacing in Hz, where 0 takes a tenth of the span.
+inline constexpr double kMinObwPercent = 1.0;
+inline constexpr double kMaxObwPercent = 99.99;
+inline constexpr double kDefaultObwPercent = 99.0;
+inline constexpr std::int64_t kMinAcprHz = 0;
+inline constexpr std::int64_t kMaxAcprHz = kMaxSpanMHz * 1'000'000;
+
 // A resolution bandwidth: "auto" or a number of Hz the analyzer offers.
 struct Bandwidth {
     int hz = 0; // 0: auto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/BandSetup.h"
 #include "analysis/LimitLine.h"
 #include "analysis/LimitTest.h"
 
@@ -146,6 +147,9 @@ public:
     // its two edges in Hz; main channel power and the adjacent channels in dBc, lowest first. Empty
     // for the other measurements and when the band held nothing to measure.
     virtual QList<double> measurementNumbers() const = 0;
+    // The band measurements' settings; a setup outside the limits is refused as out of range.
+    virtual BandSetup bandSetup() const = 0;
+    virtual Outcome setBandSetup(const BandSetup &setup) = 0;
 
     // The amplitude chain: levels, markers and limit data are read and written in levelUnit().
     virtual LevelUnit levelUnit() const = 0;

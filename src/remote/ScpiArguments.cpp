@@ -1,5 +1,7 @@
 #include "remote/ScpiArguments.h"
 
+#include "remote/ScpiFormat.h"
+
 #include <cmath>
 
 namespace QV::ScpiArguments {
@@ -75,7 +77,7 @@ bool limitQuery(ScpiClient &c, const ScpiCommand &cmd, NumericSetting setting)
         return true;
     }
     const std::optional<double> value = limitValue(setting, *word);
-    c.answer(value ? whole(static_cast<std::int64_t>(std::llround(*value))) : QByteArray("AUTO"));
+    c.answer(value ? FormatDecimal(*value, Limits(setting).decimals) : QByteArray("AUTO"));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // and the reference page (docs/remote.md) both read it.
 #include "remote/ScpiCommandTable.h"
 
+#include "remote/ScpiBandCommands.h"
 #include "remote/ScpiHandlers.h"
 #include "remote/ScpiLimitCommands.h"
 
@@ -14,6 +15,8 @@ constexpr const char *kFreq = "<frequency>|MINimum|MAXimum|DEFault";
 constexpr const char *kLimits = "[MINimum|MAXimum|DEFault]";
 constexpr const char *kFreqErrors =
     "-104 not a number; -131 a unit other than HZ, KHZ, MHZ, GHZ; -222 beyond the box";
+constexpr const char *kAcprErrors =
+    "-104 not a number; -131 a unit other than HZ, KHZ, MHZ, GHZ; -222 beyond 0-1000000000";
 
 constexpr ScpiCommandSpec kCommands[] = {
     // ---- common commands
@@ -219,6 +222,29 @@ constexpr ScpiCommandSpec kCommands[] = {
      "for ACPR <main dB>,<dBc> x 4 (-2, -1, +1, +2 spacings); 9.91E+37 when the band held nothing",
      "", "", ":CALC:MEAS:RES?",
      "The measurement's result after the last sweep; band measurements take M1 to M2, else the sweep."},
+    {"Markers and measurements", "CALCulate:MEASurement:BAND", ScpiBandCommands::bandSet,
+     ScpiBandCommands::bandQuery, "MARKers|SWEep", "", "MARK or SWE", "", "-224 another band",
+     ":CALC:MEAS:BAND SWE",
+     "The band channel power and occupied bandwidth measure: MARKers between M1 and M2 when both are placed, "
+     "else the whole sweep; SWEep always the whole sweep. The window keeps it in its view preferences with "
+     "the other band settings."},
+    {"Markers and measurements", "CALCulate:MEASurement:OBWidth:PERCent", ScpiBandCommands::obwPercentSet,
+     ScpiBandCommands::obwPercentQuery, "<1-99.99> [PCT]|MINimum|MAXimum|DEFault", kLimits, "<percent>", "%",
+     "-104 not a number; -131 a unit other than PCT; -222 beyond 1-99.99", ":CALC:MEAS:OBW:PERC 99.5",
+     "The share of the power the occupied bandwidth holds; DEFault is 99."},
+    {"Markers and measurements", "CALCulate:MEASurement:ACPR:MAIN:WIDTh", ScpiBandCommands::acprMainWidthSet,
+     ScpiBandCommands::acprMainWidthQuery, kFreq, kLimits, "<Hz>", "Hz", kAcprErrors,
+     ":CALC:MEAS:ACPR:MAIN:WIDT 3 MHZ",
+     "The main channel's width, centered on M1 or else the center; 0 (DEFault) takes a tenth of the span."},
+    {"Markers and measurements", "CALCulate:MEASurement:ACPR:SPACing", ScpiBandCommands::acprSpacingSet,
+     ScpiBandCommands::acprSpacingQuery, kFreq, kLimits, "<Hz>", "Hz", kAcprErrors,
+     ":CALC:MEAS:ACPR:SPAC 5 MHZ",
+     "From the main channel's center to the first adjacent channels' (the second lie at twice it); 0 "
+     "(DEFault) takes a tenth of the span."},
+    {"Markers and measurements", "CALCulate:MEASurement:ACPR:ADJacent:WIDTh",
+     ScpiBandCommands::acprAdjacentWidthSet, ScpiBandCommands::acprAdjacentWidthQuery, kFreq, kLimits, "<Hz>",
+     "Hz", kAcprErrors, ":CALC:MEAS:ACPR:ADJ:WIDT 3 MHZ",
+     "The adjacent channels' width; 0 (DEFault) takes a tenth of the span."},
     {"Markers and measurements", "HCOPy:SDUMp:DATA", nullptr, screenQuery, "", "[SCReen|CHART]",
      "a PNG as a definite block", "", "-200 no picture came, or CHART without a window",
      ":HCOP:SDUM:DATA? CHART",
@@ -274,11 +300,22 @@ constexpr ScpiCommandSpec kCommands[] = {
      ":CALC:LIM1:MARG:X?", "Where the worst margin is."},
 };
 
+// Scripts written for other instruments say MEASure where the table says MEASurement; both shorten
+// to MEAS.
+constexpr ScpiOtherLongForm kOtherLongForms[] = {
+    {"MEASurement", "MEASure"},
+};
+
 } // namespace
 
 std::span<const ScpiCommandSpec> ScpiCommandTable()
 {
     return kCommands;
+}
+
+std::span<const ScpiOtherLongForm> ScpiOtherLongForms()
+{
+    return kOtherLongForms;
 }
 
 QByteArray ShortHeader(const char *header)

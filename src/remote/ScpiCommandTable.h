@@ -28,6 +28,13 @@ struct ScpiCommandSpec {
 // Every command the remote server knows, in the reference's order.
 std::span<const ScpiCommandSpec> ScpiCommandTable();
 
+// A node that answers to a second long form besides the table's word; both share the short form.
+struct ScpiOtherLongForm {
+    const char *word;  // as the table spells it
+    const char *other; // the other long form
+};
+std::span<const ScpiOtherLongForm> ScpiOtherLongForms();
+
 // The short form of a header: each node's upper-case letters ("[SENSe]:FREQuency" -> "[SENS]:FREQ").
 QByteArray ShortHeader(const char *header);
 

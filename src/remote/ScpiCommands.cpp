@@ -11,6 +11,7 @@ namespace {
 
 struct PatternNode {
     QByteArray word;
+    QByteArray other; // a second long form, empty for none
     bool optional = false;
     bool takesSuffix = false;
 };
@@ -30,7 +31,7 @@ std::vector<Pattern> buildPatterns()
         QByteArray header(entry.header);
         if (header.startsWith('*')) {
             p.common = true;
-            p.nodes.push_back({header.mid(1), false, false});
+            p.nodes.push_back({header.mid(1), {}, false, false});
             out.push_back(std::move(p));
             continue;
         }
@@ -49,6 +50,10 @@ std::vector<Pattern> buildPatterns()
                    header[j] != '<')
                 ++j;
             node.word = header.mid(i, j - i);
+            for (const ScpiOtherLongForm &form : ScpiOtherLongForms()) {
+                if (node.word == form.word)
+                    node.other = form.other;
+            }
             if (j < header.size() && header[j] == '<') {
                 node.takesSuffix = true;
                 j = header.indexOf('>', j) + 1;
@@ -76,7 +81,10 @@ bool matchNodes(const std::vector<PatternNode> &p, std::size_t pi, const QList<S
         return wi == w.size();
     if (p[pi].optional && matchNodes(p, pi + 1, w, wi, suffix))
         return true;
-    if (wi == w.size() || !MatchesMnemonic(w[wi].mnemonic, p[pi].word))
+    if (wi == w.size())
+        return false;
+    if (!MatchesMnemonic(w[wi].mnemonic, p[pi].word) &&
+        (p[pi].other.isEmpty() || !MatchesMnemonic(w[wi].mnemonic, p[pi].other)))
         return false;
     if (w[wi].suffix >= 0 && !p[pi].takesSuffix)
         return false;

@@ -45,6 +45,13 @@ NumericLimits Limits(NumericSetting setting)
         return {static_cast<double>(AverageCounts().front()), static_cast<double>(AverageCounts().back()), 4};
     case NumericSetting::MarkerCount:
         return {0, kMaxMarkers, 4};
+    case NumericSetting::ObwPercent:
+        return {kMinObwPercent, kMaxObwPercent, kDefaultObwPercent, 2};
+    // 0 is a tenth of the span.
+    case NumericSetting::AcprMainWidth:
+    case NumericSetting::AcprSpacing:
+    case NumericSetting::AcprAdjacentWidth:
+        return {static_cast<double>(kMinAcprHz), static_cast<double>(kMaxAcprHz), 0.0};
     }
     return {};
 }

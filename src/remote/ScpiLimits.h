@@ -14,7 +14,11 @@ enum class NumericSetting {
     Bandwidth,
     Attenuation,
     AverageCount,
-    MarkerCount
+    MarkerCount,
+    ObwPercent,
+    AcprMainWidth,
+    AcprSpacing,
+    AcprAdjacentWidth
 };
 
 struct NumericLimits {
@@ -22,9 +26,11 @@ struct NumericLimits {
     double maximum = 0;
     // The start-up value; nothing where the start-up choice is AUTO.
     std::optional<double> byDefault;
+    // Decimals of the answers to MINimum, MAXimum and DEFault: whole numbers but for percentages.
+    int decimals = 0;
 };
 
-// The limits as the window's boxes and tables hold them (Hz, points, dB, sweeps, markers).
+// The limits as the window's boxes and tables hold them (Hz, points, dB, sweeps, markers, percent).
 NumericLimits Limits(NumericSetting setting);
 
 } // namespace QV

@@ -389,6 +389,18 @@ QList<double> SessionInstrument::measurementNumbers() const
     return QList<double>(numbers.begin(), numbers.end());
 }
 
+BandSetup SessionInstrument::bandSetup() const
+{
+    return session_.bandSetup();
+}
+
+Outcome SessionInstrument::setBandSetup(const BandSetup &setup)
+{
+    if (!session_.setBandSetup(setup))
+        return Refusal::outOfRange();
+    return std::nullopt;
+}
+
 QString SessionInstrument::measurementText() const
 {
     return session_.state().measurementText;

@@ -41,6 +41,8 @@ public:
     QList<MarkerReading> markers() const override;
     MeasurementMode measurement() const override;
     QList<double> measurementNumbers() const override;
+    BandSetup bandSetup() const override;
+    Outcome setBandSetup(const BandSetup &setup) override;
     Outcome placeMarker(int n, std::int64_t hz) override;
     Outcome markerFunction(int n, MarkerFunction function) override;
     Outcome setMeasurement(MeasurementMode mode) override;

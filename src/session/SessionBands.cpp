@@ -53,7 +53,8 @@ void Session::measureBands()
     bands_.load(liveShownMhz(), liveShownLevels());
     const std::optional<ManualMarker> m1 = markers_.manual().marker(1);
     const std::optional<ManualMarker> m2 = markers_.manual().marker(2);
-    const Band band = m1 && m2 ? Band{m1->mhz, m2->mhz} : bands_.wholeSweep();
+    const bool betweenMarkers = bandSetup_.band == BandChoice::Markers && m1 && m2;
+    const Band band = betweenMarkers ? Band{m1->mhz, m2->mhz} : bands_.wholeSweep();
     const double scale = ChannelScale(bands_.spacingMHz() * 1e6, ChosenRbwHz(state_.rbwBox));
     const QString unit = shownUnitLabel();
     const QLocale locale;

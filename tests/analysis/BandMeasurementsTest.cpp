@@ -138,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                 OccupiedBandwidth{3.96e6, 1.52, 5.48}},
         ObwCase{"EdgesBetweenPoints", FlatBand(30, 0, 29, -30.0), Band{2.5, 5.5}, 99.0,
                 OccupiedBandwidth{2.97e6, 2.515, 5.485}},
+        // A band reaching past the last point holds the points up to it: 27 .. 29 of a flat level.
+        ObwCase{"BandReachesPastTheSweep", FlatBand(30, 0, 29, -30.0), Band{27, 80}, 99.0,
+                OccupiedBandwidth{2.97e6, 26.515, 29.485}},
         ObwCase{"EmptyBand", Floor(20), Band{3.2, 3.8}, 99.0, std::nullopt},
         ObwCase{"BandOutsideTheSweep", Floor(20), Band{-9, -5}, 99.0, std::nullopt},
         ObwCase{"NoPercent", Floor(20), std::nullopt, 0.0, std::nullopt}),
@@ -152,6 +155,96 @@ TEST(OccupiedBandwidth, PointsWithoutAReadingHoldNoPower)
     ASSERT_TRUE(obw);
     EXPECT_NEAR(obw->widthHz, 9.9e6, 1.0);
 }
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+double Db(double points)
+{
+    return 10.0 * std::log10(points);
+}
+
+struct AcprCase {
+    std::string name;
+    std::vector<double> levels; // points at 0, 1, 2 ... MHz
+    AcprSetup setup;
+    double scale;
+    std::optional<AcprResult> expected; // NaN: a channel without points
+};
+
+class AcprCases : public ::testing::TestWithParam<AcprCase> {};
+
+TEST_P(AcprCases, MatchesTheHandSums)
+{
+    const AcprCase &c = GetParam();
+    const std::optional<AcprResult> got = Loaded(c.levels).acpr(c.setup, c.scale);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (!c.expected)
+        return;
+    EXPECT_NEAR(got->mainDb, c.expected->mainDb, 1e-4);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const double want = c.expected->adjacentDbc[k];
+        if (std::isnan(want))
+            EXPECT_TRUE(std::isnan(got->adjacentDbc[k])) << "channel " << k;
+        else
+            EXPECT_NEAR(got->adjacentDbc[k], want, 1e-4) << "channel " << k;
+    }
+}
+
+// Main channel 4 MHz wide on 50 MHz (points 48 .. 52, edges on points) unless a case says otherwise;
+// adjacent channels 2 MHz wide (3 points) at 10 and 20 MHz each side.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcprCases,
+    ::testing::Values(
+        AcprCase{"SingleCarrier",
+                 Floor(101, {{50, -10.0}}, kDeepFloor),
+                 {50.0, 4.0, 10.0, 2.0},
+                 1.0,
+                 AcprResult{-10.0,
+                            {kDeepFloor + Db(3) + 10.0, kDeepFloor + Db(3) + 10.0, kDeepFloor + Db(3) + 10.0,
+                             kDeepFloor + Db(3) + 10.0}}},
+        // Every point at -30 dB: each channel holds its points' count.
+        AcprCase{"FlatBand",
+                 Floor(101, {}, -30.0),
+                 {50.0, 4.0, 10.0, 2.0},
+                 1.0,
+                 AcprResult{-30.0 + Db(5), {Db(3) - Db(5), Db(3) - Db(5), Db(3) - Db(5), Db(3) - Db(5)}}},
+        AcprCase{"TwoCarriers",
+                 Floor(101, {{50, -10.0}, {60, -30.0}}, kDeepFloor),
+                 {50.0, 4.0, 10.0, 2.0},
+                 1.0,
+                 AcprResult{-10.0,
+                            {kDeepFloor + Db(3) + 10.0, kDeepFloor + Db(3) + 10.0, -20.0 + 0.0,
+                             kDeepFloor + Db(3) + 10.0}}},
+        AcprCase{"AllAtTheFloor",
+                 Floor(101),
+                 {50.0, 4.0, 10.0, 2.0},
+                 1.0,
+                 AcprResult{-100.0 + Db(5), {Db(3) - Db(5), Db(3) - Db(5), Db(3) - Db(5), Db(3) - Db(5)}}},
+        // 48.5 .. 51.5 holds points 49 .. 51; 59.25 .. 60.75 holds point 60 alone.
+        AcprCase{"EdgesBetweenPoints",
+                 Floor(101, {}, -30.0),
+                 {50.0, 3.0, 10.0, 1.5},
+                 1.0,
+                 AcprResult{-30.0 + Db(3), {-Db(3), -Db(3), -Db(3), -Db(3)}}},
+        // Centered on 95 MHz: the upper channels (103 .. 107, 113 .. 117) lie past the last point,
+        // 100 MHz; a main channel reaching past it holds the points up to it.
+        AcprCase{"ChannelsOutsideTheSweep",
+                 Floor(101, {}, -30.0),
+                 {95.0, 12.0, 10.0, 4.0},
+                 1.0,
+                 AcprResult{-30.0 + Db(12), {Db(5) - Db(12), Db(5) - Db(12), kNoValue, kNoValue}}},
+        // The scale moves the main channel's power, never a ratio.
+        AcprCase{"ScaledByRbw",
+                 Floor(101, {{50, -10.0}, {60, -30.0}}, kDeepFloor),
+                 {50.0, 4.0, 10.0, 2.0},
+                 0.5,
+                 AcprResult{-10.0 - Db(2),
+                            {kDeepFloor + Db(3) + 10.0, kDeepFloor + Db(3) + 10.0, -20.0,
+                             kDeepFloor + Db(3) + 10.0}}},
+        AcprCase{"EmptyMainChannel", Floor(101), {50.5, 0.5, 10.0, 2.0}, 1.0, std::nullopt},
+        AcprCase{"MainChannelOutsideTheSweep", Floor(101), {150.0, 4.0, 10.0, 2.0}, 1.0, std::nullopt},
+        AcprCase{"NoPoints", {}, {50.0, 4.0, 10.0, 2.0}, 1.0, std::nullopt}),
+    [](const auto &param) { return param.param.name; });
 
 TEST(Acpr, AdjacentChannelsRelativeToTheMainChannel)
 {

@@ -40,6 +40,30 @@ TEST_F(WindowBands, ChannelPowerBetweenTheManualMarkersIsTheSumOfTheScenesPoints
     EXPECT_FALSE(form.chart()->bandEdges());
 }
 
+// With the whole sweep chosen, M1 and M2 no longer bound the band: every point counts.
+TEST_F(WindowBands, ChannelPowerOverTheWholeSweepLeavesTheManualMarkersOut)
+{
+    startSim({QStringLiteral("--scene"), QStringLiteral("harmonics")});
+    Form1 &form = startWindow(sim_->path());
+    form.menuAction(QStringLiteral("channelPowerToolStripMenuItem"))->trigger();
+    form.session().placeManualMarker(1, 45.0);
+    form.session().placeManualMarker(2, 55.0);
+    BandSetup setup = form.session().bandSetup();
+    setup.band = BandChoice::WholeSweep;
+    ASSERT_TRUE(form.session().setBandSetup(setup));
+    ASSERT_TRUE(singleSweep());
+
+    double mw = 0.0;
+    for (const TracePoint &p : form.session().trace().Measurement.points)
+        mw += std::pow(10.0, p.y / 10.0);
+    const auto &numbers = form.session().bandResult().numbers;
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_NEAR(numbers[0], 10.0 * std::log10(mw), 0.01);
+    EXPECT_TRUE(
+        form.chart()->title().endsWith(QStringLiteral(" in %1MHz").arg(QLocale().toString(300.0, 'f', 3))))
+        << form.chart()->title().toStdString();
+}
+
 TEST_F(WindowBands, OccupiedBandwidthEdgesAreDrawnAroundTheStrongCarrier)
 {
     startSim({QStringLiteral("--scene"), QStringLiteral("harmonics")});

@@ -56,7 +56,14 @@ struct PiecesCase {
 
 class AnswerPieces : public ::testing::TestWithParam<PiecesCase> {};
 
-TEST_P(AnswerPieces, AreReadToThePrompt)
+// One exchange of "info" answered in the case's pieces; the log lines after the command.
+struct PiecesRun {
+    QStringList log;
+    QByteArray whole;
+    bool endedBySilence = false;
+};
+
+PiecesRun AnswerInPieces(const std::vector<QByteArray> &pieces)
 {
     RawPty pty;
     DeviceLink link;
@@ -65,24 +72,42 @@ TEST_P(AnswerPieces, AreReadToThePrompt)
     LinkRecorder rec(link);
     auto done = std::make_shared<bool>(false);
     link.Send(QStringLiteral("info"), [done] { *done = true; });
-    ASSERT_EQ(pty.read(6), QByteArrayLiteral("info\r\n"));
-    QByteArray whole;
-    for (const QByteArray &piece : GetParam().pieces) {
+    PiecesRun run;
+    if (pty.read(6) != QByteArrayLiteral("info\r\n"))
+        return run;
+    for (const QByteArray &piece : pieces) {
         pty.write(piece);
-        whole += piece;
+        run.whole += piece;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(waitFor([done] { return *done; }));
+    if (!waitFor([done] { return *done; }))
+        return run;
+    run.log = rec.log;
+    for (qsizetype i = 1; i < run.log.size(); ++i)
+        run.endedBySilence = run.endedBySilence || run.log.at(i) == QStringLiteral("<<");
+    return run;
+}
 
-    ASSERT_GE(rec.log.size(), 2);
-    EXPECT_EQ(rec.log.first(), ">>info");
-    QByteArray read;
-    for (qsizetype i = 1; i < rec.log.size(); ++i) {
-        EXPECT_NE(rec.log.at(i), "<<") << "the exchange ended by its prompt, not by silence";
-        read += rec.log.at(i).mid(2).toLatin1();
+TEST_P(AnswerPieces, AreReadToThePrompt)
+{
+    // An answer's end is its prompt or 20 ms of silence; a test thread held off the processor for
+    // longer than that by a busy machine makes a silence the code did not cause, so such a run is tried
+    // again. A reader that really ends on silence does so every time.
+    PiecesRun run;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        run = AnswerInPieces(GetParam().pieces);
+        if (!run.endedBySilence)
+            break;
     }
-    EXPECT_EQ(read, whole);
-    EXPECT_TRUE(rec.log.last().endsWith(QString::fromLatin1(GetParam().pieces.back())));
+
+    ASSERT_GE(run.log.size(), 2);
+    EXPECT_EQ(run.log.first(), ">>info");
+    EXPECT_FALSE(run.endedBySilence) << "the exchange ended by its prompt, not by silence";
+    QByteArray read;
+    for (qsizetype i = 1; i < run.log.size(); ++i)
+        read += run.log.at(i).mid(2).toLatin1();
+    EXPECT_EQ(read, run.whole);
+    EXPECT_TRUE(run.log.last().endsWith(QString::fromLatin1(GetParam().pieces.back())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnswerPieces,

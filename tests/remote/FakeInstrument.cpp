@@ -285,6 +285,14 @@ LimitResult FakeInstrument::limitResult(int k) const
     return {};
 }
 
+Outcome FakeInstrument::setBandSetup(const BandSetup &setup)
+{
+    if (!setup.valid())
+        return Refusal::outOfRange();
+    m_bandSetup = setup;
+    return std::nullopt;
+}
+
 Outcome FakeInstrument::reset()
 {
     if (refuseChanges)

@@ -63,6 +63,8 @@ public:
     Outcome setMeasurement(MeasurementMode mode) override;
     QString measurementText() const override { return m_measurementText; }
     QList<double> measurementNumbers() const override { return m_measurementNumbers; }
+    BandSetup bandSetup() const override { return m_bandSetup; }
+    Outcome setBandSetup(const BandSetup &setup) override;
     Outcome placeMarker(int n, std::int64_t hz) override;
     Outcome markerFunction(int n, MarkerFunction function) override;
     // What the marker commands asked for, in order: "X1=100000000", "Peak1", ...
@@ -129,6 +131,7 @@ private:
     MeasurementMode m_measurement = MeasurementMode::Off;
     QString m_measurementText;
     QList<double> m_measurementNumbers;
+    BandSetup m_bandSetup;
     bool m_running = false;
     bool m_inFlight = false;
     bool m_singleAsked = false;

@@ -185,6 +185,89 @@ TEST(ScpiClient, BandMeasurementsAnswerNumbers)
     }
 }
 
+// MEASure, the spelling other instruments' scripts use, is a long form beside MEASurement; the short
+// form MEAS stays, and a word that is neither is no header.
+TEST(ScpiClient, MeasurementNodeTakesBothLongFormsAndTheShortForm)
+{
+    const struct {
+        const char *line;
+        const char *answer;
+        const char *error;
+    } steps[] = {
+        {":CALCulate:MEASure CPOWer;:CALCulate:MEASure?", "CPOW", "0,"},
+        {":INIT;*OPC?;:CALCulate:MEASure:RESult?", "1;-20.000", "0,"},
+        {":CALCulate:MEASurement:RESult?", "-20.000", "0,"},
+        {":CALCulate:MEASurement OBWidth;:CALCulate:MEASurement?", "OBW", "0,"},
+        {":INIT;*OPC?;:CALCulate:MEASure:RESult?", "1;1980000,99010000,100990000", "0,"},
+        {":calculate:measure acpr;:CALC:MEAS?", "ACPR", "0,"},
+        {":INIT;*OPC?;:CALC:MEAS:RES?", "1;-10.000,-60.000,-40.000,-41.500,9.91E+37", "0,"},
+        {":CALCulate:MEASure:RESult?;:CALCulate:MEASurement:RESult?",
+         "-10.000,-60.000,-40.000,-41.500,9.91E+37;-10.000,-60.000,-40.000,-41.500,9.91E+37", "0,"},
+        // A relative header after either form continues its path.
+        {":CALCulate:MEASure OFF;MEASurement?", "OFF", "0,"},
+        {":CALC:MEASure:OBWidth:PERCent 95;:CALCulate:MEASurement:OBW:PERC?", "95.00", "0,"},
+        {":CALCulate:MEASur?", "", "-113,"},
+        {":CALCulate:MEASurem?", "", "-113,"},
+        {":CALCulate:MEASures?", "", "-113,"},
+    };
+    ClientFixture f;
+    auto &c = f.add();
+    for (const auto &s : steps) {
+        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
+        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
+        ClientFixture::run(c, "*CLS");
+    }
+}
+
+// Each band setting with its query, MINimum/MAXimum/DEFault and the refusals that leave it as it was.
+TEST(ScpiClient, BandSettingsHaveQueriesLimitsAndRefusals)
+{
+    const struct {
+        const char *line;
+        const char *answer;
+        const char *error;
+    } steps[] = {
+        {":CALC:MEAS:OBW:PERC?;:CALC:MEAS:BAND?", "99.00;MARK", "0,"},
+        {":CALC:MEAS:OBW:PERC 99.5;PERC?", "99.50", "0,"},
+        {":CALC:MEAS:OBW:PERC 90 PCT;PERC?", "90.00", "0,"},
+        {":CALC:MEAS:OBW:PERC? MIN;PERC? MAX;PERC? DEF", "1.00;99.99;99.00", "0,"},
+        {":CALC:MEAS:OBW:PERC MAX;PERC?", "99.99", "0,"},
+        {":CALC:MEAS:OBW:PERC 100", "", "-222,"},
+        {":CALC:MEAS:OBW:PERC 0.5", "", "-222,"},
+        {":CALC:MEAS:OBW:PERC 50 HZ", "", "-131,"},
+        {":CALC:MEAS:OBW:PERC ALL", "", "-104,"},
+        {":CALC:MEAS:OBW:PERC", "", "-109,"},
+        {":CALC:MEAS:OBW:PERC?", "99.99", "0,"},
+        {":CALC:MEAS:OBW:PERC DEF;PERC?", "99.00", "0,"},
+        {":CALC:MEAS:ACPR:MAIN:WIDT 3 MHZ;WIDT?", "3000000", "0,"},
+        {":CALC:MEAS:ACPR:SPAC 5e6;SPAC?", "5000000", "0,"},
+        {":CALC:MEAS:ACPR:ADJ:WIDT 2500 kHz;WIDT?", "2500000", "0,"},
+        {":CALCulate:MEASurement:ACPR:ADJacent:WIDTh?", "2500000", "0,"},
+        {":CALC:MEAS:ACPR:SPAC? MIN;SPAC? MAX;SPAC? DEF", "0;1000000000;0", "0,"},
+        {":CALC:MEAS:ACPR:MAIN:WIDT? MAX;:CALC:MEAS:ACPR:ADJ:WIDT? DEF", "1000000000;0", "0,"},
+        {":CALC:MEAS:ACPR:SPAC 2 GHZ", "", "-222,"},
+        {":CALC:MEAS:ACPR:SPAC -1 MHZ", "", "-222,"},
+        {":CALC:MEAS:ACPR:MAIN:WIDT 3 DB", "", "-131,"},
+        {":CALC:MEAS:ACPR:MAIN:WIDT WIDE", "", "-104,"},
+        {":CALC:MEAS:ACPR:SPAC?;:CALC:MEAS:ACPR:MAIN:WIDT?", "5000000;3000000", "0,"},
+        {":CALC:MEAS:ACPR:MAIN:WIDT DEF;WIDT?", "0", "0,"},
+        {":CALC:MEAS:ACPR:SPAC MAX;SPAC?", "1000000000", "0,"},
+        {":CALC:MEAS:BAND SWEep;BAND?", "SWE", "0,"},
+        {":CALC:MEAS:BAND MARK;BAND?", "MARK", "0,"},
+        {":CALC:MEAS:BAND M1", "", "-224,"},
+        {":CALC:MEAS:BAND? MAX", "", "-108,"},
+    };
+    ClientFixture f;
+    auto &c = f.add();
+    for (const auto &s : steps) {
+        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
+        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
+        ClientFixture::run(c, "*CLS");
+    }
+    const QV::BandSetup expected{99.0, 0, 1'000'000'000, 2'500'000, QV::BandChoice::Markers};
+    EXPECT_TRUE(f.fake.bandSetup() == expected);
+}
+
 TEST(ScpiClient, InitDuringARunWaitsForTheNextSweepThatStarts)
 {
     ClientFixture f;

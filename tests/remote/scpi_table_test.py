@@ -185,6 +185,33 @@ TABLE = [
     (":INIT;*OPC?", "1", 0),
     # A channel without points answers the SCPI not-a-number.
     (":CALC:MEAS:RES?", re.compile(",".join([rf"(?:{NUMBER}|9\.91E\+37)"] * 5)), 0),
+    # Both long forms of the measurement node, and its short form.
+    (":CALCulate:MEASure CPOWer;:CALCulate:MEASurement?", "CPOW", 0),
+    (":INIT;*OPC?;:CALCulate:MEASure:RESult?", re.compile(r"1;" + NUMBER), 0),
+    (":CALCulate:MEASurement OBWidth;:CALCulate:MEASure?", "OBW", 0),
+    (":INIT;*OPC?;:CALCulate:MEASurement:RESult?", re.compile(r"1;\d+,\d+,\d+"), 0),
+    (":CALCulate:MEASure ACPR;:CALC:MEAS?", "ACPR", 0),
+    (":INIT;*OPC?;:CALCulate:MEASure:RESult?", re.compile("1;" + ",".join([rf"(?:{NUMBER}|9\.91E\+37)"] * 5)), 0),
+    (":CALCulate:MEASur?", None, -113),
+    # The band settings, their limits and refusals.
+    (":CALC:MEAS:OBW:PERC 95;PERC?", "95.00", 0),
+    (":CALC:MEAS:OBW:PERC? MIN;PERC? MAX;PERC? DEF", "1.00;99.99;99.00", 0),
+    (":CALC:MEAS:OBW:PERC 100", None, -222),
+    (":CALC:MEAS:OBW:PERC 50 HZ", None, -131),
+    (":CALCulate:MEASurement:OBWidth:PERCent?", "95.00", 0),
+    (":CALC:MEAS:ACPR:MAIN:WIDT 2 MHZ;WIDT?", "2000000", 0),
+    (":CALC:MEAS:ACPR:SPAC 5 MHZ;SPAC?", "5000000", 0),
+    (":CALC:MEAS:ACPR:ADJ:WIDT 1.5 MHZ;WIDT?", "1500000", 0),
+    (":CALC:MEAS:ACPR:SPAC? MIN;SPAC? MAX;SPAC? DEF", "0;1000000000;0", 0),
+    (":CALC:MEAS:ACPR:MAIN:WIDT? MAX;:CALC:MEAS:ACPR:ADJ:WIDT? DEF", "1000000000;0", 0),
+    (":CALC:MEAS:ACPR:SPAC 2 GHZ", None, -222),
+    (":CALC:MEAS:ACPR:SPAC -1", None, -222),
+    (":CALC:MEAS:ACPR:SPAC?", "5000000", 0),
+    (":CALC:MEAS:BAND SWE;BAND?", "SWE", 0),
+    (":CALC:MEAS:BAND M1", None, -224),
+    (":CALC:MEAS:BAND MARK;BAND?", "MARK", 0),
+    (":CALC:MEAS:OBW:PERC DEF;:CALC:MEAS:ACPR:MAIN:WIDT DEF;:CALC:MEAS:ACPR:SPAC DEF;"
+     ":CALC:MEAS:ACPR:ADJ:WIDT DEF;:CALC:MEAS:OBW:PERC?;:CALC:MEAS:ACPR:SPAC?", "99.00;0", 0),
     (":CALC:MEAS OFF;MEAS?", "OFF", 0),
     (":CALC:MARK60:X?", None, -114),
     (":NOPE", None, -113),
@@ -398,6 +425,35 @@ def run_driver_sequence(a):
     a.set_enables(event=0, service=0)
 
 
+def run_band_settings(a, real):
+    """The band settings through the module; against the real program they change the results."""
+    a.set_band_settings(band="SWEep", obw_percent=90, acpr_main=2e6, acpr_spacing=5e6, acpr_adjacent=1e6)
+    check(a.band_settings() == {"band": "SWE", "obw_percent": 90.0, "acpr_main": 2000000,
+                                "acpr_spacing": 5000000, "acpr_adjacent": 1000000},
+          "band settings: %s" % a.band_settings())
+    a.set_band_settings(obw_percent=100)
+    check([e[0] for e in a.errors()] == [-222] and a.band_settings()["obw_percent"] == 90.0,
+          "a percentage beyond the limits is refused and changes nothing")
+    if real:
+        # The carrier at 88 MHz: more of its power takes a wider band.
+        a.set_range(start=80e6, stop=110e6)
+        a.measure("OBWidth")
+        widths = []
+        for percent in (50, 99):
+            a.set_band_settings(obw_percent=percent)
+            a.single()
+            result = a.band_result()
+            check(len(result) == 3 and result[1] <= 88e6 <= result[2],
+                  "the occupied band at %d %% holds the carrier: %s" % (percent, result))
+            widths.append(result[0])
+        check(widths[0] < widths[1], "99 %% takes a wider band than 50 %%: %s" % widths)
+        a.measure("OFF")
+    a.set_band_settings(band="MARKers", obw_percent="DEF", acpr_main="DEF", acpr_spacing="DEF",
+                        acpr_adjacent="DEF")
+    check(a.band_settings() == {"band": "MARK", "obw_percent": 99.0, "acpr_main": 0, "acpr_spacing": 0,
+                                "acpr_adjacent": 0}, "band settings back to their defaults")
+
+
 def run_module(a, files_dir):
     """Every command family through examples/rodedu_remote.py."""
     run_driver_sequence(a)
@@ -454,6 +510,7 @@ def run_module(a, files_dir):
     mode, result = a.measurement()
     check(mode == "MINM" and result.startswith("Min="), "measurement (%s)" % result)
     a.measure("OFF")
+    run_band_settings(a, real=files_dir is not None)
     check(a.screen().startswith(b"\x89PNG"), "screen")
     a.set_levels(top=-20, per_division=10)
     check(a.levels() == (-20, 10.0), "levels: %s" % (a.levels(),))

@@ -71,6 +71,9 @@ answers is not read from until they drain, so it never stalls the sweep or the o
 QByteArray reference()
 {
     QByteArray out(kIntroduction);
+    for (const QV::ScpiOtherLongForm &form : QV::ScpiOtherLongForms())
+        out += "- `" + QByteArray(form.other) + "` is taken wherever a header says `" +
+               QByteArray(form.word) + "`: another long form of the same node.\n";
     const char *family = "";
     for (const ScpiCommandSpec &c : QV::ScpiCommandTable()) {
         if (std::strcmp(family, c.family) != 0) {

@@ -16,6 +16,25 @@ ChartFormat ChartFormatFor(const QString &fileName)
     return ChartFormat::Png;
 }
 
+TypedExportSize ParseExportSize(const QString &width, const QString &height)
+{
+    const struct {
+        const QString &text;
+        const char *name;
+    } sides[] = {{width, "width"}, {height, "height"}};
+    int values[2] = {};
+    for (std::size_t i = 0; i < 2; ++i) {
+        bool ok = false;
+        values[i] = sides[i].text.trimmed().toInt(&ok);
+        if (!ok || values[i] < kMinExportSide || values[i] > kMaxExportSide)
+            return {std::nullopt, QStringLiteral("The %1 must be a whole number from %2 to %3.")
+                                      .arg(QLatin1String(sides[i].name))
+                                      .arg(kMinExportSide)
+                                      .arg(kMaxExportSide)};
+    }
+    return {QSize(values[0], values[1]), {}};
+}
+
 QString ExportChart(QCustomPlot &chart, const QString &fileName, QSize size)
 {
     if (size.isEmpty())

@@ -1,5 +1,8 @@
 #include "ui/dialogs/BandSetupBox.h"
 
+#include "core/InstrumentLimits.h"
+
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -13,7 +16,7 @@ namespace {
 QDoubleSpinBox *KilohertzBox(std::int64_t hz, QWidget *parent)
 {
     auto *box = new QDoubleSpinBox(parent);
-    box->setRange(0.0, 10'000'000.0);
+    box->setRange(static_cast<double>(kMinAcprHz) / 1000.0, static_cast<double>(kMaxAcprHz) / 1000.0);
     box->setDecimals(3);
     box->setSuffix(QStringLiteral(" kHz"));
     box->setSpecialValueText(QStringLiteral("a tenth of the span"));
@@ -31,8 +34,13 @@ std::int64_t Hertz(const QDoubleSpinBox *box)
 BandSetupBox::BandSetupBox(const BandSetup &setup, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Band Settings"));
+    bandBox = new QComboBox(this);
+    // In the order of BandChoice.
+    bandBox->addItems(
+        {QStringLiteral("Between M1 and M2, else the whole sweep"), QStringLiteral("The whole sweep")});
+    bandBox->setCurrentIndex(static_cast<int>(setup.band));
     percentBox = new QDoubleSpinBox(this);
-    percentBox->setRange(1.0, 99.99);
+    percentBox->setRange(kMinObwPercent, kMaxObwPercent);
     percentBox->setDecimals(2);
     percentBox->setSuffix(QStringLiteral(" %"));
     percentBox->setValue(setup.obwPercent);
@@ -41,6 +49,7 @@ BandSetupBox::BandSetupBox(const BandSetup &setup, QWidget *parent) : QDialog(pa
     adjacentWidthBox = KilohertzBox(setup.acprAdjacentHz, this);
 
     auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("Channel power and occupied bandwidth over"), bandBox);
     form->addRow(QStringLiteral("Occupied bandwidth holds"), percentBox);
     form->addRow(QStringLiteral("ACPR main channel width"), mainWidthBox);
     form->addRow(QStringLiteral("ACPR channel spacing"), spacingBox);
@@ -53,7 +62,8 @@ BandSetupBox::BandSetupBox(const BandSetup &setup, QWidget *parent) : QDialog(pa
 
 BandSetup BandSetupBox::setup() const
 {
-    return {percentBox->value(), Hertz(mainWidthBox), Hertz(spacingBox), Hertz(adjacentWidthBox)};
+    return {percentBox->value(), Hertz(mainWidthBox), Hertz(spacingBox), Hertz(adjacentWidthBox),
+            static_cast<BandChoice>(bandBox->currentIndex())};
 }
 
 } // namespace QV

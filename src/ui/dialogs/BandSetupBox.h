@@ -1,15 +1,16 @@
 #pragma once
 
-#include "analysis/BandMeasurements.h"
+#include "analysis/BandSetup.h"
 
 #include <QDialog>
 
+class QComboBox;
 class QDoubleSpinBox;
 
 namespace QV {
 
-// "Band Settings": the occupied bandwidth's percentage and the ACPR channels in kHz, where 0 takes
-// a tenth of the span.
+// "Band Settings": the band channel power and occupied bandwidth take, the occupied bandwidth's
+// percentage and the ACPR channels in kHz, where 0 takes a tenth of the span.
 class BandSetupBox : public QDialog {
     Q_OBJECT
 
@@ -18,6 +19,7 @@ public:
 
     BandSetup setup() const;
 
+    QComboBox *bandBox = nullptr;
     QDoubleSpinBox *percentBox = nullptr;
     QDoubleSpinBox *mainWidthBox = nullptr;
     QDoubleSpinBox *spacingBox = nullptr;

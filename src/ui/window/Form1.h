@@ -58,6 +58,12 @@ public:
     void setRecordingDialog(RecordingDialog dialog) { recordingDialog_ = std::move(dialog); }
     // File/"Record...", and "Stop Recording" while one is going on.
     void recordToolStripMenuItem_Click();
+    // How File/"Export Chart..." asks for the file once the size is chosen; empty: cancelled.
+    // Tests replace it so no modal file dialog can block them.
+    using ExportFileDialog = std::function<QString(Form1 &window)>;
+    void setExportFileDialog(ExportFileDialog dialog) { exportFileDialog_ = std::move(dialog); }
+    // File/"Export Chart...": the size box, then the file; PNG, SVG or PDF by the file's suffix.
+    void exportChartToolStripMenuItem_Click();
     // The status strip's recording label ("Recording: N sweeps, X MB"), empty while not recording.
     QString recordingStatus() const;
     // The modal SerialPortSelector over the session's device link.
@@ -220,6 +226,7 @@ private:
     QHash<QString, QWidget *> controls_;
     PortDialog portDialog_;
     RecordingDialog recordingDialog_;
+    ExportFileDialog exportFileDialog_;
     QLabel *recordingLabel_ = nullptr;
     void showRecording();
     MessagePresenter *presenter_ = nullptr;

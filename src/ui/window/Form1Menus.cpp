@@ -7,6 +7,7 @@
 #include "ui/chart/SpectrumChart.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/BandSetupBox.h"
+#include "ui/dialogs/ExportSizeBox.h"
 #include "ui/dialogs/Logger.h"
 #include "ui/dialogs/NormalizeBox.h"
 #include "ui/dialogs/SerialPortSelector.h"
@@ -75,15 +76,7 @@ void Form1::connectMenus()
     menuItem("subtractToolStripMenuItem", [this] { session_.toggleSubtract(); });
     menuItem("recallToolStripMenuItem", [this] { session_.toggleShowStored(); });
     menuItem("normalizeToolStripMenuItem", [this] { normalizeToolStripMenuItem_Click(); });
-    menuItem("exportChartToolStripMenuItem", [this] {
-        const QString name = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Export Chart"), QString(),
-            QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
-        if (name.isEmpty())
-            return;
-        if (const QString why = ExportChart(*chart1, name); !why.isEmpty())
-            session_.showMessage({QStringLiteral("Export Chart"), why, MessageIcon::Error});
-    });
+    menuItem("exportChartToolStripMenuItem", [this] { exportChartToolStripMenuItem_Click(); });
     menuItem("copyChartToolStripMenuItem", [this] {
         QApplication::clipboard()->setPixmap(chart1->toPixmap(chart1->width(), chart1->height()));
     });
@@ -244,6 +237,37 @@ void Form1::recordToolStripMenuItem_Click()
     QString error;
     if (!recorder.start(options, &error))
         session_.showMessage({QStringLiteral("Recording"), error, MessageIcon::Error});
+}
+
+void Form1::exportChartToolStripMenuItem_Click()
+{
+    ExportSizeBox box(chart1->size(), this);
+    if (box.exec() != QDialog::Accepted)
+        return;
+    QString name;
+    if (exportFileDialog_) {
+        name = exportFileDialog_(*this);
+    } else {
+        // A name typed without a suffix takes the one of the type chosen in the dialog.
+        const struct {
+            const char *filter;
+            const char *suffix;
+        } kinds[] = {
+            {"PNG picture (*.png)", "png"}, {"SVG drawing (*.svg)", "svg"}, {"PDF document (*.pdf)", "pdf"}};
+        QStringList filters;
+        for (const auto &kind : kinds)
+            filters << QString::fromLatin1(kind.filter);
+        QString selected = filters.front();
+        name = QFileDialog::getSaveFileName(this, QStringLiteral("Export Chart"), QString(),
+                                            filters.join(QStringLiteral(";;")), &selected);
+        const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(selected));
+        if (!name.isEmpty())
+            name = WithExtension(name, QString::fromLatin1(kinds[static_cast<std::size_t>(chosen)].suffix));
+    }
+    if (name.isEmpty())
+        return;
+    if (const QString why = ExportChart(*chart1, name, box.exportSize()); !why.isEmpty())
+        session_.showMessage({QStringLiteral("Export Chart"), why, MessageIcon::Error});
 }
 
 QString Form1::recordingStatus() const

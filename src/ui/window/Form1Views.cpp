@@ -229,7 +229,8 @@ void Form1::setPreferencesFile(const QString &path)
     if (const QByteArray docks = prefs.value(QStringLiteral("window/state")).toByteArray(); !docks.isEmpty())
         restoreState(docks);
     tabControl1->setCurrentIndex(prefs.value(QStringLiteral("window/page"), 0).toInt());
-    // The chain and the limit lines are the view's: the settings file keeps the analyzer's fields only.
+    // The chain, the limit lines and the band settings are the view's: the settings file keeps the
+    // analyzer's fields only.
     if (const auto chain =
             AmplitudeChain::fromText(prefs.value(QStringLiteral("amplitude/chain")).toString()))
         session_.setChain(*chain);
@@ -246,6 +247,8 @@ void Form1::setPreferencesFile(const QString &path)
     const int onFailure = prefs.value(QStringLiteral("amplitude/onFailure"), 0).toInt();
     if (onFailure >= 0 && onFailure <= static_cast<int>(LimitFailAction::KeepEvidence))
         session_.setLimitFailAction(static_cast<LimitFailAction>(onFailure));
+    if (const auto bands = BandSetup::fromText(prefs.value(QStringLiteral("bands/setup")).toString()))
+        (void)session_.setBandSetup(*bands);
 }
 
 void Form1::savePreferences()
@@ -263,6 +266,7 @@ void Form1::savePreferences()
     prefs.setValue(QStringLiteral("amplitude/chain"), session_.chain().toText());
     prefs.setValue(QStringLiteral("amplitude/limits"), LimitLinesToText(session_.limits().lines()));
     prefs.setValue(QStringLiteral("amplitude/onFailure"), static_cast<int>(session_.limitFailAction()));
+    prefs.setValue(QStringLiteral("bands/setup"), session_.bandSetup().toText());
     prefs.setValue(QStringLiteral("amplitude/scale"),
                    amplitudeBar_->scale() == AmplitudeBar::Scale::PerDivision ? QStringLiteral("perDivision")
                                                                               : QStringLiteral("bottom"));

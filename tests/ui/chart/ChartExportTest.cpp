@@ -101,6 +101,62 @@ TEST_F(ChartExport, PngHasTheChartsSizeOrTheOneAskedFor)
     EXPECT_EQ(QImage(path("small.png")).size(), QSize(320, 200));
 }
 
+// The page of a PDF or SVG is the size asked for, in points.
+TEST_F(ChartExport, PdfAndSvgPagesHaveTheSizeAskedFor)
+{
+    const QString pdf = path("sized.pdf");
+    ASSERT_EQ(QV::ExportChart(chart, pdf, QSize(640, 360)), QString());
+    const std::optional<QByteArray> info = run(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(QString::fromUtf8(*info).simplified().contains(QStringLiteral("Page size: 640 x 360 pts")))
+        << info->toStdString();
+    const std::optional<QByteArray> text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(QString::fromUtf8(*text).simplified().contains(kTitle)) << text->toStdString();
+
+    const QString svg = path("sized.svg");
+    ASSERT_EQ(QV::ExportChart(chart, svg, QSize(640, 360)), QString());
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd() && !(xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"svg")) {
+    }
+    EXPECT_EQ(xml.attributes().value(QStringLiteral("viewBox")).toString(), QStringLiteral("0 0 640 360"));
+}
+
+TEST(ExportSize, TypedSidesAreWholeNumbersWithinTheLimits)
+{
+    const struct {
+        const char *width;
+        const char *height;
+        std::optional<QSize> size;
+        const char *error; // the start of the message
+    } cases[] = {
+        {"640", "480", QSize(640, 480), ""},
+        {" 1920 ", "1080", QSize(1920, 1080), ""},
+        {"16", "10000", QSize(16, 10'000), ""},
+        {"", "480", std::nullopt, "The width must be a whole number from 16 to 10000."},
+        {"wide", "480", std::nullopt, "The width must be"},
+        {"640.5", "480", std::nullopt, "The width must be"},
+        {"15", "480", std::nullopt, "The width must be"},
+        {"-640", "480", std::nullopt, "The width must be"},
+        {"640", "10001", std::nullopt, "The height must be a whole number from 16 to 10000."},
+        {"640", "0", std::nullopt, "The height must be"},
+        {"640", "99999999999", std::nullopt, "The height must be"},
+        {"0", "0", std::nullopt, "The width must be"},
+    };
+    for (const auto &c : cases) {
+        const QV::TypedExportSize typed =
+            QV::ParseExportSize(QString::fromLatin1(c.width), QString::fromLatin1(c.height));
+        EXPECT_EQ(typed.size, c.size) << c.width << " x " << c.height;
+        if (!c.size) {
+            EXPECT_TRUE(typed.error.startsWith(QLatin1String(c.error)))
+                << typed.error.toStdString() << " for " << c.width << " x " << c.height;
+        }
+        EXPECT_EQ(typed.error.isEmpty(), c.size.has_value()) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(ChartExport, AFolderThatIsNotThereGivesTheReason)
 {
     EXPECT_FALSE(QV::ExportChart(chart, path("missing/chart.png")).isEmpty());

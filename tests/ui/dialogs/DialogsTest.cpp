@@ -1,9 +1,15 @@
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/BandSetupBox.h"
+#include "ui/dialogs/ExportSizeBox.h"
 #include "ui/dialogs/Logger.h"
 
+#include "core/InstrumentLimits.h"
 #include "ui/dialogs/NormalizeBox.h"
+
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 
@@ -48,6 +54,57 @@ TEST(NormalizeBoxDialog, NeitherEnterNorEscapeClosesIt)
 
     QTest::mouseClick(box.okButton, Qt::LeftButton);
     EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+TEST(ExportSizeDialog, StartsAtTheChartsSizeAndTakesATypedOneOrSaysWhyNot)
+{
+    QV::ExportSizeBox box(QSize(900, 500));
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Export Chart"));
+    EXPECT_EQ(box.widthBox->text(), QStringLiteral("900"));
+    EXPECT_EQ(box.heightBox->text(), QStringLiteral("500"));
+    EXPECT_EQ(box.exportSize(), QSize(900, 500));
+
+    // Refused: the box stays open, names the side and keeps the size it had.
+    box.widthBox->clear();
+    QTest::keyClicks(box.widthBox, QStringLiteral("12O0"));
+    QTest::mouseClick(box.okButton, Qt::LeftButton);
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Rejected);
+    EXPECT_TRUE(box.errorLabel->isVisibleTo(&box));
+    EXPECT_EQ(box.errorLabel->text(), QStringLiteral("The width must be a whole number from 16 to 10000."));
+    // It grows to hold the message instead of squeezing the rows above it.
+    EXPECT_GE(box.height(), box.sizeHint().height());
+    EXPECT_EQ(box.exportSize(), QSize(900, 500));
+
+    box.widthBox->clear();
+    QTest::keyClicks(box.widthBox, QStringLiteral("1200"));
+    box.heightBox->clear();
+    QTest::keyClicks(box.heightBox, QStringLiteral("675"));
+    QTest::mouseClick(box.okButton, Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+    EXPECT_EQ(box.exportSize(), QSize(1200, 675));
+}
+
+TEST(BandSettingsDialog, ShowsTheSetupWithinTheLimitsAndGivesItBack)
+{
+    const QV::BandSetup setup{95.5, 3'000'000, 5'000'000, 2'500'000, QV::BandChoice::WholeSweep};
+    QV::BandSetupBox box(setup);
+    EXPECT_EQ(box.bandBox->currentIndex(), 1);
+    EXPECT_DOUBLE_EQ(box.percentBox->value(), 95.5);
+    EXPECT_DOUBLE_EQ(box.spacingBox->value(), 5000.0);
+    EXPECT_TRUE(box.setup() == setup);
+    EXPECT_DOUBLE_EQ(box.percentBox->minimum(), QV::kMinObwPercent);
+    EXPECT_DOUBLE_EQ(box.percentBox->maximum(), QV::kMaxObwPercent);
+    for (const QDoubleSpinBox *hz : {box.mainWidthBox, box.spacingBox, box.adjacentWidthBox}) {
+        EXPECT_DOUBLE_EQ(hz->minimum() * 1000.0, static_cast<double>(QV::kMinAcprHz));
+        EXPECT_DOUBLE_EQ(hz->maximum() * 1000.0, static_cast<double>(QV::kMaxAcprHz));
+    }
+    box.bandBox->setCurrentIndex(0);
+    box.mainWidthBox->setValue(0.0);
+    EXPECT_TRUE(box.setup() == (QV::BandSetup{95.5, 0, 5'000'000, 2'500'000, QV::BandChoice::Markers}));
 }
 
 TEST(LoggerWindow, AppendsEveryLineWithCrLfInOrder)
