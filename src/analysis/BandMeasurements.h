@@ -77,6 +77,8 @@ public:
     std::optional<AcprResult> acpr(const AcprSetup &setup, double scale) const;
 
 private:
+    // One pass over n points, each a (MHz, level) pair.
+    template <typename Point> void loadFrom(std::size_t n, Point point);
     // [first, last) of the points inside the band.
     std::pair<std::size_t, std::size_t> indices(const Band &band) const;
     double frequencyAt(double cumulative, std::size_t first, std::size_t last) const;

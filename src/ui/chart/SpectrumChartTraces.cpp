@@ -19,11 +19,12 @@ namespace {
 
 // Copies points one by one into the packed arrays an envelope reads, noting which differ from
 // what the arrays held and (given `marked`) which carry a peak marker: one pass over the points
-// for all three.
-class PointCopy {
+// for all three. Shifted: a shift is added to each level as drawn (a type of its own, so a trace
+// drawn as the analyzer reads it pays nothing for it).
+template <bool Shifted> class PointCopy {
 public:
-    // shift: what is added to each level as drawn, kept for each x (nullptr: nothing); a point whose
-    // x moved gets its own from `levelShift`.
+    // shift: what is added to each level as drawn, kept for each x; a point whose x moved gets its
+    // own from `levelShift`.
     PointCopy(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
               std::vector<int> *marked, double *shift = nullptr, const LevelShift *levelShift = nullptr)
         : p_(points.data()), x_(x.data()), y_(y.data()), shift_(shift), levelShift_(levelShift),
@@ -37,9 +38,12 @@ public:
         const TracePoint &p = p_[i];
         // Compared as bits, so a NaN that stays NaN is no change.
         const bool xDiffers = std::bit_cast<std::uint64_t>(x_[i]) != std::bit_cast<std::uint64_t>(p.x);
-        if (xDiffers && shift_ != nullptr)
-            shift_[i] = levelShift_->at(p.x);
-        const double y = shift_ != nullptr ? p.y + shift_[i] : p.y;
+        double y = p.y;
+        if constexpr (Shifted) {
+            if (xDiffers)
+                shift_[i] = levelShift_->at(p.x);
+            y += shift_[i];
+        }
         const bool yDiffers = std::bit_cast<std::uint64_t>(y_[i]) != std::bit_cast<std::uint64_t>(y);
         if (marked_ != nullptr && p.markerStyle == MarkerStyle::Cross)
             marked_->push_back(i);
@@ -102,10 +106,14 @@ PointScan CopyPoints(const std::vector<TracePoint> &points, std::vector<double> 
         first = 0;
         last = static_cast<int>(points.size());
     }
-    PointCopy copy(points, x, y, marked, shift, levelShift);
-    for (int i = first; i < last; ++i)
-        copy(i);
-    return {copy.first(), copy.last(), resized || copy.xMoved()};
+    const auto run = [&](auto &&copy) -> PointScan {
+        for (int i = first; i < last; ++i)
+            copy(i);
+        return {copy.first(), copy.last(), resized || copy.xMoved()};
+    };
+    if (shift != nullptr)
+        return run(PointCopy<true>(points, x, y, marked, shift, levelShift));
+    return run(PointCopy<false>(points, x, y, marked));
 }
 
 } // namespace
@@ -140,9 +148,13 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
     if (everything && binned) {
         // New levels on the same x are the common case (every sweep at a high point count): the
         // columns are recomputed while the points are copied, and binned again only if an x moved.
-        PointCopy copy(points, live_.x, live_.y, &markedScratch_, shift, &liveShift_);
-        live_.envelope.refreshLevels(now.size, [&copy](int i) { return copy(i); });
-        scan = PointScan{copy.first(), copy.last(), copy.xMoved()};
+        const auto refresh = [&](auto &&copy) {
+            live_.envelope.refreshLevels(now.size, [&copy](int i) { return copy(i); });
+            return PointScan{copy.first(), copy.last(), copy.xMoved()};
+        };
+        scan = shift != nullptr
+                   ? refresh(PointCopy<true>(points, live_.x, live_.y, &markedScratch_, shift, &liveShift_))
+                   : refresh(PointCopy<false>(points, live_.x, live_.y, &markedScratch_));
         if (scan.xMoved)
             live_.envelope.rebuild(mapping_, live_.x, live_.y);
     } else {
