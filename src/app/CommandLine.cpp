@@ -35,10 +35,9 @@ struct Parser {
                        "last-settings file.")};
     QCommandLineOption record{
         QStringLiteral("record"),
-        QStringLiteral(
-            "Record every sweep into the SQLite file PATH, or into a PostgreSQL database given as "
-            "postgresql://USER@HOST[:PORT]/DB?station=NAME. Headless without --remote, a continuous "
-            "run starts at once."),
+        QStringLiteral("Record every sweep into the SQLite file PATH, or into a PostgreSQL database given as "
+                       "postgresql://USER@HOST/DB?station=NAME (HOST:PORT for another port than 5432). "
+                       "Headless without --remote, a continuous run starts at once."),
         QStringLiteral("PATH|URL")};
     QCommandLineOption duration{
         QStringLiteral("duration"),

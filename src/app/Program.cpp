@@ -65,6 +65,8 @@ bool Program::start()
     SessionRecorder &recorder = session_->recorder();
     recorder.setSpoolFolder(folder);
     recorder.setRecordingsFolder(QDir(folder).filePath(QStringLiteral("recordings")));
+    // Only the window writes the last settings back.
+    session_->setSettingsWrittenBack(window_ != nullptr);
     const QString settings = options_.settingsFile.isEmpty() ? lastSettingsPath_ : options_.settingsFile;
     session_->startUp(settings, options_.portName, options_.headless);
     // Ended from inside a start-up message box: nothing more is started.

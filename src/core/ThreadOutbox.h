@@ -19,12 +19,18 @@ public:
 
     // Any thread.
     void post(std::function<void()> fn);
+    // Any thread. Queued in order without waking the receiving thread: it runs with the next post,
+    // or at wakeForQuiet(). For what can wait a little, so a burst of them costs no wake-up.
+    void postQuietly(std::function<void()> fn);
+    // Wakes the receiving thread for closures posted quietly, if any are waiting.
+    void wakeForQuiet();
+    bool quietWaiting() const;
 
 protected:
     bool event(QEvent *e) override;
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::deque<std::function<void()>> pending_;
     bool wakePosted_ = false; // one wake-up event is in Qt's queue while closures are pending
 };

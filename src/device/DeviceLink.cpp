@@ -1,8 +1,8 @@
 #include "device/DeviceLink.h"
 
+#include "core/ThreadOutbox.h"
 #include "device/SerialSession.h"
 #include "device/SerialThread.h"
-#include "device/WindowOutbox.h"
 
 #include <QSerialPortInfo>
 
@@ -27,7 +27,7 @@ DeviceLink::DeviceLink(QObject *parent) : AnalyzerLink(parent)
     shared_ = std::make_unique<LinkShared>();
     shared_->portName = defaultPortName();
     // A child: it outlives the serial thread, which the destructor stops first.
-    shared_->outbox = new WindowOutbox(this);
+    shared_->outbox = new ThreadOutbox(this);
     LinkShared *shared = shared_.get();
     thread_ = std::make_unique<SerialThread>([shared, this](SerialThread &thread) {
         return std::make_unique<SerialSession>(thread, *shared, this);

@@ -1,8 +1,8 @@
 #include "device/LinkReporter.h"
 
+#include "core/ThreadOutbox.h"
 #include "device/DeviceLink.h"
 #include "device/LinkShared.h"
-#include "device/WindowOutbox.h"
 
 #include <mutex>
 

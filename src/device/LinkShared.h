@@ -7,7 +7,7 @@
 
 namespace QV {
 
-class WindowOutbox;
+class ThreadOutbox;
 
 // What the window thread may read without posting a job.
 struct LinkShared {
@@ -23,7 +23,7 @@ struct LinkShared {
     double perdB = 32.0;
     double zerodB = -128.0;
 
-    WindowOutbox *outbox = nullptr; // set before the thread starts, lives as long as the link
+    ThreadOutbox *outbox = nullptr; // set before the thread starts, lives as long as the link
 };
 
 } // namespace QV

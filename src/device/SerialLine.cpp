@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace QV {
 
 namespace {
@@ -127,6 +131,19 @@ SerialLine::Wait SerialLine::waitForData(int ms, bool newBytesOnly)
             return Wait::Lost; // ResourceError when a pty's far side closed, or an early return
         port_.clearError();
     }
+}
+
+bool SerialLine::hungUp()
+{
+    if (!port_.isOpen())
+        return false;
+#ifdef Q_OS_UNIX
+    // No events asked: a hang-up or an error still shows, and waiting bytes stay for the next job.
+    pollfd fd{static_cast<int>(port_.handle()), 0, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return false;
+#endif
 }
 
 QString SerialLine::failureText() const

@@ -37,6 +37,8 @@ public:
     Wait waitForData(int ms, bool newBytesOnly = false);
     // The far side went away: a pty reports a resource error, not a timeout.
     bool lost() const { return port_.error() == QSerialPort::ResourceError; }
+    // The far side hung up while nobody reads: asks the system without taking any byte.
+    bool hungUp();
     // "QSerialPort::<kind>: <text> (<name>)" for the last error.
     QString failureText() const;
     void clearError() { port_.clearError(); }

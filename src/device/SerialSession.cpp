@@ -12,6 +12,8 @@ using std::chrono::milliseconds;
 
 constexpr int kRetryMs = 500;
 constexpr int kReconnectProbeMs = 300;
+// How often an open port with no job is asked whether its far side is still there.
+constexpr int kIdleCheckMs = 500;
 
 QString initialName(LinkShared &shared)
 {
@@ -176,14 +178,19 @@ void SerialSession::endReconnecting()
 int SerialSession::idleWaitMs() const
 {
     if (!reconnecting_)
-        return -1;
+        return line_.isOpen() ? kIdleCheckMs : -1;
     const auto left = std::chrono::duration_cast<milliseconds>(nextRetry_ - Clock::now()).count();
     return static_cast<int>(std::max<long long>(0, left));
 }
 
 void SerialSession::idle()
 {
-    if (!reconnecting_ || Clock::now() < nextRetry_)
+    if (!reconnecting_) {
+        if (line_.hungUp())
+            startReconnecting();
+        return;
+    }
+    if (Clock::now() < nextRetry_)
         return;
     if (line_.open() && probe_.identifies(kReconnectProbeMs)) {
         endReconnecting();

@@ -89,6 +89,10 @@ bool PostgresUplink::drain(int ms)
     clock.start();
     retry_.stop();
     countWaiting();
+    // A server the last try could not reach is not tried again: against a host that does not
+    // answer, a try holds this thread, and the stop that waits for it, for the whole connect timeout.
+    if (!reachable_)
+        return waiting_ == 0;
     while (waiting_ > 0 && clock.elapsed() < ms) {
         trySend();
         if (!reachable_)

@@ -25,7 +25,8 @@ public:
 
     // Sends what waits, unless the server was unreachable less than a second ago.
     void trySend();
-    // Sends until the spool is empty, the server fails, or ms have passed; true when it is empty.
+    // Sends until the spool is empty, the server fails, or ms have passed, and not at all when the
+    // last try failed; true when the spool is empty.
     bool drain(int ms);
     bool reachable() const { return reachable_; }
     int waiting() const { return waiting_; }

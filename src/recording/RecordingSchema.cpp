@@ -10,35 +10,73 @@ namespace QV {
 
 namespace {
 
-const char *const kSweepsSqlite = R"(CREATE TABLE IF NOT EXISTS sweeps (
-  id INTEGER PRIMARY KEY,
-  station TEXT NOT NULL,
-  start_ms INTEGER NOT NULL,
-  end_ms INTEGER NOT NULL,
-  start_hz INTEGER NOT NULL, stop_hz INTEGER NOT NULL, points INTEGER NOT NULL,
-  rbw TEXT NOT NULL, attenuation TEXT NOT NULL, averaging TEXT NOT NULL,
-  spur INTEGER NOT NULL,
-  max_level INTEGER NOT NULL, min_level INTEGER NOT NULL,
-  chain TEXT NOT NULL DEFAULT '',
-  limit_failed INTEGER NOT NULL DEFAULT 0,
-  levels BLOB NOT NULL))";
+// How a column's values are stored by each driver.
+enum class ColumnType { Key, Integer, Text, Bytes };
 
-const char *const kSweepsPostgres = R"(CREATE TABLE IF NOT EXISTS sweeps (
-  id BIGSERIAL PRIMARY KEY,
-  station TEXT NOT NULL,
-  start_ms BIGINT NOT NULL,
-  end_ms BIGINT NOT NULL,
-  start_hz BIGINT NOT NULL, stop_hz BIGINT NOT NULL, points BIGINT NOT NULL,
-  rbw TEXT NOT NULL, attenuation TEXT NOT NULL, averaging TEXT NOT NULL,
-  spur BIGINT NOT NULL,
-  max_level BIGINT NOT NULL, min_level BIGINT NOT NULL,
-  chain TEXT NOT NULL DEFAULT '',
-  limit_failed BIGINT NOT NULL DEFAULT 0,
-  levels BYTEA NOT NULL))";
+struct ColumnTypeNames {
+    const char *sqlite;
+    const char *postgres;
+};
 
-const char *const kColumns =
-    "station, start_ms, end_ms, start_hz, stop_hz, points, rbw, attenuation, averaging, "
-    "spur, max_level, min_level, chain, limit_failed, levels";
+constexpr ColumnTypeNames kTypeNames[] = {
+    {"INTEGER PRIMARY KEY", "BIGSERIAL PRIMARY KEY"},
+    {"INTEGER", "BIGINT"},
+    {"TEXT", "TEXT"},
+    {"BLOB", "BYTEA"},
+};
+
+struct Column {
+    const char *name;
+    ColumnType type;
+    const char *constraint; // after the type
+    bool lineEnds;          // the DDL goes on on a new line after this column
+};
+
+// The sweeps table, in the column order of bindSweep and readSweep; the line breaks are those of
+// the tables already created, whose text a file keeps.
+constexpr Column kSweepColumns[] = {
+    {"id", ColumnType::Key, "", true},
+    {"station", ColumnType::Text, " NOT NULL", true},
+    {"start_ms", ColumnType::Integer, " NOT NULL", true},
+    {"end_ms", ColumnType::Integer, " NOT NULL", true},
+    {"start_hz", ColumnType::Integer, " NOT NULL", false},
+    {"stop_hz", ColumnType::Integer, " NOT NULL", false},
+    {"points", ColumnType::Integer, " NOT NULL", true},
+    {"rbw", ColumnType::Text, " NOT NULL", false},
+    {"attenuation", ColumnType::Text, " NOT NULL", false},
+    {"averaging", ColumnType::Text, " NOT NULL", true},
+    {"spur", ColumnType::Integer, " NOT NULL", true},
+    {"max_level", ColumnType::Integer, " NOT NULL", false},
+    {"min_level", ColumnType::Integer, " NOT NULL", true},
+    {"chain", ColumnType::Text, " NOT NULL DEFAULT ''", true},
+    {"limit_failed", ColumnType::Integer, " NOT NULL DEFAULT 0", true},
+    {"levels", ColumnType::Bytes, " NOT NULL", false},
+};
+
+QString CreateSweepsTable(RecordingBackend backend)
+{
+    QString ddl = QStringLiteral("CREATE TABLE IF NOT EXISTS sweeps (\n  ");
+    const char *separator = "";
+    for (const Column &c : kSweepColumns) {
+        const ColumnTypeNames &names = kTypeNames[static_cast<int>(c.type)];
+        ddl += QLatin1String(separator) + QLatin1String(c.name) + QLatin1Char(' ') +
+               QLatin1String(backend == RecordingBackend::Postgres ? names.postgres : names.sqlite) +
+               QLatin1String(c.constraint);
+        separator = c.lineEnds ? ",\n  " : ", ";
+    }
+    return ddl + QLatin1Char(')');
+}
+
+// The columns a row is written with: all but the id, which the database gives.
+QStringList WrittenColumns()
+{
+    QStringList names;
+    for (const Column &c : kSweepColumns) {
+        if (c.type != ColumnType::Key)
+            names << QLatin1String(c.name);
+    }
+    return names;
+}
 
 // Steps that bring a recording of version N - 1 to N, indexed by N. Version 1 is the first.
 using MigrationStep = bool (*)(QSqlDatabase &, RecordingBackend, QString *);
@@ -114,7 +152,7 @@ QStringList RecordingSchema::createStatements(RecordingBackend backend)
     const bool pg = backend == RecordingBackend::Postgres;
     QStringList statements{
         QStringLiteral("CREATE TABLE IF NOT EXISTS recording (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
-        QString::fromLatin1(pg ? kSweepsPostgres : kSweepsSqlite),
+        CreateSweepsTable(backend),
         QStringLiteral("CREATE INDEX IF NOT EXISTS sweeps_start ON sweeps(start_ms)"),
     };
     // Rows sent again after a lost connection must land once: the station's start time names a row.
@@ -155,8 +193,13 @@ int RecordingSchema::storedVersion(QSqlDatabase &db, RecordingBackend backend)
 
 bool RecordingSchema::applyWritePragmas(QSqlDatabase &db, QString *error)
 {
+    // With 64 kB pages the default of 1000 pages lets the journal reach 64 MB, many times what a
+    // monitoring run holds, and the size shown and split at would be the journal's: fold it into
+    // the file every 2 MB and keep it at that size.
     return Exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), error) &&
-           Exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+           Exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error) &&
+           Exec(db, QStringLiteral("PRAGMA wal_autocheckpoint=32"), error) &&
+           Exec(db, QStringLiteral("PRAGMA journal_size_limit=2097152"), error);
 }
 
 bool RecordingSchema::prepareForWriting(QSqlDatabase &db, RecordingBackend backend,
@@ -226,9 +269,10 @@ bool RecordingSchema::prepareForReading(QSqlDatabase &db, RecordingBackend backe
 
 QString RecordingSchema::insertSweepStatement(RecordingBackend backend)
 {
-    QString statement =
-        QStringLiteral("INSERT INTO sweeps (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(QString::fromLatin1(kColumns));
+    const QStringList columns = WrittenColumns();
+    const QStringList values(columns.size(), QStringLiteral("?"));
+    QString statement = QStringLiteral("INSERT INTO sweeps (%1) VALUES (%2)")
+                            .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     if (backend == RecordingBackend::Postgres)
         statement += QStringLiteral(" ON CONFLICT (station, start_ms) DO NOTHING");
     return statement;
@@ -255,7 +299,7 @@ void RecordingSchema::bindSweep(QSqlQuery &query, const SweepRecord &record)
 
 QString RecordingSchema::sweepColumns()
 {
-    return QStringLiteral("id, ") + QString::fromLatin1(kColumns);
+    return QStringLiteral("id, ") + WrittenColumns().join(QStringLiteral(", "));
 }
 
 SweepRecord RecordingSchema::readSweep(const QSqlQuery &query)

@@ -23,14 +23,16 @@ struct Refusal {
         Message,    // the window would show this message instead (a remote client sees -200)
         Busy,       // a sweep is already under way (a remote client sees -213)
         NoFile,     // the file named does not exist (-256)
+        Conflict,   // the instrument's state does not allow it now, text says why (-221)
     };
     Kind kind = Kind::OutOfRange;
-    QString text; // the message's text for Kind::Message
+    QString text; // the message's text for Kind::Message, the reason for NoFile and Conflict
 
     static Refusal outOfRange() { return {Kind::OutOfRange, {}}; }
     static Refusal message(const QString &text) { return {Kind::Message, text}; }
     static Refusal busy() { return {Kind::Busy, {}}; }
     static Refusal noFile(const QString &text) { return {Kind::NoFile, text}; }
+    static Refusal conflict(const QString &text) { return {Kind::Conflict, text}; }
     bool operator==(const Refusal &) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "remote/ScpiArguments.h"
 
+#include "core/PlainFileName.h"
 #include "remote/ScpiFormat.h"
 
 #include <cmath>
@@ -108,16 +109,51 @@ std::optional<std::int64_t> hzParameter(ScpiClient &c, const ScpiCommand &cmd, N
     return std::llround(*hz);
 }
 
-std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, int lo, int hi, const char *unit)
+namespace {
+// A number with no suffix or unit's: -104 for a non-number, -131 for another suffix.
+bool plainNumber(ScpiClient &c, const ScpiParameter &p, const char *unit)
 {
     if (p.kind != ScpiParameter::Kind::Number) {
         c.fail(ScpiCode::DataTypeError);
-        return std::nullopt;
+        return false;
     }
     if (!p.text.isEmpty() && !(unit && p.text == unit)) {
         c.fail(ScpiCode::InvalidSuffix);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::optional<double> numberParameter(ScpiClient &c, const ScpiParameter &p, double limit, const char *unit)
+{
+    if (!plainNumber(c, p, unit))
+        return std::nullopt;
+    if (!std::isfinite(p.number) || std::fabs(p.number) > limit) {
+        c.fail(ScpiCode::DataOutOfRange);
         return std::nullopt;
     }
+    return p.number;
+}
+
+std::optional<QString> fileNameParameter(ScpiClient &c, const ScpiParameter &p, const char *where)
+{
+    if (p.kind != ScpiParameter::Kind::String) {
+        c.fail(ScpiCode::DataTypeError);
+        return std::nullopt;
+    }
+    const QString name = QString::fromUtf8(p.text);
+    if (!IsPlainFileName(name)) {
+        c.fail(ScpiCode::FileNameError, QStringLiteral("a plain file name %1").arg(QLatin1String(where)));
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, int lo, int hi, const char *unit)
+{
+    if (!plainNumber(c, p, unit))
+        return std::nullopt;
     if (!std::isfinite(p.number) || p.number < lo || p.number > hi) {
         c.fail(ScpiCode::DataOutOfRange);
         return std::nullopt;

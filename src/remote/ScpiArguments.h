@@ -6,6 +6,7 @@
 #include "remote/ScpiParser.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,12 @@ std::optional<std::int64_t> hzParameter(ScpiClient &c, const ScpiCommand &cmd, N
 // a fraction, -222 outside the range.
 std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, int lo, int hi,
                                   const char *unit = nullptr);
+// A number within +-limit: -104 for a non-number, -131 for a suffix other than unit, -222 beyond.
+std::optional<double> numberParameter(ScpiClient &c, const ScpiParameter &p, double limit,
+                                      const char *unit = nullptr);
+// A quoted plain file name: -104 for anything but a string, -257 for one that could name a path
+// (the error's text says "a plain file name " and where).
+std::optional<QString> fileNameParameter(ScpiClient &c, const ScpiParameter &p, const char *where);
 // The same within the setting's limits, MINimum, MAXimum and DEFault included.
 std::optional<int> wholeParameter(ScpiClient &c, const ScpiParameter &p, NumericSetting setting,
                                   const char *unit = nullptr);

@@ -5,7 +5,7 @@
 #include "remote/ScpiFormat.h"
 
 #include <array>
-#include <cmath>
+#include <limits>
 
 namespace QV {
 
@@ -48,19 +48,8 @@ void obwPercentSet(ScpiClient &c, const ScpiCommand &cmd, int)
         change(c, &BandSetup::obwPercent, *limitValue(NumericSetting::ObwPercent, *word));
         return;
     }
-    if (p->kind != ScpiParameter::Kind::Number) {
-        c.fail(ScpiCode::DataTypeError);
-        return;
-    }
-    if (!p->text.isEmpty() && p->text != "PCT") {
-        c.fail(ScpiCode::InvalidSuffix);
-        return;
-    }
-    if (!std::isfinite(p->number)) {
-        c.fail(ScpiCode::DataOutOfRange);
-        return;
-    }
-    change(c, &BandSetup::obwPercent, p->number);
+    if (const auto percent = numberParameter(c, *p, std::numeric_limits<double>::max(), "PCT"))
+        change(c, &BandSetup::obwPercent, *percent);
 }
 void obwPercentQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 {

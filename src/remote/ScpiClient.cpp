@@ -215,6 +215,8 @@ void ScpiClient::refuse(const Refusal &refusal)
         return fail(ScpiCode::FileNameNotFound, refusal.text);
     case Refusal::Kind::Message:
         return fail(ScpiCode::ExecutionError, refusal.text);
+    case Refusal::Kind::Conflict:
+        return fail(ScpiCode::SettingsConflict, refusal.text);
     }
 }
 

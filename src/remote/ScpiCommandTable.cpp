@@ -134,10 +134,11 @@ constexpr ScpiCommandSpec kCommands[] = {
 
     // ---- sweeps
     {"Sweeps", "INITiate[:IMMediate]", initiateSet, nullptr, "", "", "", "",
-     "-213 a single sweep is under way; -200 the window refused", ":INIT;*OPC?",
-     "\"Single\"; during a run the run's next sweep serves."},
+     "-213 a single sweep is under way; -221 a recording is being replayed; -200 the window refused",
+     ":INIT;*OPC?", "\"Single\"; during a run the run's next sweep serves."},
     {"Sweeps", "INITiate:CONTinuous", continuousSet, continuousQuery, "ON|OFF|1|0", "", "1 or 0", "",
-     "-224 not a boolean; -200 the window refused", ":INIT:CONT ON", "\"Run\" and \"STOP\"."},
+     "-224 not a boolean; -221 a recording is being replayed; -200 the window refused", ":INIT:CONT ON",
+     "\"Run\" and \"STOP\"."},
     {"Sweeps", "ABORt", abortSet, nullptr, "", "", "", "", "", ":ABOR", "Stops a run."},
 
     // ---- traces

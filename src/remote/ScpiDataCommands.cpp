@@ -1,5 +1,4 @@
 // Traces, the output format, files and the analyzer's port.
-#include "core/PlainFileName.h"
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
@@ -16,6 +15,8 @@ using namespace ScpiArguments;
 // ---- traces -----------------------------------------------------------------------------
 
 namespace {
+
+constexpr char kFilesFolder[] = "inside the files folder";
 
 // TRACE1 is the live trace, TRACE2 the stored one; -1 after queueing the error.
 int traceName(ScpiClient &c, const ScpiParameter &p)
@@ -47,21 +48,6 @@ void answerTrace(ScpiClient &c, int trace)
         c.answer(FormatValues(c.instrument().storedLevels(), 3, c.format(), c.swapped()));
 }
 
-// The quoted file name of a command, or nothing with -257 (or the parameter's error) queued.
-std::optional<QString> fileName(ScpiClient &c, const ScpiParameter &p)
-{
-    if (p.kind != ScpiParameter::Kind::String) {
-        c.fail(ScpiCode::DataTypeError);
-        return std::nullopt;
-    }
-    const QString name = QString::fromUtf8(p.text);
-    if (!IsPlainFileName(name)) {
-        c.fail(ScpiCode::FileNameError, QStringLiteral("a plain file name inside the files folder"));
-        return std::nullopt;
-    }
-    return name;
-}
-
 // TRACE1|TRACE2,"<name>"
 void traceFile(ScpiClient &c, const ScpiCommand &cmd,
                Outcome (RemoteInstrument::*action)(int, const QString &))
@@ -77,14 +63,14 @@ void traceFile(ScpiClient &c, const ScpiCommand &cmd,
     const int trace = traceName(c, cmd.parameters[0]);
     if (trace < 0)
         return;
-    if (const auto name = fileName(c, cmd.parameters[1]))
+    if (const auto name = fileNameParameter(c, cmd.parameters[1], kFilesFolder))
         settle(c, (c.instrument().*action)(trace, *name));
 }
 
 void stateFile(ScpiClient &c, const ScpiCommand &cmd, Outcome (RemoteInstrument::*action)(const QString &))
 {
     if (const ScpiParameter *p = oneParameter(c, cmd)) {
-        if (const auto name = fileName(c, *p))
+        if (const auto name = fileNameParameter(c, *p, kFilesFolder))
             settle(c, (c.instrument().*action)(*name));
     }
 }

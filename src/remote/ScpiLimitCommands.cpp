@@ -1,6 +1,5 @@
 #include "remote/ScpiLimitCommands.h"
 
-#include "core/PlainFileName.h"
 #include "remote/ScpiArguments.h"
 #include "remote/ScpiClient.h"
 #include "remote/ScpiFormat.h"
@@ -34,39 +33,6 @@ bool limitSuffix(ScpiClient &c, int k)
     return false;
 }
 
-// A number without a suffix, or with the one given.
-std::optional<double> number(ScpiClient &c, const ScpiParameter &p, const char *unit, double limit)
-{
-    if (p.kind != ScpiParameter::Kind::Number) {
-        c.fail(ScpiCode::DataTypeError);
-        return std::nullopt;
-    }
-    if (!p.text.isEmpty() && !(unit && p.text == unit)) {
-        c.fail(ScpiCode::InvalidSuffix);
-        return std::nullopt;
-    }
-    if (!std::isfinite(p.number) || std::fabs(p.number) > limit) {
-        c.fail(ScpiCode::DataOutOfRange);
-        return std::nullopt;
-    }
-    return p.number;
-}
-
-// A quoted plain file name; -257 for anything that could name a path.
-std::optional<QString> fileName(ScpiClient &c, const ScpiParameter &p)
-{
-    if (p.kind != ScpiParameter::Kind::String) {
-        c.fail(ScpiCode::DataTypeError);
-        return std::nullopt;
-    }
-    const QString name = QString::fromUtf8(p.text);
-    if (!IsPlainFileName(name)) {
-        c.fail(ScpiCode::FileNameError, QStringLiteral("a plain file name in the corrections folder"));
-        return std::nullopt;
-    }
-    return name;
-}
-
 } // namespace
 
 void unitSet(ScpiClient &c, const ScpiCommand &cmd, int)
@@ -95,7 +61,7 @@ void unitQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 void offsetSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (const ScpiParameter *p = oneParameter(c, cmd)) {
-        if (const auto dB = number(c, *p, "DB", kMaxOffsetDb))
+        if (const auto dB = numberParameter(c, *p, kMaxOffsetDb, "DB"))
             settle(c, c.instrument().setReferenceOffsetDb(*dB));
     }
 }
@@ -110,7 +76,7 @@ void referenceLevelSet(ScpiClient &c, const ScpiCommand &cmd, int)
     const ScpiParameter *p = oneParameter(c, cmd);
     if (!p)
         return;
-    const auto dB = number(c, *p, "DB", kMaxReferenceLevel);
+    const auto dB = numberParameter(c, *p, kMaxReferenceLevel, "DB");
     if (!dB)
         return;
     if (*dB != std::round(*dB)) {
@@ -138,7 +104,7 @@ void perDivisionSet(ScpiClient &c, const ScpiCommand &cmd, int)
     const ScpiParameter *p = oneParameter(c, cmd);
     if (!p)
         return;
-    const auto dB = number(c, *p, "DB", kMaxPerDivision);
+    const auto dB = numberParameter(c, *p, kMaxPerDivision, "DB");
     if (!dB)
         return;
     const int top = c.instrument().levelRange().top;
@@ -160,7 +126,7 @@ void perDivisionQuery(ScpiClient &c, const ScpiCommand &cmd, int)
 void correctionSet(ScpiClient &c, const ScpiCommand &cmd, int)
 {
     if (const ScpiParameter *p = oneParameter(c, cmd)) {
-        if (const auto name = fileName(c, *p))
+        if (const auto name = fileNameParameter(c, *p, "in the corrections folder"))
             settle(c, c.instrument().loadCorrection(*name));
     }
 }
@@ -179,7 +145,7 @@ void correctionClearSet(ScpiClient &c, const ScpiCommand &cmd, int)
         return;
     }
     if (const ScpiParameter *p = oneParameter(c, cmd)) {
-        if (const auto name = fileName(c, *p))
+        if (const auto name = fileNameParameter(c, *p, "in the corrections folder"))
             settle(c, c.instrument().clearCorrection(*name));
     }
 }
@@ -233,7 +199,7 @@ void limitDataSet(ScpiClient &c, const ScpiCommand &cmd, int k)
             c.fail(ScpiCode::DataOutOfRange);
             return;
         }
-        const auto level = number(c, cmd.parameters[i + 1], nullptr, kMaxLevel);
+        const auto level = numberParameter(c, cmd.parameters[i + 1], kMaxLevel);
         if (!level)
             return;
         points.push_back({*hz / 1e6, *level});

@@ -26,6 +26,14 @@ namespace {
 
 using S = SessionState;
 
+// A replay shows recorded sweeps only; a live start would wait for a sweep that never comes.
+Outcome RefuseDuringReplay(const Session &session)
+{
+    if (session.replaying())
+        return Refusal::conflict(QStringLiteral("a recording is being replayed"));
+    return std::nullopt;
+}
+
 } // namespace
 
 SessionInstrument::SessionInstrument(Session &session, const QString &filesFolder, QObject *parent)
@@ -215,6 +223,8 @@ Outcome SessionInstrument::startIntent(void (Session::*intent)())
 
 Outcome SessionInstrument::initiate()
 {
+    if (const Outcome replay = RefuseDuringReplay(session_))
+        return replay;
     // During a run the next sweep that starts is the client's; nothing is pressed.
     if (session_.running())
         return std::nullopt;
@@ -228,6 +238,8 @@ Outcome SessionInstrument::setRunning(bool run)
 {
     if (run == session_.running())
         return std::nullopt;
+    if (const Outcome replay = RefuseDuringReplay(session_))
+        return replay;
     return startIntent(&Session::ContinousSweep_Click);
 }
 

@@ -10,6 +10,7 @@
 #include "sweep/FrequencyRange.h"
 #include "sweep/Oscillators.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 
 namespace QV {
@@ -269,8 +270,24 @@ void Session::ContinousSweep_Click()
     const bool wasRunning = sweep_.running();
     device_->beginIntent();
     applyEffects(sweep_.ContinousSweep_Click(snapshot()));
-    if (!wasRunning && sweep_.running())
+    if (!wasRunning && sweep_.running()) {
         limits_.resetCounts();
+        statistics_.runStarted();
+    }
+}
+
+std::optional<UserMessage> Session::pressSweep(SweepPress press)
+{
+    const bool away = reconnecting();
+    const int scansBefore = sweep_.scansInFlight();
+    if (press == SweepPress::Single)
+        SingleSweep_Click();
+    else
+        ContinousSweep_Click();
+    if (away && sweep_.scansInFlight() > scansBefore)
+        return UserMessage{QStringLiteral("Error"), QStringLiteral("Error sending command to Rodedu"),
+                           MessageIcon::None};
+    return std::nullopt;
 }
 
 void Session::autoAttenuate_Click()
@@ -422,7 +439,7 @@ bool Session::FindPeaks()
 
 void Session::dataEnd()
 {
-    statistics_.sweepEnded();
+    statistics_.sweepEnded(QDateTime::currentMSecsSinceEpoch());
     markers_.sweepEnded(trace_);
     if (PeakSearch::CheckInputs(peakInputs()) == PeakSearchOutcome::Complete) {
         // The next sweep goes out first, so the analyzer sweeps while the markers are found; the
@@ -470,6 +487,8 @@ void Session::resumeRunIfBack()
     if (sweep_.running() || sweep_.scansInFlight() != 0)
         return;
     resumeRunAfterReconnect_ = false;
+    // The time the analyzer was away is no part of the resumed run's rate.
+    statistics_.runStarted();
     applyEffects(sweep_.RunContinuous(snapshot()));
 }
 

@@ -56,6 +56,9 @@ public:
     void presetDefaults();
     // Stops the serial thread; nothing is sent after this.
     void shutDown();
+    // Off for a program that never writes the settings file back (headless): a file it cannot read
+    // is then not promised anew.
+    void setSettingsWrittenBack(bool on) { settingsWrittenBack_ = on; }
 
     const SessionState &state() const { return state_; }
     const ChartView &view() const { return view_; }
@@ -99,6 +102,10 @@ public:
     // Sweeps.
     void SingleSweep_Click();
     void ContinousSweep_Click();
+    // "Single" or "Run"/"STOP" pressed by someone at a view. While the analyzer is away a start's
+    // commands are not sent and its scan fails without a box, so the answer is what to tell them.
+    enum class SweepPress { Single, Run };
+    std::optional<UserMessage> pressSweep(SweepPress press);
     void autoAttenuate_Click();
     void StartSweep(int cont);
     void timer2_Tick();
@@ -339,6 +346,7 @@ private:
     // The scan being filled has reported its start: a reply that repeats "{" is still one sweep.
     bool scanStarted_ = false;
     bool shutDown_ = false;
+    bool settingsWrittenBack_ = true;
     // After a Storage menu operation: its marks, the level axis and the stored trace changed.
     // Subtract and Normalize, the marks that decide what a level on the chart means.
     using StorageUnits = std::pair<bool, bool>;

@@ -34,7 +34,7 @@ void Session::ReadConfiguration(const QString &fileName)
         QV::ReadConfiguration(fileName, record, [this](SettingsField field, const SettingsRecord &r) {
             return ApplyField(*this, field, r);
         });
-    for (const UserMessage &m : SettingsReadMessages(result))
+    for (const UserMessage &m : SettingsReadMessages(result, settingsWrittenBack_))
         showMessage(m);
     // A message box may have been open when the program was told to end (a signal runs Exit).
     if (shutDown_)

@@ -1,7 +1,5 @@
 #include "session/SweepStatistics.h"
 
-#include <QDateTime>
-
 #include <chrono>
 
 namespace QV {
@@ -31,10 +29,10 @@ void SweepStatistics::scanFailed()
         scanPostedNs_.pop_front();
 }
 
-void SweepStatistics::sweepEnded()
+void SweepStatistics::sweepEnded(std::int64_t nowUtcMs)
 {
     ++sweepsCompleted_;
-    sweepEndsMs_.push_back(QDateTime::currentMSecsSinceEpoch());
+    sweepEndsMs_.push_back(nowUtcMs);
     if (sweepEndsMs_.size() > kRateWindow)
         sweepEndsMs_.erase(sweepEndsMs_.begin());
     if (!scanPostedNs_.empty()) {

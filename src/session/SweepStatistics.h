@@ -17,8 +17,10 @@ public:
     void scanPosted();
     // The oldest scan in flight ended without its sweep end.
     void scanFailed();
-    // The oldest scan in flight brought its sweep end now.
-    void sweepEnded();
+    // The oldest scan in flight brought its sweep end now (nowUtcMs).
+    void sweepEnded(std::int64_t nowUtcMs);
+    // A run begins: its rate counts its own sweep ends, not those of an earlier Single or run.
+    void runStarted() { sweepEndsMs_.clear(); }
     // "RBW auto  Att auto  300 pts": the settings of the start just shown.
     void startShown(const QString &settings) { startSettings_ = settings; }
 

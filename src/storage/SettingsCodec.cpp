@@ -229,10 +229,12 @@ SettingsReadResult ReadConfiguration(const QString &path, SettingsRecord &record
     return DecodeSettings(bytes, record, applied);
 }
 
-QList<UserMessage> SettingsReadMessages(const SettingsReadResult &result)
+QList<UserMessage> SettingsReadMessages(const SettingsReadResult &result, bool writtenBack)
 {
-    const UserMessage readError{QString::fromLatin1(settingsReadErrorCaption),
-                                QString::fromLatin1(settingsReadErrorText), MessageIcon::Information};
+    const UserMessage readError{
+        QString::fromLatin1(settingsReadErrorCaption),
+        QString::fromLatin1(writtenBack ? settingsReadErrorText : settingsReadErrorTextKept),
+        MessageIcon::Information};
     switch (result.status) {
     case SettingsReadStatus::Ok:
         return {};

@@ -22,6 +22,9 @@ inline constexpr char versionMismatchText[] =
 inline constexpr char versionMismatchCaption[] = "Version Mismatch";
 inline constexpr char settingsReadErrorText[] =
     "The default configuration file does not exist or is incompatible. A new file will be written";
+// The same for a program that never writes the file back (headless).
+inline constexpr char settingsReadErrorTextKept[] = "The default configuration file does not exist or is "
+                                                    "incompatible. A headless run does not write a new one";
 inline constexpr char settingsReadErrorCaption[] = "Error in reading configuration";
 inline constexpr char settingsWriteErrorCaption[] = "Configuration File Write Error";
 
@@ -68,8 +71,9 @@ SettingsReadResult ReadConfiguration(const QString &path, SettingsRecord &record
                                      const SettingsFieldApplied &applied = {});
 
 // The messages the window shows after a read, in order: none after success, "Version Mismatch" and
-// then the read error after a wrong header, the read error alone otherwise.
-QList<UserMessage> SettingsReadMessages(const SettingsReadResult &result);
+// then the read error after a wrong header, the read error alone otherwise. The read error promises
+// a new file only where one is written back.
+QList<UserMessage> SettingsReadMessages(const SettingsReadResult &result, bool writtenBack = true);
 
 UserMessage SettingsWriteErrorMessage(const QString &description);
 

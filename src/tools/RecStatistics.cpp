@@ -1,7 +1,6 @@
 #include "storage/TraceCsv.h"
 #include "sweep/TraceStore.h"
-#include "tools/ProgressLine.h"
-#include "tools/RecCommands.h"
+#include "tools/RecordingPass.h"
 #include "tools/ToolOutput.h"
 
 #include <algorithm>
@@ -39,15 +38,9 @@ int RunStats(RecordingReader &reader, const ToolOptions &options, QString &why)
         why = QStringLiteral("stats needs -o TRACE.csv");
         return ExitBadArguments;
     }
-    const auto s = reader.summary(options.filter);
-    if (!s) {
-        why = reader.errorString();
+    const auto s = SweepsInRange(reader, options, why);
+    if (!s)
         return ExitBadInput;
-    }
-    if (s->sweeps == 0) {
-        why = QStringLiteral("%1: no sweeps in the range").arg(options.input);
-        return ExitBadInput;
-    }
     // A trace has one frequency range; mixing ranges point by point would compare unlike points.
     if (s->grids.size() != 1) {
         why = QStringLiteral("%1: the sweeps have %2 different frequency ranges; choose one with --from/--to "
@@ -68,14 +61,8 @@ int RunStats(RecordingReader &reader, const ToolOptions &options, QString &why)
     std::vector<double> acc(n, options.stat == StatKind::Max   ? -std::numeric_limits<double>::infinity()
                                : options.stat == StatKind::Min ? std::numeric_limits<double>::infinity()
                                                                : 0.0);
-    if (!reader.begin(options.filter)) {
-        why = reader.errorString();
-        return ExitBadInput;
-    }
-    ProgressLine progress(QStringLiteral("stats"), s->sweeps);
-    SweepRecord r;
     std::int64_t count = 0;
-    while (reader.next(r)) {
+    const auto accumulate = [&](const SweepRecord &r) {
         for (std::size_t i = 0; i < n; ++i) {
             const double level = r.levels[i];
             switch (options.stat) {
@@ -91,12 +78,9 @@ int RunStats(RecordingReader &reader, const ToolOptions &options, QString &why)
             }
         }
         ++count;
-        progress.step();
-    }
-    if (reader.failed()) {
-        why = reader.errorString();
+    };
+    if (!ForEachSweep(reader, options.filter, QStringLiteral("stats"), s->sweeps, why, accumulate))
         return ExitBadInput;
-    }
     TraceStore store;
     store.SetPoints(grid.points, grid.startHz, grid.stopHz, false);
     for (std::size_t i = 0; i < n; ++i) {
@@ -116,21 +100,12 @@ int RunStats(RecordingReader &reader, const ToolOptions &options, QString &why)
 
 int RunOccupancy(RecordingReader &reader, const ToolOptions &options, QString &why)
 {
-    const auto s = reader.summary(options.filter);
-    if (!s) {
-        why = reader.errorString();
+    const auto s = SweepsInRange(reader, options, why);
+    if (!s)
         return ExitBadInput;
-    }
-    if (s->sweeps == 0) {
-        why = QStringLiteral("%1: no sweeps in the range").arg(options.input);
-        return ExitBadInput;
-    }
-    std::int64_t lowHz = std::numeric_limits<std::int64_t>::max();
-    std::int64_t highHz = std::numeric_limits<std::int64_t>::min();
+    const auto [lowHz, highHz] = FrequencySpan(*s);
     double finestStep = std::numeric_limits<double>::infinity();
     for (const RecordingGrid &g : s->grids) {
-        lowHz = std::min(lowHz, g.startHz);
-        highHz = std::max(highHz, g.stopHz);
         if (g.points > 0 && g.stopHz > g.startHz)
             finestStep = std::min(finestStep, static_cast<double>(g.stopHz - g.startHz) / g.points);
     }
@@ -163,13 +138,7 @@ int RunOccupancy(RecordingReader &reader, const ToolOptions &options, QString &w
     ToolOutput out;
     if (!out.open(options.output, why))
         return ExitBadInput;
-    if (!reader.begin(options.filter)) {
-        why = reader.errorString();
-        return ExitBadInput;
-    }
-    ProgressLine progress(QStringLiteral("occupancy"), s->sweeps);
-    SweepRecord r;
-    while (reader.next(r)) {
+    const auto tally = [&](const SweepRecord &r) {
         if (r.startHz != gridStart || r.stopHz != gridStop || r.points != gridPoints) {
             gridStart = r.startHz;
             gridStop = r.stopHz;
@@ -199,12 +168,9 @@ int RunOccupancy(RecordingReader &reader, const ToolOptions &options, QString &w
             if (sweepMax[k] > options.threshold)
                 ++table[k].occupied;
         }
-        progress.step();
-    }
-    if (reader.failed()) {
-        why = reader.errorString();
+    };
+    if (!ForEachSweep(reader, options.filter, QStringLiteral("occupancy"), s->sweeps, why, tally))
         return ExitBadInput;
-    }
     out.buffer += "channel start Hz, channel stop Hz, occupancy %, max dB, mean dB\n";
     for (std::size_t k = 0; k < channels; ++k) {
         const Channel &c = table[k];

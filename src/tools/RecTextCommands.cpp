@@ -1,5 +1,4 @@
-#include "tools/ProgressLine.h"
-#include "tools/RecCommands.h"
+#include "tools/RecordingPass.h"
 #include "tools/SurveyFormat.h"
 #include "tools/ToolOutput.h"
 
@@ -41,21 +40,13 @@ int RunFailures(RecordingReader &reader, const ToolOptions &options, QString &wh
 {
     RecordingFilter filter = options.filter;
     filter.limitFailedOnly = true;
-    if (!reader.begin(filter)) {
-        why = reader.errorString();
-        return ExitBadInput;
-    }
     QTextStream out(stdout);
-    SweepRecord r;
-    while (reader.next(r)) {
+    // No progress line: counting the failed sweeps first would read the whole recording twice.
+    const bool read = ForEachSweep(reader, filter, QString(), 0, why, [&out](const SweepRecord &r) {
         out << FormatUtc(r.startMs) << ' ' << r.station << ' ' << r.startHz << " - " << r.stopHz << " Hz, "
             << r.points << " points\n";
-    }
-    if (reader.failed()) {
-        why = reader.errorString();
-        return ExitBadInput;
-    }
-    return ExitOk;
+    });
+    return read ? ExitOk : ExitBadInput;
 }
 
 int RunExport(RecordingReader &reader, const ToolOptions &options, QString &why)
@@ -83,31 +74,22 @@ int RunExport(RecordingReader &reader, const ToolOptions &options, QString &why)
     ToolOutput out;
     if (!out.open(options.output, why))
         return ExitBadInput;
-    if (!reader.begin(options.filter)) {
-        why = reader.errorString();
-        return ExitBadInput;
-    }
-    ProgressLine progress(QStringLiteral("export"), total);
-    SweepRecord r;
     std::int64_t start = -1, stop = -1;
     int points = -1;
-    while (reader.next(r)) {
-        // The csv format names the frequencies again whenever the range changes.
-        if (format->header && (r.startHz != start || r.stopHz != stop || r.points != points)) {
-            AppendCsvHeader(r, out.buffer);
-            start = r.startHz;
-            stop = r.stopHz;
-            points = r.points;
-        }
-        format->line(r, out.buffer);
-        if (!out.flushIfFull(why))
-            return ExitBadInput;
-        progress.step();
-    }
-    if (reader.failed()) {
-        why = reader.errorString();
+    const bool read =
+        ForEachSweep(reader, options.filter, QStringLiteral("export"), total, why, [&](const SweepRecord &r) {
+            // The csv format names the frequencies again whenever the range changes.
+            if (format->header && (r.startHz != start || r.stopHz != stop || r.points != points)) {
+                AppendCsvHeader(r, out.buffer);
+                start = r.startHz;
+                stop = r.stopHz;
+                points = r.points;
+            }
+            format->line(r, out.buffer);
+            return out.flushIfFull(why);
+        });
+    if (!read)
         return ExitBadInput;
-    }
     return out.commit(why) ? ExitOk : ExitBadInput;
 }
 

@@ -17,24 +17,25 @@ struct Command {
     QLatin1StringView name;
     bool readsRecording;
     int (*run)(RecordingReader &, const ToolOptions &, QString &);
-    const char *summary;
+    const char *usage;
+    const char *what;
 };
 
 const Command commands[] = {
-    {QLatin1StringView("info"), true, &RunInfo, "info REC: sweep count, times, ranges, stations, size"},
-    {QLatin1StringView("failures"), true, &RunFailures,
-     "failures REC: one line per sweep that failed a limit test: time, station, range"},
-    {QLatin1StringView("export"), true, &RunExport,
-     "export REC [-o FILE] [--format rtl_power|csv]: the sweeps as survey lines or one csv line each"},
-    {QLatin1StringView("import"), false, nullptr,
-     "import FILE.csv -o REC: rtl_power / hackrf_sweep lines into a recording (added to an existing one)"},
-    {QLatin1StringView("heatmap"), true, &RunHeatmap,
-     "heatmap REC -o FILE.png [--width PX]: time/frequency picture, per-cell maxima"},
-    {QLatin1StringView("stats"), true, &RunStats,
-     "stats REC --max|--min|--mean -o TRACE.csv: point-wise statistic as a trace file"},
+    {QLatin1StringView("info"), true, &RunInfo, "info REC", "sweep count, times, ranges, stations, size"},
+    {QLatin1StringView("failures"), true, &RunFailures, "failures REC",
+     "one line per sweep that failed a limit test: time, station, range"},
+    {QLatin1StringView("export"), true, &RunExport, "export REC [-o FILE] [--format rtl_power|csv]",
+     "the sweeps as survey lines or one csv line each"},
+    {QLatin1StringView("import"), false, nullptr, "import FILE.csv -o REC",
+     "rtl_power / hackrf_sweep lines into a recording (added to an existing one)"},
+    {QLatin1StringView("heatmap"), true, &RunHeatmap, "heatmap REC -o FILE.png [--width PX]",
+     "time/frequency picture, per-cell maxima"},
+    {QLatin1StringView("stats"), true, &RunStats, "stats REC --max|--min|--mean -o TRACE.csv",
+     "point-wise statistic as a trace file"},
     {QLatin1StringView("occupancy"), true, &RunOccupancy,
-     "occupancy REC --threshold DB [--channel HZ] [-o FILE.csv]: share of sweeps above the threshold per "
-     "channel"},
+     "occupancy REC --threshold DB [--channel HZ] [-o FILE.csv]",
+     "share of sweeps above the threshold per channel"},
 };
 
 void Complain(const QString &text)
@@ -59,8 +60,10 @@ int RunRecTool(const QStringList &arguments)
     QCommandLineParser parser;
     QString description = QStringLiteral("Works on recordings of the Rodedu program: an SQLite file, or "
                                          "postgresql://USER@HOST[:PORT]/DB.\n\nCommands:");
+    // The usage on a line of its own and the text indented below it, as help2man makes an item of.
     for (const Command &c : commands)
-        description += QStringLiteral("\n  ") + QString::fromLatin1(c.summary);
+        description += QStringLiteral("\n  %1\n                        %2")
+                           .arg(QLatin1String(c.usage), QLatin1String(c.what));
     description +=
         QStringLiteral("\n\nTimes are UTC in ISO 8601 (2026-12-21T06:00:00Z). Exit code 0 on success, 1 "
                        "for a bad input file, 2 for bad arguments.");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The headless program against the virtual analyzer: SIGINT, SIGTERM and SIGHUP end it with exit code 0, and
-# it never writes the last-settings file.
+# it never writes the last-settings file, nor says it will when there is none to read.
 #   headless_signal_test.sh SIM APP
 set -euo pipefail
 sim=$1
@@ -22,6 +22,12 @@ for signal in TERM INT HUP; do
   [ "$rc" -eq 0 ] || { echo "SIG$signal: exit code $rc"; cat "$work/err"; exit 1; }
   echo "SIG$signal: exit code 0"
 done
+missing="Error in reading configuration: The default configuration file does not exist or is incompatible."
+grep -qF "$missing" "$work/err" || { echo "no word of the missing last-settings file"; cat "$work/err"; exit 1; }
+if grep -qF "A new file will be written" "$work/err"; then
+  echo "the headless run promised a last-settings file it never writes"
+  exit 1
+fi
 if [ -e "$XDG_CONFIG_HOME/Zoraruva/Zirevizi/__QVlast.cfg" ]; then
   echo "the headless run wrote the last-settings file"
   exit 1

@@ -236,6 +236,36 @@ TEST(Scan, LostPortIsReopenedAndProbedWhileJobsFailQuietly)
     EXPECT_TRUE(rec.messages.empty());
 }
 
+// A cable pulled while nothing is asked is noticed by itself, so the status tells the truth and a
+// replug before the next command finds the analyzer again instead of failing that command.
+TEST(Scan, PortLostWhileIdleIsNoticedAndReopenedWithoutAJob)
+{
+    QTemporaryDir dir;
+    const QString linkPath = dir.filePath("rodedu");
+    auto sim = std::make_unique<Simulator>(QStringList{"--link", linkPath});
+    ASSERT_TRUE(sim->running());
+    DeviceLink link;
+    link.setPortName(linkPath);
+    LinkRecorder rec(link);
+    ASSERT_TRUE(sendAndWait(link, QStringLiteral("version")));
+    ASSERT_TRUE(link.isOpen());
+
+    sim.reset();
+    ASSERT_TRUE(waitFor([&] { return !rec.reconnectingNames.isEmpty(); }))
+        << "a port lost between jobs went unnoticed";
+    EXPECT_EQ(rec.reconnectingNames, QStringList{linkPath});
+    EXPECT_TRUE(link.reconnectingNow());
+
+    sim = std::make_unique<Simulator>(QStringList{"--link", linkPath});
+    ASSERT_TRUE(waitFor([&] { return rec.reconnected == 1; }));
+    EXPECT_TRUE(link.isOpen());
+    link.beginIntent();
+    ASSERT_TRUE(scanAndWait(link, rec, 0, 300'000'000, 300));
+    EXPECT_EQ(rec.sweepEnds(), 1);
+    EXPECT_TRUE(rec.failures.empty());
+    EXPECT_TRUE(rec.messages.empty());
+}
+
 // An explicit choice of port ends reconnecting: the link stops reopening the lost one.
 struct PortChoiceCase {
     const char *name;

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace QV {
@@ -146,7 +153,139 @@ TEST(RecordingWriter, SplitsIntoNumberedFilesPastTheSize)
     EXPECT_GE(files, 2);
 }
 
+// Rows committed so far in every file of a split recording, as another program reads them.
+int CommittedRows(const QString &path)
+{
+    int rows = 0;
+    for (int n = 1; QFile::exists(NumberedRecordingPath(path, n)); ++n)
+        rows += Reader(NumberedRecordingPath(path, n))
+                    .scalar(QStringLiteral("SELECT count(*) FROM sweeps"))
+                    .toInt();
+    return rows;
+}
+
+std::int64_t BytesOnDisk(const QString &path)
+{
+    std::int64_t bytes = 0;
+    for (int n = 1; QFile::exists(NumberedRecordingPath(path, n)); ++n) {
+        const QString file = NumberedRecordingPath(path, n);
+        bytes += QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
+    }
+    return bytes;
+}
+
+// The size shown and the size a file is split at are what the recording holds, not a journal that
+// grows to many times its rows before it is folded into the file. Each row is its own commit, as
+// in a run whose sweeps take longer than the commit interval.
+TEST(RecordingWriter, TheJournalStaysSmallBesideTheRows)
+{
+    struct Case {
+        const char *name;
+        int points;
+        int rows;
+        std::int64_t maxFileBytes;
+    };
+    const Case cases[] = {{"monitoringRun", 300, 300, 0}, {"splitByTheSize", 10'000, 200, 8'000'000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rec.sqlite"));
+        RecordingOptions options = FileOptions(path);
+        options.maxFileBytes = c.maxFileBytes;
+        options.commitMs = 1;
+        RecordingWriter writer(options);
+        std::int64_t largest = 0;
+        for (int n = 0; n < c.rows; ++n) {
+            writer.append(Row(n, c.points));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CommittedRows(path) == n + 1; }, kDeadlineMs));
+            largest = std::max(largest, BytesOnDisk(path));
+        }
+        writer.finish();
+        std::int64_t closedBytes = 0;
+        int files = 0;
+        for (int n = 1; QFile::exists(NumberedRecordingPath(path, n)); ++n) {
+            const std::int64_t size = QFileInfo(NumberedRecordingPath(path, n)).size();
+            if (c.maxFileBytes > 0 && QFile::exists(NumberedRecordingPath(path, n + 1))) {
+                EXPECT_GT(size, c.maxFileBytes / 2) << "file " << n << " was split far below the size";
+            }
+            closedBytes += size;
+            ++files;
+        }
+        EXPECT_GE(files, c.maxFileBytes > 0 ? 2 : 1);
+        EXPECT_LT(largest, closedBytes + 4 * 1024 * 1024) << "the journal outgrew the rows";
+    }
+}
+
 // The recording stops with one message naming the reason; every committed row stays readable.
+// A server that takes each connection and drops it at once, counting them on a thread of its own,
+// so that a test thread held up in a wait cannot hold it up too.
+class DroppingServer {
+public:
+    DroppingServer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&at), size) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &size) != 0)
+            return;
+        port_ = ntohs(at.sin_port);
+        thread_ = std::thread([this] {
+            for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0;) {
+                ++accepted;
+                ::close(c);
+            }
+        });
+    }
+    ~DroppingServer()
+    {
+        ::shutdown(fd_, SHUT_RDWR); // ends the accept
+        if (thread_.joinable())
+            thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+
+    std::atomic<int> accepted{0};
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// Rows for a server that cannot be reached wait in the spool for the next recording. The stop
+// tries no connection of its own then: against a host that does not answer, each try holds the
+// program for the whole connect timeout.
+TEST(RecordingWriter, AStopWhileTheServerIsAwayLeavesTheRowsInTheSpoolWithoutAnotherTry)
+{
+    QTemporaryDir dir;
+    DroppingServer server;
+    ASSERT_NE(server.port(), 0);
+    QString error;
+    const auto target = ParseRecordingTarget(
+        QStringLiteral("postgresql://rodedu@127.0.0.1:%1/survey").arg(server.port()), &error);
+    ASSERT_TRUE(target) << error.toStdString();
+    RecordingOptions options;
+    options.target = *target;
+    options.spoolPath = dir.filePath(QStringLiteral("spool.sqlite"));
+    options.description.programVersion = QStringLiteral("test");
+    options.commitMs = 1;
+    RecordingWriter writer(options);
+    QSignalSpy reach(&writer, &RecordingWriter::serverChanged);
+    writer.append(Row(0));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !reach.isEmpty() && writer.status().sweeps == 1; }, kDeadlineMs));
+    EXPECT_FALSE(reach.at(0).at(0).toBool());
+    const int tried = server.accepted;
+    EXPECT_GE(tried, 1);
+    writer.finish();
+    EXPECT_EQ(server.accepted, tried);
+    EXPECT_EQ(writer.status().waiting, 1);
+}
+
 TEST(RecordingWriter, AFileThatCannotBeOpenedStopsWithTheReason)
 {
     QTemporaryDir dir;
@@ -177,30 +316,28 @@ TEST(RecordingWriter, AFileThatCannotBeOpenedStopsWithTheReason)
     }
 }
 
-// A small file system of its own, mounted for one test (needs root).
+// A small file system of its own, mounted for one test (needs root). The system calls, not the mount
+// program: a fork while the writer's thread runs is what the thread checker cannot follow.
 class SmallDisk {
 public:
-    SmallDisk(const QString &folder, const QString &options) : folder_(folder)
+    SmallDisk(const QString &folder, const QString &options) : folder_(QFile::encodeName(folder))
     {
-        mounted_ = geteuid() == 0 &&
-                   QProcess::execute(QStringLiteral("mount"),
-                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      options, QStringLiteral("tmpfs"), folder}) == 0;
+        mounted_ = geteuid() == 0 && ::mount("tmpfs", folder_.constData(), "tmpfs", 0,
+                                             QFile::encodeName(options).constData()) == 0;
     }
     ~SmallDisk()
     {
         if (mounted_)
-            QProcess::execute(QStringLiteral("umount"), {folder_});
+            ::umount2(folder_.constData(), MNT_DETACH);
     }
     bool mounted() const { return mounted_; }
     void remountReadOnly()
     {
-        QProcess::execute(QStringLiteral("mount"),
-                          {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder_});
+        ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
     }
 
 private:
-    QString folder_;
+    QByteArray folder_;
     bool mounted_ = false;
 };
 

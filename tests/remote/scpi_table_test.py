@@ -603,6 +603,12 @@ def main():
         files_dir = os.path.join(config, "Zoraruva", "Zirevizi", "files") if real else None
         try:
             rm = pyvisa.ResourceManager("@py")
+            if real:
+                # The program serves clients before its port is open; the table starts connected.
+                first = open_instrument(rm, port)
+                wait_for(lambda: first.query(":SYST:COMM:SER:STAT?").strip() == "CONN",
+                         "the program connected to the simulator")
+                first.close()
             if args.suite == "example":
                 run_example(port, args.example)
             elif args.suite == "lxi":

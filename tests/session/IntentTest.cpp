@@ -290,6 +290,60 @@ INSTANTIATE_TEST_SUITE_P(
                     2, 2}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// --- presses while the analyzer is away ---------------------------------------------------------
+
+struct AwayPress {
+    const char *name;
+    const char *points;
+    bool runFirst; // a run goes on when the analyzer goes away; the press is then STOP
+    Press press;
+    bool away;
+    bool told; // the one who pressed is told the command was not sent
+};
+
+void PrintTo(const AwayPress &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PressWhileAway : public SessionHarness, public ::testing::WithParamInterface<AwayPress> {};
+
+TEST_P(PressWhileAway, TheAnswerSaysTheCommandWasNotSentOnlyForAStartThatWentNowhere)
+{
+    const AwayPress &c = GetParam();
+    startSim();
+    RecordedSession &r = newSession();
+    r.session.startUp(QString(), analyzerPort());
+    ASSERT_TRUE(drain(r));
+    (void)r.session.setChoice(&SessionState::mPointsBox, QString::fromLatin1(c.points));
+    if (c.runFirst) {
+        r.session.ContinousSweep_Click();
+        ASSERT_TRUE(r.session.running());
+    }
+    standIn_->away = c.away;
+    const std::optional<UserMessage> answer = r.session.pressSweep(
+        c.press == Press::Single ? Session::SweepPress::Single : Session::SweepPress::Run);
+    ASSERT_EQ(answer.has_value(), c.told);
+    if (answer) {
+        EXPECT_EQ(answer->caption, QStringLiteral("Error"));
+        EXPECT_EQ(answer->text, kSendError);
+    }
+    ASSERT_TRUE(drain(r));
+    // The link shows no box of its own while away: the answer is the only word of it.
+    EXPECT_EQ(r.countMessages(kSendError), 0) << Texts(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionIntents, PressWhileAway,
+    ::testing::Values(AwayPress{"SingleWhileAway", "300", false, Press::Single, true, true},
+                      AwayPress{"RunWhileAway", "300", false, Press::Run, true, true},
+                      AwayPress{"SingleWhileThere", "300", false, Press::Single, false, false},
+                      AwayPress{"RunWhileThere", "300", false, Press::Run, false, false},
+                      // A refused start has its own message and sends nothing.
+                      AwayPress{"RefusedSingleWhileAway", "0", false, Press::Single, true, false},
+                      AwayPress{"StopWhileAway", "300", true, Press::Run, true, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 // --- the spur/noise mode of a settings file -------------------------------------------------------
 
 struct SpurModeCase {

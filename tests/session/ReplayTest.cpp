@@ -1,9 +1,12 @@
 #include "SessionHarness.h"
 
 #include "../tools/RecordingFixture.h"
+#include "remote/ScpiClient.h"
+#include "remote/SessionInstrument.h"
 #include "session/RecordingPlayer.h"
 #include "session/SessionRecorder.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -198,6 +201,39 @@ TEST_F(Replay, AFileThatIsNoRecordingIsRefusedWithAMessage)
         EXPECT_TRUE(
             session_->messages[0].text.startsWith(QStringLiteral("The recording could not be opened")));
     }
+}
+
+// No live sweep starts while a recording plays, and a client asking for one is told so at once
+// instead of waiting for a sweep that never comes.
+TEST_F(Replay, ARemoteSweepStartIsRefusedAsASettingsConflict)
+{
+    ASSERT_TRUE(player_->open(path_));
+    SessionInstrument remote(session());
+    ScpiHub hub(remote);
+    ScpiClient client(hub);
+    QByteArray out;
+    QObject::connect(&client, &ScpiClient::output, &client, [&out](const QByteArray &line) { out += line; });
+    const auto run = [&](const char *line) {
+        out.clear();
+        client.execute(line);
+        const QDeadlineTimer deadline(kSweepTimeoutMs);
+        while (!client.idle() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return (client.idle() ? out : QByteArray("<still running>")).toStdString();
+    };
+    const struct {
+        const char *line;
+        const char *answer;
+    } cases[] = {
+        {":INIT;*OPC?", "1\n"}, {":INIT:IMM;*WAI;*OPC?", "1\n"}, {":INIT:CONT ON;:INIT:CONT?", "0\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run(c.line), c.answer);
+        EXPECT_EQ(run(":SYST:ERR?"), "-221,\"Settings conflict; a recording is being replayed\"\n");
+        EXPECT_EQ(run(":SYST:ERR?"), "0,\"No error\"\n");
+    }
+    EXPECT_FALSE(session().sweeping());
+    EXPECT_TRUE(session().replaying());
 }
 
 TEST_F(Replay, ARecordingGoingOnTakesNoReplayedSweep)

@@ -151,7 +151,9 @@ void StandInLink::Send(const QString &t, DoneCallback done)
 {
     post([this, t, done = std::move(done)] {
         logCommand(t);
-        if (ensureOpen()) {
+        if (analyzer_->away) {
+            // Not sent, and not reported: the link is busy getting the analyzer back.
+        } else if (ensureOpen()) {
             (void)answer(t);
         } else {
             sendFailed();
@@ -167,6 +169,10 @@ void StandInLink::scan(std::int64_t startHz, std::int64_t stopHz, int points)
     post([this, startHz, stopHz, points] {
         const QString command = QStringLiteral("scanraw %1 %2 %3").arg(startHz).arg(stopHz).arg(points);
         logCommand(command);
+        if (analyzer_->away) {
+            toWindow([this] { emit scanFailed(ScanFailure::PortLost); });
+            return;
+        }
         if (!ensureOpen()) {
             sendFailed();
             closeLine();

@@ -24,6 +24,9 @@ struct StandInAnalyzer {
     sim::Analyzer analyzer;
     // Every command line the analyzer received, in order, as rodedu-sim's log lists them.
     QStringList received;
+    // Unplugged while the link reconnects: commands and scans do not reach it and fail without a
+    // box, as the real link's do.
+    bool away = false;
 };
 
 // An in-process analyzer link for the session's tests. Jobs run one at a time in the order they
@@ -45,7 +48,7 @@ public:
     QString analyzerInfo() const override { return {}; }
     QString openPortName() const override { return open_ ? portName_ : QString(); }
     bool isOpen() const override { return open_; }
-    bool reconnectingNow() const override { return false; }
+    bool reconnectingNow() const override { return analyzer_->away; }
     void beginIntent() override { ++intent_; }
     void setLogging(bool on) override { logging_ = on; }
     void setScale(double perdB, double zerodB) override;

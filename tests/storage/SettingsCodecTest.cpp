@@ -258,6 +258,11 @@ TEST(SettingsCodec, FileCutAfterField45AppliesAllAndStillReportsTheReadError)
                                        "A new file will be written",
                                        MessageIcon::Information}};
     EXPECT_EQ(SettingsReadMessages(result), expected);
+    const QList<UserMessage> kept{{"Error in reading configuration",
+                                   "The default configuration file does not exist or is incompatible. "
+                                   "A headless run does not write a new one",
+                                   MessageIcon::Information}};
+    EXPECT_EQ(SettingsReadMessages(result, false), kept);
 }
 
 TEST(SettingsCodec, OtherVersionAppliesNothingAndShowsBothMessages)

@@ -1,9 +1,9 @@
+#include "RecToolRun.h"
 #include "recording/RecordingReader.h"
 #include "recording/RecordingTarget.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -13,25 +13,6 @@
 
 namespace QV {
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun RecTool(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral(RODEDU_REC_PATH), arguments);
-    ToolRun r;
-    if (!p.waitForFinished(120'000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // The same survey recorded by two stations into the server the ctest fixture started.
 class PostgresTool : public ::testing::Test {

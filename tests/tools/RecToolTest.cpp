@@ -1,3 +1,4 @@
+#include "RecToolRun.h"
 #include "RecordingFixture.h"
 #include "recording/RecordingReader.h"
 #include "storage/TraceCsv.h"
@@ -5,7 +6,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,25 +14,6 @@
 
 namespace QV {
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun RecTool(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral(RODEDU_REC_PATH), arguments);
-    ToolRun r;
-    if (!p.waitForFinished(60'000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // Sweeps of 200 points over 100-300 MHz, one a second: a noise floor at about -95 dB and a carrier at
 // point 120 that is at -30 dB in every fourth sweep only.

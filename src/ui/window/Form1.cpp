@@ -135,25 +135,15 @@ void Form1::showMessage(const QString &text, const QString &caption, MessageIcon
 void Form1::SingleSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
-    pressStart([this] { session_.SingleSweep_Click(); });
+    if (const auto answer = session_.pressSweep(Session::SweepPress::Single))
+        presenter_->show(*answer);
 }
 
 void Form1::ContinousSweep_Click()
 {
     tabControl1->setCurrentIndex(0);
-    pressStart([this] { session_.ContinousSweep_Click(); });
-}
-
-void Form1::pressStart(const std::function<void()> &press)
-{
-    // While the analyzer is away a start's commands are not sent and its scan fails without a box;
-    // the user who pressed is told so, once for the press.
-    const bool away = session_.reconnecting();
-    const int scansBefore = session_.sweep().scansInFlight();
-    press();
-    if (away && session_.sweep().scansInFlight() > scansBefore)
-        presenter_->show(UserMessage{QStringLiteral("Error"),
-                                     QStringLiteral("Error sending command to Rodedu"), MessageIcon::None});
+    if (const auto answer = session_.pressSweep(Session::SweepPress::Run))
+        presenter_->show(*answer);
 }
 
 } // namespace QV

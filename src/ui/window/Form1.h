@@ -184,8 +184,6 @@ private:
     // Lifecycle and events (Form1.cpp).
     void connectSession();
     void openPortDialog();
-    // Runs a "Single" or "Run" press, telling the user when its start cannot reach the analyzer.
-    void pressStart(const std::function<void()> &press);
     void finish(bool writeLastSettings);
 
     // Menus (Form1Menus.cpp).

@@ -3,10 +3,10 @@
 #include "session/RecordingPlayer.h"
 #include "ui/replay/ReplayBar.h"
 #include "ui/waterfall/Waterfall.h"
+#include "ui/window/DialogFolder.h"
 
 #include <QAction>
 #include <QFileDialog>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace QV {
@@ -30,10 +30,9 @@ void Form1::connectReplay()
     connect(&session_, &Session::replayChanged, this, &Form1::showReplay);
     connect(actions.value(QStringLiteral("openRecordingToolStripMenuItem")), &QAction::triggered, this,
             [this] {
-                const QString name = QFileDialog::getOpenFileName(
-                    this, QStringLiteral("Open Recording"),
-                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                    QStringLiteral("recording (*.sqlite)"));
+                const QString name =
+                    QFileDialog::getOpenFileName(this, QStringLiteral("Open Recording"), DialogFolder(),
+                                                 QStringLiteral("recording (*.sqlite)"));
                 if (!name.isEmpty())
                     (void)openRecording(name);
             });

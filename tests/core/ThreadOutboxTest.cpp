@@ -1,4 +1,4 @@
-#include "device/WindowOutbox.h"
+#include "core/ThreadOutbox.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -30,7 +30,7 @@ class OutboxNestedLoop : public ::testing::TestWithParam<NestedCase> {};
 
 TEST_P(OutboxNestedLoop, LaterClosuresRunInsideTheNestedLoopInOrder)
 {
-    WindowOutbox outbox;
+    ThreadOutbox outbox;
     std::vector<int> ran;
     bool nestedTimedOut = false;
     bool finished = false;
@@ -93,9 +93,9 @@ TEST_P(OutboxNestedLoop, LaterClosuresRunInsideTheNestedLoopInOrder)
 // A closure may end the program's link, and with it the outbox, from inside a modal box (a logout
 // while the port dialog is open); the pass that ran it must not touch the outbox afterwards, and
 // what was queued behind it goes with the outbox.
-TEST(WindowOutbox, ClosureThatDeletesTheOutboxEndsThePass)
+TEST(ThreadOutbox, ClosureThatDeletesTheOutboxEndsThePass)
 {
-    auto *outbox = new WindowOutbox;
+    auto *outbox = new ThreadOutbox;
     bool laterRan = false;
     bool deleted = false;
     outbox->post([&] {
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutboxNestedLoop,
 // nothing else posted, wakeForQuiet() delivers them.
 TEST(OutboxQuiet, QuietClosuresRunWithTheNextWakeUpInOrder)
 {
-    WindowOutbox outbox;
+    ThreadOutbox outbox;
     std::vector<int> ran;
     std::thread poster([&] {
         outbox.postQuietly([&] { ran.push_back(1); });
