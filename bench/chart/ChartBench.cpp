@@ -108,39 +108,16 @@ void BM_ChartPacedFrame(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ChartPacedFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
 void BM_ChartFrame(benchmark::State &state)
 {
     chartFrames(state, true);
 }
-BENCHMARK(BM_ChartFrame)
-    ->Args({100000, 0})
-    ->Args({100000, 1})
-    ->Args({300, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
 // The same frame with every trace drawn through the chain.
 void BM_ChartFrameChain(benchmark::State &state)
 {
     chartFrames(state, true, true);
 }
-BENCHMARK(BM_ChartFrameChain)
-    ->Args({100000, 0})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
 // A sweep's end as the window delivers it: the peak search relabels the markers (a store change
 // without new levels), the manual markers are given again unchanged and the annotation shows the
@@ -176,13 +153,6 @@ void BM_ChartSweepEnd(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_ChartSweepEnd)
-    ->Arg(100000)
-    ->Arg(300)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
 // The full-redraw path the chart had before its column envelopes, in the same run for the ratio:
 // every point copied into a plain QCustomPlot graph and the whole plot replotted and painted.
@@ -221,20 +191,66 @@ void BM_ChartFrameTracesOnly(benchmark::State &state)
 {
     chartFrames(state, false);
 }
-BENCHMARK(BM_ChartFrameTracesOnly)
-    ->Args({100000, 0})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
-BENCHMARK(BM_ChartFrameFullRedraw)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Every row; with a fixed iteration count (RODEDU_BENCH_ITERATIONS) each runs exactly that often,
+// once, so an instruction count under callgrind compares across builds.
+void Fixed(benchmark::internal::Benchmark *row, int iterations)
+{
+    if (iterations > 0)
+        row->Iterations(iterations)->Repetitions(1);
+}
+
+void RegisterRows(int iterations)
+{
+    Fixed(benchmark::RegisterBenchmark("BM_ChartPacedFrame", BM_ChartPacedFrame)
+              ->Arg(0)
+              ->Arg(1)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime()
+              ->Repetitions(5)
+              ->ReportAggregatesOnly(true),
+          iterations);
+    Fixed(benchmark::RegisterBenchmark("BM_ChartFrame", BM_ChartFrame)
+              ->Args({100000, 0})
+              ->Args({100000, 1})
+              ->Args({300, 0})
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime()
+              ->Repetitions(5)
+              ->ReportAggregatesOnly(true),
+          iterations);
+    Fixed(benchmark::RegisterBenchmark("BM_ChartFrameChain", BM_ChartFrameChain)
+              ->Args({100000, 0})
+              ->Args({100000, 1})
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime()
+              ->Repetitions(5)
+              ->ReportAggregatesOnly(true),
+          iterations);
+    Fixed(benchmark::RegisterBenchmark("BM_ChartSweepEnd", BM_ChartSweepEnd)
+              ->Arg(100000)
+              ->Arg(300)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime()
+              ->Repetitions(5)
+              ->ReportAggregatesOnly(true),
+          iterations);
+    Fixed(benchmark::RegisterBenchmark("BM_ChartFrameTracesOnly", BM_ChartFrameTracesOnly)
+              ->Args({100000, 0})
+              ->Args({100000, 1})
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime()
+              ->Repetitions(5)
+              ->ReportAggregatesOnly(true),
+          iterations);
+    Fixed(benchmark::RegisterBenchmark("BM_ChartFrameFullRedraw", BM_ChartFrameFullRedraw)
+              ->Arg(100000)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime()
+              ->Repetitions(5)
+              ->ReportAggregatesOnly(true),
+          iterations);
+}
 
 } // namespace
 
@@ -242,6 +258,7 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    RegisterRows(qEnvironmentVariableIntValue("RODEDU_BENCH_ITERATIONS"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,7 +19,17 @@ struct ChainFigures {
     // From each "sweep-end" to the next start's first command, "attenuate".
     double medianStartGapMs = 0;
     double maxStartGapMs = 0;
+    // From that "attenuate" to the start's "scanraw": the round trips of the start's other commands.
+    double medianStartCommandsMs = 0;
 };
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // By point count and whether the peak search ran.
 std::map<std::pair<int, bool>, ChainFigures> results;
@@ -30,7 +40,9 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
 {
     std::vector<double> gaps;
     std::vector<double> startGaps;
+    std::vector<double> startCommands;
     std::int64_t lastEnd = -1;
+    std::int64_t attenuateAt = -1;
     std::int64_t endWithoutStart = -1;
     std::int64_t firstScan = -1;
     int ends = 0;
@@ -42,7 +54,11 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
         } else if (e.text.startsWith(QLatin1String("attenuate")) && endWithoutStart >= 0) {
             startGaps.push_back(static_cast<double>(e.ns - endWithoutStart) / 1e6);
             endWithoutStart = -1;
+            attenuateAt = e.ns;
         } else if (e.text.startsWith(QLatin1String("scanraw"))) {
+            if (attenuateAt >= 0)
+                startCommands.push_back(static_cast<double>(e.ns - attenuateAt) / 1e6);
+            attenuateAt = -1;
             if (firstScan < 0)
                 firstScan = e.ns;
             if (lastEnd >= 0)
@@ -60,6 +76,7 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
         f.medianStartGapMs = startGaps[startGaps.size() / 2];
         f.maxStartGapMs = startGaps.back();
     }
+    f.medianStartCommandsMs = Median(startCommands);
     if (ends > 0 && lastEnd > firstScan)
         f.sweepsPerSecond = ends / (static_cast<double>(lastEnd - firstScan) / 1e9);
     return f;
@@ -124,6 +141,8 @@ void BM_PacedRun(benchmark::State &state)
     pacedResults[perSecond] = figures;
     state.counters["start_gap_median_ms"] = figures.medianStartGapMs;
     state.counters["start_gap_max_ms"] = figures.maxStartGapMs;
+    state.counters["start_commands_median_ms"] = figures.medianStartCommandsMs;
+    state.counters["end_to_scan_median_ms"] = figures.medianGapMs;
     state.counters["sweeps_per_s"] = figures.sweepsPerSecond;
     state.counters["limit_per_s"] = limit;
     state.counters["share_of_limit"] = figures.sweepsPerSecond / limit;
@@ -148,10 +167,11 @@ int main(int argc, char **argv)
     for (const auto &[key, f] : results)
         std::printf("%10d %8s %16.3f %14.3f %14.1f\n", key.first, key.second ? "on" : "off", f.medianGapMs,
                     f.maxGapMs, f.sweepsPerSecond);
-    std::printf("\n%12s %22s %18s %14s %12s\n", "readings/s", "} to attenuate median", "max ms", "sweeps/s",
-                "limit/s");
+    std::printf("\n%12s %22s %10s %24s %20s %10s %10s\n", "readings/s", "} to attenuate median", "max ms",
+                "attenuate to scanraw ms", "} to scanraw ms", "sweeps/s", "limit/s");
     for (const auto &[perSecond, f] : pacedResults)
-        std::printf("%12d %19.3f ms %18.3f %14.2f %12.2f\n", perSecond, f.medianStartGapMs, f.maxStartGapMs,
-                    f.sweepsPerSecond, perSecond / 300.0);
+        std::printf("%12d %19.3f ms %10.3f %24.3f %20.3f %10.2f %10.2f\n", perSecond, f.medianStartGapMs,
+                    f.maxStartGapMs, f.medianStartCommandsMs, f.medianGapMs, f.sweepsPerSecond,
+                    perSecond / 300.0);
     return 0;
 }

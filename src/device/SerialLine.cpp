@@ -118,7 +118,8 @@ SerialLine::Wait SerialLine::waitForData(int ms, bool newBytesOnly)
     for (;;) {
         if (thread_.stopping())
             return Wait::Stopped;
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        // Rounded up: a part of a millisecond left is waited for, not reported as silence at once.
+        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return Wait::Silence;
         const bool got = port_.waitForReadyRead(static_cast<int>(std::min<long long>(left, kWaitSliceMs)));

@@ -182,6 +182,13 @@ void Session::applyEffects(const SweepEffects &effects)
 {
     if (shutDown_)
         return;
+    // The analyzer waits for these; the views can draw the new range while they go out.
+    for (const QString &command : effects.commands)
+        device_->Send(command);
+    if (effects.scan) {
+        statistics_.scanPosted();
+        device_->scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
+    }
     if (effects.display) {
         const SweepDisplay &d = *effects.display;
         view_.xMinimum = d.xMinimum;
@@ -204,12 +211,6 @@ void Session::applyEffects(const SweepEffects &effects)
             emit markersChanged();
         storage_.fitSubtractedLevels();
         emit viewChanged();
-    }
-    for (const QString &command : effects.commands)
-        device_->Send(command);
-    if (effects.scan) {
-        statistics_.scanPosted();
-        device_->scan(effects.scan->startHz, effects.scan->stopHz, effects.scan->points);
     }
     if (effects.traceRebuilt) {
         markers_.resize(trace_.size());

@@ -149,6 +149,43 @@ TEST_P(SessionSweep, WhileTheDialogProbesTheStatusNamesOnlyThePortReallyOpen)
     EXPECT_EQ(s.connectionText(), QStringLiteral("Connected to ") + analyzerPort());
 }
 
+// A stand-in that notes what the session has handed it, when it hands it over.
+class PostNotingLink : public StandInLink {
+public:
+    using StandInLink::StandInLink;
+    void Send(const QString &t, DoneCallback done = {}) override
+    {
+        posted << t;
+        StandInLink::Send(t, std::move(done));
+    }
+    void scan(std::int64_t startHz, std::int64_t stopHz, int points) override
+    {
+        posted << QStringLiteral("scanraw");
+        StandInLink::scan(startHz, stopHz, points);
+    }
+    QStringList posted;
+};
+
+class SessionStart : public SessionHarness {};
+
+// The analyzer waits on the start's commands; the views that draw the new range can follow them.
+TEST_F(SessionStart, CommandsAreHandedOverBeforeTheViewsHearOfTheNewRange)
+{
+    startSim();
+    auto link = std::make_unique<PostNotingLink>(standIn_);
+    PostNotingLink *noted = link.get();
+    RecordedSession r(std::move(link));
+    r.session.startUp(QString(), analyzerPort());
+    std::vector<QStringList> postedAtView;
+    QObject::connect(&r.session, &Session::viewChanged, &r.session,
+                     [&] { postedAtView.push_back(noted->posted); });
+    ASSERT_TRUE(singleSweep(r));
+    ASSERT_FALSE(postedAtView.empty());
+    const QStringList start{"attenuate auto", "pause", "rbw auto", "scanraw"};
+    EXPECT_EQ(postedAtView.front().mid(postedAtView.front().size() - start.size()), start)
+        << postedAtView.front().join(QLatin1Char(',')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, SessionSweep, ::testing::Values(false, true),
                          [](const auto &row) { return std::string(row.param ? "OverPty" : "StandIn"); });
 

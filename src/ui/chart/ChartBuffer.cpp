@@ -75,10 +75,11 @@ void ChartBuffer::clear(const QColor &color)
         return;
     }
     const quint32 pixel = qPremultiply(color.rgba());
-    for (int y = band_.top(); y <= band_.bottom(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image_.scanLine(y)) + band_.left();
+    // One look-up of the pixels: each scanLine() of a writable image checks for sharing again.
+    const qsizetype stride = image_.bytesPerLine() / 4;
+    quint32 *line = reinterpret_cast<quint32 *>(image_.bits()) + band_.top() * stride + band_.left();
+    for (int y = band_.top(); y <= band_.bottom(); ++y, line += stride)
         std::fill(line, line + band_.width(), pixel);
-    }
 }
 
 void ChartBuffer::reallocateBuffer()

@@ -17,6 +17,8 @@ public:
     // The part of the widget the buffer holds (widget coordinates); empty for all of it.
     void setArea(const QRect &area);
     QRect area() const { return area_; }
+    // What the buffer paints on, for measuring text as it will be drawn.
+    const QPaintDevice *device() const { return &image_; }
 
     // Confines the next clear and painting to `band` (widget coordinates, inside the area), so a
     // frame that changed a few columns rewrites only those; donePainting() lifts it. False when

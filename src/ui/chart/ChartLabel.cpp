@@ -30,7 +30,7 @@ ChartLabel::Look ChartLabel::look(double ratio) const
     return Look{mText, mainFont(), mainColor(), mainBrush(), mainPen(), mPadding, mTextAlignment, ratio};
 }
 
-void ChartLabel::paintPicture(const Look &look, QPaintDevice *device)
+void ChartLabel::paintPicture(const Look &look, const QPaintDevice *device)
 {
     textRect_ =
         QFontMetrics(look.font, device).boundingRect(0, 0, 0, 0, kTextFlags | look.alignment, look.text);
@@ -58,6 +58,29 @@ void ChartLabel::paintPicture(const Look &look, QPaintDevice *device)
     pictured_ = look;
 }
 
+void ChartLabel::updatePicture(const QPaintDevice *device)
+{
+    if (const Look now = look(device->devicePixelRatioF()); !(now == pictured_) || picture_.isNull())
+        paintPicture(now, device);
+}
+
+QPoint ChartLabel::pictureCorner() const
+{
+    // The same place as the plain item's: its box aligned about the position, in whole pixels.
+    const QMargins &pad = mPadding;
+    const QRect box = textRect_.adjusted(-pad.left(), -pad.top(), pad.right(), pad.bottom());
+    const QPoint offset = getTextDrawPoint(QPointF(0, 0), box, mPositionAlignment).toPoint();
+    const int clipPad = static_cast<int>(std::ceil(pictured_.pen.widthF()));
+    const QPointF at = position->pixelPosition() + QPointF(offset - QPoint(clipPad, clipPad));
+    return {static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y()))};
+}
+
+QRect ChartLabel::drawnArea(const QPaintDevice *device)
+{
+    updatePicture(device);
+    return {pictureCorner(), picture_.deviceIndependentSize().toSize()};
+}
+
 void ChartLabel::draw(QCPPainter *painter)
 {
     const double ratio = painter->device()->devicePixelRatioF();
@@ -67,15 +90,8 @@ void ChartLabel::draw(QCPPainter *painter)
         QCPItemText::draw(painter);
         return;
     }
-    if (const Look now = look(ratio); !(now == pictured_) || picture_.isNull())
-        paintPicture(now, painter->device());
-    // The same place as the plain item's: its box aligned about the position, in whole pixels.
-    const QMargins &pad = mPadding;
-    const QRect box = textRect_.adjusted(-pad.left(), -pad.top(), pad.right(), pad.bottom());
-    const QPoint offset = getTextDrawPoint(QPointF(0, 0), box, mPositionAlignment).toPoint();
-    const int clipPad = static_cast<int>(std::ceil(pictured_.pen.widthF()));
-    const QPointF at = position->pixelPosition() + QPointF(offset - QPoint(clipPad, clipPad));
-    const QPoint corner(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+    updatePicture(painter->device());
+    const QPoint corner = pictureCorner();
     const QRect area(corner, picture_.deviceIndependentSize().toSize());
     // Without the half pixel the plot's painter shifts antialiased drawing by, the picture's
     // pixels land on whole pixels.

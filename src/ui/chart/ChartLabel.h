@@ -17,6 +17,9 @@ public:
 
     // The text's own extent (without padding), as it is laid out for drawing.
     QSize textSize();
+    // The pixels a plain draw on `device` covers (widget coordinates), its picture brought up to
+    // date for that device; so a frame knows where the label goes before drawing it.
+    QRect drawnArea(const QPaintDevice *device);
 
 protected:
     void draw(QCPPainter *painter) override;
@@ -37,7 +40,10 @@ private:
     };
 
     Look look(double ratio) const;
-    void paintPicture(const Look &look, QPaintDevice *device);
+    void paintPicture(const Look &look, const QPaintDevice *device);
+    void updatePicture(const QPaintDevice *device);
+    // Where the picture's top left corner goes, in whole pixels.
+    QPoint pictureCorner() const;
 
     Look pictured_;
     QImage picture_;

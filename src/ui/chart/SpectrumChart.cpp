@@ -26,6 +26,8 @@ const QColor kMinHoldColor(0, 140, 190);
 const QColor kManualColor(170, 0, 170);
 const QColor kAnnotationColor(90, 90, 90);
 constexpr int kPointHitRadius = 5;
+// A decoration this close to a redrawn band is redrawn whole with it.
+constexpr int kDecorationReach = 2;
 
 class LinearLabelTicker : public QCPAxisTicker {
 protected:
@@ -512,9 +514,11 @@ void SpectrumChart::paintEvent(QPaintEvent *event)
         return;
     // The bottom buffer covers every pixel: copied, with nothing painted under it first.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    staticBuffer_->drawPart(&painter, event->rect());
+    for (const QRect &part : event->region())
+        staticBuffer_->drawPart(&painter, part);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    dataBuffer_->drawPart(&painter, event->rect());
+    for (const QRect &part : event->region())
+        dataBuffer_->drawPart(&painter, part);
 }
 
 void SpectrumChart::resizeEvent(QResizeEvent *)
@@ -566,6 +570,8 @@ void SpectrumChart::drawFrame(RefreshPriority priority)
         dataDirty_ = false;
         placeLabels();
         replot(priority);
+        collectDecorations(drawnDecorations_);
+        frameRegion_ = rect();
     } else if (dataChanged) {
         if (markersMoved_)
             placeLabels();
@@ -583,68 +589,120 @@ void SpectrumChart::drawFrame(RefreshPriority priority)
 
 void SpectrumChart::replotData(RefreshPriority priority)
 {
+    // Only a marker, a label or a note that moved or changed moves a decoration.
+    if (markersMoved_ || dataDirty_)
+        collectDecorations(decorations_);
+    else
+        decorations_ = drawnDecorations_;
+    if (dataAll_ || hasInvalidatedPaintBuffers())
+        return replotAllData(priority);
     const QRect plot = axisRect()->rect();
-    const QRect band = QRect(QPoint(bandLeft_, plot.top()), QPoint(bandRight_, plot.bottom())) & plot;
-    // A marker or label that moved, or most of the plot, is drawn anew whole.
-    const bool all = dataAll_ || markersMoved_ || dataDirty_ || band.isEmpty() ||
-                     band.width() * 2 > plot.width() || bandMeetsDecorations(band) ||
-                     hasInvalidatedPaintBuffers() || !dataBuffer_->setBand(band);
-    if (all) {
-        dataLayer_->replot();
-        if (priority == rpImmediateRefresh)
-            repaint();
+    std::vector<ColumnSpan> changed;
+    if (bandLeft_ <= bandRight_)
+        changed.push_back({bandLeft_, bandRight_});
+    std::vector<QRect> bands;
+    int width = 0;
+    for (const ColumnSpan &s :
+         DirtyColumns(std::move(changed), drawnDecorations_, decorations_, kDecorationReach)) {
+        const QRect band = QRect(QPoint(s.left, plot.top()), QPoint(s.right, plot.bottom())) & plot;
+        if (!band.isEmpty()) {
+            bands.push_back(band);
+            width += band.width();
+        }
+    }
+    // Most of the plot costs less drawn whole than in pieces.
+    if (width * 2 > plot.width())
+        return replotAllData(priority);
+    QRegion region;
+    for (const QRect &band : bands) {
+        if (!dataBuffer_->setBand(band))
+            return replotAllData(priority);
+        dataBuffer_->clear(Qt::transparent);
+        dataLayer_->drawIntoBuffer();
+        region += band;
+    }
+    dataBuffer_->setInvalidated(false);
+    drawnDecorations_.swap(decorations_);
+    frameRegion_ = region;
+    if (region.isEmpty())
+        return;
+    if (priority == rpImmediateRefresh)
+        repaint(region);
+    else
+        update(region);
+}
+
+void SpectrumChart::replotAllData(RefreshPriority priority)
+{
+    drawnDecorations_.swap(decorations_);
+    if (hasInvalidatedPaintBuffers()) {
+        frameRegion_ = rect();
+        replot(priority);
         return;
     }
+    // Everything the data buffer holds lies inside the plot: only that part of the widget changes.
     dataBuffer_->clear(Qt::transparent);
     dataLayer_->drawIntoBuffer();
     dataBuffer_->setInvalidated(false);
+    frameRegion_ = axisRect()->rect();
     if (priority == rpImmediateRefresh)
-        repaint(band);
+        repaint(frameRegion_);
     else
-        update(band);
+        update(frameRegion_);
 }
 
-bool SpectrumChart::bandMeetsDecorations(const QRect &band) const
+void SpectrumChart::collectDecorations(std::vector<ChartDecoration> &out)
 {
-    // Markers, labels and the legend are smoothed: cut at a band's edge and drawn again, their
-    // pixels there would not be the ones a whole frame gives.
-    const QRectF reach = QRectF(band).adjusted(-2, 0, 2, 0);
-    const auto meets = [&reach](const QCPItemText *text) {
-        return text->visible() && QRectF(text->topLeft->pixelPosition(), text->bottomRight->pixelPosition())
-                                      .normalized()
-                                      .intersects(reach);
+    out.clear();
+    const QPaintDevice *device = dataBuffer_->device();
+    // Ids by kind and number, so each keeps its id however many of the others there are.
+    const auto id = [](quintptr kind, std::size_t k) { return (kind << 20) + k; };
+    const auto label = [&](quintptr kind, std::size_t k, ChartLabel *text) {
+        if (text->visible())
+            out.push_back({id(kind, k), text->drawnArea(device), text->text(), false});
     };
-    for (const QCPItemText *text : markerTexts_) {
-        if (meets(text))
-            return true;
-    }
-    for (const QCPItemText *text : manualTexts_) {
-        if (meets(text))
-            return true;
-    }
-    if (meets(annotationItem_) || meets(verdictItem_) ||
-        (legend->visible() && QRectF(legend->outerRect()).intersects(reach)))
-        return true;
-    const auto crossMeets = [&](double x, double size) {
+    const auto scatter = [&](quintptr kind, std::size_t k, double x, double y, double size) {
         const double px = xAxis->coordToPixel(x);
-        return px + size / 2 + 2 >= reach.left() && px - size / 2 - 2 <= reach.right();
+        const double py = yAxis->coordToPixel(y);
+        if (!std::isfinite(px) || !std::isfinite(py) || std::abs(px) > 1e6 || std::abs(py) > 1e6)
+            return;
+        // The pen's width and its smoothing beyond the symbol's size.
+        const double half = size / 2 + 3;
+        out.push_back(
+            {id(kind, k),
+             QRect(QPoint(static_cast<int>(std::floor(px - half)), static_cast<int>(std::floor(py - half))),
+                   QPoint(static_cast<int>(std::ceil(px + half)), static_cast<int>(std::ceil(py + half)))),
+             QString()});
     };
     const double crossSize = markerGraph_->scatterStyle().size();
-    for (int i : markerPoints_) {
-        if (crossMeets(live_.x[static_cast<std::size_t>(i)], crossSize))
-            return true;
+    for (std::size_t k = 0; k < markerPoints_.size(); ++k) {
+        const auto i = static_cast<std::size_t>(markerPoints_[k]);
+        scatter(1, k, live_.x[i], live_.y[i], crossSize);
     }
-    for (const std::optional<PlacedMarker> &m : manual_) {
-        if (m && crossMeets(m->x, manualGraph_->scatterStyle().size()))
-            return true;
+    for (std::size_t k = 0; k < markerTexts_.size(); ++k)
+        label(2, k, markerTexts_[k]);
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (manual_[k])
+            scatter(3, k, manual_[k]->x, manual_[k]->level, manualGraph_->scatterStyle().size());
     }
-    if (failGraph_->visible()) {
-        for (const QCPGraphData &d : *failGraph_->data()) {
-            if (crossMeets(d.key, failGraph_->scatterStyle().size()))
-                return true;
+    for (std::size_t k = 0; k < manualTexts_.size(); ++k)
+        label(4, k, manualTexts_[k]);
+    if (bandEdges_) {
+        const QRect plot = axisRect()->rect();
+        const double edges[] = {bandEdges_->first, bandEdges_->second};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double px = xAxis->coordToPixel(edges[k]);
+            if (std::isfinite(px) && std::abs(px) < 1e6)
+                out.push_back({id(5, k),
+                               QRect(QPoint(static_cast<int>(std::floor(px)) - 2, plot.top()),
+                                     QPoint(static_cast<int>(std::ceil(px)) + 2, plot.bottom())),
+                               QString()});
         }
     }
-    return false;
+    label(6, 0, annotationItem_);
+    label(7, 0, verdictItem_);
+    if (legend->visible())
+        out.push_back({id(8, 0), legend->outerRect().adjusted(-2, -2, 2, 2), QString()});
 }
 
 ColumnMapping SpectrumChart::currentMapping() const
@@ -688,6 +746,10 @@ void SpectrumChart::updateAccessibility()
 {
     if (accessibleName() != titleText_)
         setAccessibleName(titleText_);
+    // Most frames bring new levels, not new labels.
+    if (markerLabels_ == describedLabels_)
+        return;
+    describedLabels_ = markerLabels_;
     const QString description = markerLabels_.join(QLatin1Char('\n'));
     if (accessibleDescription() != description)
         setAccessibleDescription(description);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chart/ColumnEnvelope.h"
+#include "ui/chart/DirtyColumns.h"
 #include "ui/chart/LevelShift.h"
 #include "ui/chart/TraceChanges.h"
 
@@ -40,6 +41,8 @@ struct ChartLimit {
     QColor color;
     std::vector<double> x;
     std::vector<double> y;
+
+    bool operator==(const ChartLimit &) const = default;
 };
 
 // The last limit test as shown: the lines, the trace points that failed and the verdict text.
@@ -49,6 +52,8 @@ struct ChartLimits {
     std::vector<double> failY;
     QString verdict;
     bool failed = false;
+
+    bool operator==(const ChartLimits &) const = default;
 };
 
 // The spectrum chart: a view of a TraceStore. A change arms one frame (at most one per display
@@ -128,6 +133,8 @@ public:
 
     // True while a change waits for its frame.
     bool framePending() const { return frameTimer_.isActive(); }
+    // The part of the widget the last frame asked to repaint (widget coordinates).
+    QRegion lastFrameRegion() const { return frameRegion_; }
 
     // The point tooltip text for Measurement point (x, y): "x MHz : y dB" (in the unit given).
     static QString PointToolTip(double x, double y, const QLocale &locale = QLocale(),
@@ -195,8 +202,10 @@ private:
     void changedColumns(std::span<const double> x, int first, int last);
     // Redraws the data layer where this frame changed it.
     void replotData(RefreshPriority priority);
-    // A marker, label, the annotation or the legend lies in or at the edge of `band`.
-    bool bandMeetsDecorations(const QRect &band) const;
+    // Draws the whole data layer anew.
+    void replotAllData(RefreshPriority priority);
+    // What the data layer draws smoothed, where it now lies, in id order.
+    void collectDecorations(std::vector<ChartDecoration> &out);
     // The points that carry a peak marker, in index order.
     void syncMarkers(const std::vector<int> &marked);
     void moveMarkers(int first, int last);
@@ -224,6 +233,11 @@ private:
     int bandLeft_ = 0;
     int bandRight_ = -1;
     bool dataAll_ = false;
+    // The decorations as the data buffer holds them, and this frame's.
+    std::vector<ChartDecoration> drawnDecorations_;
+    std::vector<ChartDecoration> decorations_;
+    QRegion frameRegion_;
+    ChartLimits limits_;
     QSharedPointer<ChartBuffer> staticBuffer_;
     QSharedPointer<ChartBuffer> dataBuffer_;
     Series live_;
@@ -260,6 +274,7 @@ private:
     QString titleText_;
     QString annotationText_;
     QStringList markerLabels_;
+    QStringList describedLabels_; // the labels the accessible description was made of
     QTimer frameTimer_;
     QElapsedTimer sinceFrame_;
 };

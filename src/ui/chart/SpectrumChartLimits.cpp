@@ -38,6 +38,10 @@ void SpectrumChart::makeLimitItems()
 
 void SpectrumChart::setLimits(const ChartLimits &limits)
 {
+    // Given at every sweep's end, mostly unchanged.
+    if (limits == limits_)
+        return;
+    limits_ = limits;
     bool legendChanged = limitGraphs_.size() != limits.lines.size();
     for (std::size_t k = 0; k < limitGraphs_.size() && !legendChanged; ++k)
         legendChanged = limitGraphs_[k]->name() != limits.lines[k].name ||
@@ -74,7 +78,8 @@ void SpectrumChart::setLimits(const ChartLimits &limits)
         // The legend's size is laid out with the axes.
         decorationsDirty_ = true;
     }
-    dataDirty_ = true;
+    // The lines cross the whole plot.
+    dataDirty_ = dataAll_ = true;
     scheduleFrame();
 }
 

@@ -57,6 +57,8 @@ void TraceLine::setVertices(std::span<const int> indices, std::span<const double
         const auto i = static_cast<std::size_t>(indices[k]);
         vertices_[static_cast<qsizetype>(k)] = QPointF(x[i], y[i]);
     }
+    ascending_ = std::is_sorted(vertices_.cbegin(), vertices_.cend(),
+                                [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
 }
 
 double TraceLine::selectTest(const QPointF &, bool, QVariant *) const
@@ -103,9 +105,6 @@ void TraceLine::draw(QCPPainter *painter)
 {
     if (vertices_.isEmpty() || keyAxis() == nullptr || valueAxis() == nullptr)
         return;
-    pixels_.resize(vertices_.size());
-    for (qsizetype i = 0; i < vertices_.size(); ++i)
-        pixels_[i] = coordsToPixels(vertices_[i].x(), vertices_[i].y());
     applyDefaultAntialiasingHint(painter);
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
@@ -113,12 +112,39 @@ void TraceLine::draw(QCPPainter *painter)
         IsWholePixelShift(painter->transform()) && !painter->testRenderHint(QPainter::Antialiasing) &&
         !painter->modes().testFlag(QCPPainter::pmVectorized) && mPen.style() == Qt::SolidLine &&
         mPen.widthF() <= 1.0 && mPen.brush().style() == Qt::SolidPattern;
+    const auto [from, to] =
+        plainRaster ? verticesReaching(painter) : std::pair<qsizetype, qsizetype>{0, vertices_.size()};
+    pixels_.resize(to - from);
+    for (qsizetype i = from; i < to; ++i)
+        pixels_[i - from] = coordsToPixels(vertices_[i].x(), vertices_[i].y());
     if (plainRaster && !clipRect().isEmpty())
         drawColumns(painter);
     else if (pixels_.size() == 1)
         painter->drawPoint(pixels_.front());
     else
         painter->drawPolyline(pixels_.constData(), static_cast<int>(pixels_.size()));
+}
+
+std::pair<qsizetype, qsizetype> TraceLine::verticesReaching(QCPPainter *painter) const
+{
+    const qsizetype n = vertices_.size();
+    const QCPAxis *key = keyAxis();
+    QPaintDevice *device = painter->device();
+    if (device == nullptr || !ascending_ || key->orientation() != Qt::Horizontal || key->rangeReversed() ||
+        key->scaleType() != QCPAxis::stLinear)
+        return {0, n};
+    // The columns the device holds (a frame that redraws a few has a device of just those).
+    const int shift = static_cast<int>(painter->transform().dx());
+    const double left = -shift - 2;
+    const double right = -shift + device->width() + 2;
+    const auto pixel = [key](const QPointF &v) { return key->coordToPixel(v.x()); };
+    // The last vertex left of those columns and the first right of them close the lines through them.
+    const auto first = std::partition_point(vertices_.cbegin(), vertices_.cend(),
+                                            [&](const QPointF &v) { return pixel(v) < left; });
+    const auto last =
+        std::partition_point(first, vertices_.cend(), [&](const QPointF &v) { return pixel(v) <= right; });
+    return {std::max<qsizetype>(0, first - vertices_.cbegin() - 1),
+            std::min<qsizetype>(n, last - vertices_.cbegin() + 1)};
 }
 
 void TraceLine::drawColumns(QCPPainter *painter)

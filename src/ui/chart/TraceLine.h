@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace QV {
@@ -22,7 +23,11 @@ public:
 
     // The vertices are points `indices` of x and y, in that order.
     void setVertices(std::span<const int> indices, std::span<const double> x, std::span<const double> y);
-    void clearVertices() { vertices_.clear(); }
+    void clearVertices()
+    {
+        vertices_.clear();
+        ascending_ = true;
+    }
     const QVector<QPointF> &vertices() const { return vertices_; }
 
     double selectTest(const QPointF &pos, bool onlySelectable, QVariant *details = nullptr) const override;
@@ -44,12 +49,16 @@ private:
         int bottom = -1;
     };
 
+    // Vertices from .. to - 1: those whose lines cross the columns the painter's device holds.
+    std::pair<qsizetype, qsizetype> verticesReaching(QCPPainter *painter) const;
     void drawColumns(QCPPainter *painter);
     // The columns' runs through a picture of them, blended over what the painter holds.
     void drawRuns(QCPPainter *painter, const QRect &area, Run rows, quint32 colour);
 
     // All kept between frames, so a frame allocates nothing.
     QVector<QPointF> vertices_;
+    bool ascending_ =
+        true; // the vertices' x never falls, so the ones a few columns need are found by halving
     QVector<QPointF> pixels_;
     QImage columns_;
     std::vector<int> top_; // per pixel column, the rows it is painted over
