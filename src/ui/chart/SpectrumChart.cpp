@@ -366,10 +366,53 @@ const TraceLine *SpectrumChart::traceLine(Trace trace) const
     return nullptr;
 }
 
-QString SpectrumChart::PointToolTip(double x, double y, const QLocale &locale)
+QString SpectrumChart::PointToolTip(double x, double y, const QLocale &locale, const QString &unit)
 {
     return FormatGeneral(x, locale) + QStringLiteral(" MHz : ") + FormatFixed(y, 2, locale, true) +
-           QStringLiteral(" dB");
+           QLatin1Char(' ') + unit;
+}
+
+namespace {
+
+// Each point's shift for the x it is drawn at, in one pass per table.
+void AllShifts(const LevelShift &shift, const std::vector<double> &x, std::vector<double> &out)
+{
+    if (!shift.applies) {
+        out.clear();
+    } else if (shift.fixedMhz) {
+        out.assign(x.size(), shift.at(0.0));
+    } else {
+        shift.chain.shifts(x, out);
+        // A point not yet copied has a NaN x: it takes its shift when it is.
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (std::isnan(x[i]))
+                out[i] = 0.0;
+        }
+    }
+}
+
+} // namespace
+
+void SpectrumChart::setLevelShifts(const LevelShift &live, const LevelShift &stored, const QString &unitLabel)
+{
+    if (unitLabel != unitLabel_) {
+        unitLabel_ = unitLabel;
+        yAxis->setLabel(unitLabel);
+        decorationsDirty_ = true;
+    }
+    if (!(live == liveShift_)) {
+        liveShift_ = live;
+        AllShifts(liveShift_, live_.x, live_.shift);
+        // Every level is copied again with its new shift; the holds follow the live trace's.
+        storeDrawn_ = false;
+        holdsDirty_ = true;
+    }
+    if (!(stored == storedShift_)) {
+        storedShift_ = stored;
+        AllShifts(storedShift_, storage_.x, storage_.shift);
+        storage_.built = false;
+    }
+    scheduleFrame();
 }
 
 int SpectrumChart::measurementPointAt(const QPoint &pos) const
@@ -406,7 +449,8 @@ bool SpectrumChart::event(QEvent *event)
         const int i = measurementPointAt(help->pos());
         if (i >= 0) {
             const auto ui = static_cast<std::size_t>(i);
-            QToolTip::showText(help->globalPos(), PointToolTip(live_.x[ui], live_.y[ui], locale()), this);
+            QToolTip::showText(help->globalPos(),
+                               PointToolTip(live_.x[ui], live_.y[ui], locale(), unitLabel_), this);
             return true;
         }
     } else if (event->type() == QEvent::ToolTipChange && QToolTip::isVisible() && underMouse()) {
@@ -432,7 +476,7 @@ void SpectrumChart::mouseMoveEvent(QMouseEvent *event)
         if (i >= 0) {
             const auto ui = static_cast<std::size_t>(i);
             QToolTip::showText(event->globalPosition().toPoint(),
-                               PointToolTip(live_.x[ui], live_.y[ui], locale()), this);
+                               PointToolTip(live_.x[ui], live_.y[ui], locale(), unitLabel_), this);
         }
     }
     emit chartMouseMoved(pos);
