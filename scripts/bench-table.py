@@ -75,8 +75,12 @@ def collect():
     full = ms(find("chart", "BM_ChartFrameFullRedraw/100000", "median"))
     row("chart frame, 100,000 points, old full redraw", full, "ms")
     row("chart frame, full redraw over envelope", full / chart if full and chart else None, "x")
-    r = find("chart", "BM_ChartPacedFrame", "median")
+    r = find("chart", "BM_ChartPacedFrame/0", "median")
     row("chart frame, 300 points, 66 new readings (paced run)", ms(r), "ms")
+    r = find("chart", "BM_ChartPacedFrame/1", "median")
+    row("chart frame, 300 points, 66 new readings, through the chain", ms(r), "ms")
+    r = find("chart", "BM_ChartFrameChain/100000/0", "median")
+    row("chart frame, 100,000 points, through the chain", ms(r), "ms", "<= 1.5 ms", lambda v: v <= 1.5)
     r = find("waterfall", "BM_AppendRow/100000/0", "median")
     row("waterfall row appended, 100,000 points", ms(r), "ms", "<= 1 ms", lambda v: v <= 1)
     for w in (20, 4):
@@ -84,6 +88,11 @@ def collect():
         row(f"FindPeaks, 100,000 points, W = {w}", ms(r), "ms", "<= 5 ms", lambda v: v <= 5)
     r = find("peaks", "LimitSweepEnd/100000")
     row("sweep end: chain and two limit lines, 100,000 points", ms(r), "ms", "<= 0.5 ms", lambda v: v <= 0.5)
+    r = find("peaks", "ChainAndLimitsAdded/100000")
+    row("sweep end: what the chain and two lines add to the shared level read", ms(r), "ms", "<= 0.5 ms",
+        lambda v: v <= 0.5)
+    r = find("peaks", "SweepEndLevels/100000")
+    row("sweep end: the shared level read itself, 100,000 points", ms(r), "ms")
     for name, label in (("ChannelPower", "Channel Power"), ("OccupiedBandwidth", "Occupied Bandwidth"),
                         ("Acpr", "ACPR")):
         r = find("peaks", name)

@@ -22,22 +22,34 @@ std::vector<QV::TracePoint> ConductedSweep(int points)
     return out;
 }
 
-// What a sweep end adds with the chain and two limit lines: the shown levels through an offset and
-// two correction tables, then the class B quasi-peak and average lines tested over every point.
-void LimitSweepEnd(benchmark::State &state)
+QV::AmplitudeChain BenchChain()
 {
-    const std::vector<QV::TracePoint> points = ConductedSweep(static_cast<int>(state.range(0)));
     QV::AmplitudeChain chain;
     chain.setUnit(QV::LevelUnit::dBuV);
     chain.setOffsetDb(10);
     chain.addTable(
         QV::CorrectionTable(QStringLiteral("lisn.csv"), {{0.15, 0.5}, {1, 0.2}, {10, 0.3}, {30, 0.8}}));
     chain.addTable(QV::CorrectionTable(QStringLiteral("cable.csv"), {{0, 0}, {30, -0.4}}));
+    return chain;
+}
+
+QV::LimitTest BenchLines()
+{
     QV::LimitTest test;
     for (const QV::LimitLine &preset : QV::LimitPresets()) {
         if (preset.name.contains(QStringLiteral("class B conducted")))
             test.lines().push_back(preset);
     }
+    return test;
+}
+
+// The chain and two limit lines at a sweep end, from the trace points: the shown levels through an
+// offset and two correction tables, then the class B quasi-peak and average lines over every point.
+void LimitSweepEnd(benchmark::State &state)
+{
+    const std::vector<QV::TracePoint> points = ConductedSweep(static_cast<int>(state.range(0)));
+    const QV::AmplitudeChain chain = BenchChain();
+    QV::LimitTest test = BenchLines();
     int failing = 0;
     for (auto _ : state) {
         test.testTrace(points, chain, false, false);
@@ -48,5 +60,42 @@ void LimitSweepEnd(benchmark::State &state)
     state.counters["failing"] = failing;
 }
 BENCHMARK(LimitSweepEnd)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// What the chain and the two lines add to a sweep end, which reads the trace points into plain
+// frequency and level arrays once for every view (peak search, measurements, limits).
+void ChainAndLimitsAdded(benchmark::State &state)
+{
+    const std::vector<QV::TracePoint> points = ConductedSweep(static_cast<int>(state.range(0)));
+    std::vector<double> mhz;
+    std::vector<double> levels;
+    QV::AmplitudeChain().shownLevels(points, mhz, levels);
+    const QV::AmplitudeChain chain = BenchChain();
+    QV::LimitTest test = BenchLines();
+    std::vector<double> shown;
+    for (auto _ : state) {
+        chain.shownLevels(mhz, levels, shown);
+        benchmark::DoNotOptimize(test.testSweep(mhz, shown, chain.unit(), false));
+    }
+    state.counters["failing"] = static_cast<double>(test.results().front().failing.size());
+}
+BENCHMARK(ChainAndLimitsAdded)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The sweep end's one read of the trace points into those arrays, with no chain.
+void SweepEndLevels(benchmark::State &state)
+{
+    const std::vector<QV::TracePoint> points = ConductedSweep(static_cast<int>(state.range(0)));
+    std::vector<double> mhz;
+    std::vector<double> levels;
+    const QV::AmplitudeChain none;
+    for (auto _ : state) {
+        none.shownLevels(points, mhz, levels);
+        benchmark::DoNotOptimize(levels.data());
+    }
+}
+BENCHMARK(SweepEndLevels)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,11 +22,24 @@ void ShowOnChart(QV::SpectrumChart &chart, const QV::TraceStore &store)
     chart.setTitle(QStringLiteral("Center 250MHz Span 300MHz"));
 }
 
+// The chain a pre-compliance bench draws through: dBuV, a 10 dB attenuator, an antenna table.
+void DrawThroughChain(QV::SpectrumChart &chart)
+{
+    QV::LevelShift shift;
+    shift.applies = true;
+    shift.chain.setUnit(QV::LevelUnit::dBuV);
+    shift.chain.setOffsetDb(10);
+    shift.chain.addTable(
+        QV::CorrectionTable(QStringLiteral("antenna.csv"), {{100, 8}, {250, 12}, {400, 17}}));
+    chart.setLevelShifts(shift, shift, QStringLiteral("dBuV"));
+    chart.setYRange(110.0, -10.0);
+}
+
 // One chart frame: copy a changed trace of range(0) points into the plot, replot and paint it into
 // an offscreen raster of 1000 x 600 pixels. With four peak markers on the trace (as a sweep's end
 // leaves them, markers moving with the levels) unless withMarkers is false: then only the traces'
 // layer is redrawn, as during a sweep. range(1) shows the stored trace too.
-void chartFrames(benchmark::State &state, bool withMarkers)
+void chartFrames(benchmark::State &state, bool withMarkers, bool chain = false)
 {
     const int points = static_cast<int>(state.range(0));
     QV::TraceStore store;
@@ -34,6 +47,8 @@ void chartFrames(benchmark::State &state, bool withMarkers)
     store.Storage.visible = state.range(1) != 0;
     QV::SpectrumChart chart;
     ShowOnChart(chart, store);
+    if (chain)
+        DrawThroughChain(chart);
     for (int k = 0; k < (withMarkers ? 4 : 0); ++k) {
         QV::TracePoint &p = store.Measurement.points[static_cast<std::size_t>(points / 5 * (k + 1))];
         p.markerStyle = QV::MarkerStyle::Cross;
@@ -61,6 +76,7 @@ void chartFrames(benchmark::State &state, bool withMarkers)
 }
 // A frame of a paced run: 300 points, 66 new readings since the last frame (a 2,000 readings/s
 // analyzer between two 33 ms hand-overs), no markers; what changed is a fifth of the plot's columns.
+// range(0) != 0 draws through the chain.
 void BM_ChartPacedFrame(benchmark::State &state)
 {
     constexpr int kPoints = 300;
@@ -69,6 +85,8 @@ void BM_ChartPacedFrame(benchmark::State &state)
     store.SetPoints(kPoints, 100'000'000, 400'000'000, false);
     QV::SpectrumChart chart;
     ShowOnChart(chart, store);
+    if (state.range(0) != 0)
+        DrawThroughChain(chart);
     chart.refresh();
     const QV::AccumulationContext context{100'000'000, 400'000'000};
     QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
@@ -93,6 +111,12 @@ void BM_ChartPacedFrame(benchmark::State &state)
 void BM_ChartFrame(benchmark::State &state)
 {
     chartFrames(state, true);
+}
+
+// The same frame with every trace drawn through the chain.
+void BM_ChartFrameChain(benchmark::State &state)
+{
+    chartFrames(state, true, true);
 }
 
 // A sweep's end as the window delivers it: the peak search relabels the markers (a store change
@@ -179,6 +203,8 @@ void Fixed(benchmark::internal::Benchmark *row, int iterations)
 void RegisterRows(int iterations)
 {
     Fixed(benchmark::RegisterBenchmark("BM_ChartPacedFrame", BM_ChartPacedFrame)
+              ->Arg(0)
+              ->Arg(1)
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime()
               ->Repetitions(5)
@@ -188,6 +214,14 @@ void RegisterRows(int iterations)
               ->Args({100000, 0})
               ->Args({100000, 1})
               ->Args({300, 0})
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime()
+              ->Repetitions(5)
+              ->ReportAggregatesOnly(true),
+          iterations);
+    Fixed(benchmark::RegisterBenchmark("BM_ChartFrameChain", BM_ChartFrameChain)
+              ->Args({100000, 0})
+              ->Args({100000, 1})
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime()
               ->Repetitions(5)

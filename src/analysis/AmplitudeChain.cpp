@@ -55,18 +55,83 @@ double AmplitudeChain::analyzer(double mhz, double shownLevel) const
     return shownLevel - offsetDb_ - correctionDb(mhz) - Info(unit_).fromDbm;
 }
 
+namespace {
+
+bool Ascending(std::span<const double> mhz)
+{
+    return std::is_sorted(mhz.begin(), mhz.end());
+}
+
+// Adds one table to levels over rising frequencies: each stretch between two table points is one
+// loop without a branch, found by a binary search, so a sweep costs a pass whatever the table size.
+void AddRising(const CorrectionTable &table, std::span<const double> mhz, std::span<double> levels)
+{
+    const std::vector<TablePoint> &p = table.points();
+    const std::size_t n = mhz.size();
+    const auto at = [&](std::size_t from, double f) {
+        return static_cast<std::size_t>(std::lower_bound(mhz.begin() + from, mhz.end(), f) - mhz.begin());
+    };
+    const auto after = [&](std::size_t from, double f) {
+        return static_cast<std::size_t>(std::upper_bound(mhz.begin() + from, mhz.end(), f) - mhz.begin());
+    };
+    // Held at the ends, the first point's value up to and at its frequency.
+    std::size_t i = after(0, p.front().mhz);
+    for (std::size_t j = 0; j < i; ++j)
+        levels[j] += p.front().value;
+    const std::size_t tail = at(i, p.back().mhz);
+    for (std::size_t k = 0; k + 1 < p.size() && i < tail; ++k) {
+        const TablePoint &a = p[k];
+        const TablePoint &b = p[k + 1];
+        if (!(b.mhz > a.mhz))
+            continue;
+        // Up to and at b: at a frequency two points share, the first one's value.
+        const std::size_t end = std::min(after(i, b.mhz), tail);
+        const double slope = (b.value - a.value) / (b.mhz - a.mhz);
+        const double base = a.value - slope * a.mhz;
+        for (std::size_t j = i; j < end; ++j)
+            levels[j] += base + slope * mhz[j];
+        i = end;
+    }
+    for (std::size_t j = std::max(i, tail); j < n; ++j)
+        levels[j] += p.back().value;
+}
+
+} // namespace
+
+void AmplitudeChain::addTables(std::span<const double> mhz, std::span<double> levels, bool ascending) const
+{
+    for (const CorrectionTable &t : tables_) {
+        if (t.empty())
+            continue;
+        if (ascending) {
+            AddRising(t, mhz, levels);
+            continue;
+        }
+        std::size_t cursor = 0;
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            levels[i] += t.valueAt(mhz[i], cursor);
+    }
+}
+
 void AmplitudeChain::shownLevels(const std::vector<TracePoint> &points, std::vector<double> &out) const
 {
-    // One pass over the points, whatever the number of tables: a trace point is wide.
-    out.resize(points.size());
+    std::vector<double> mhz;
+    shownLevels(points, mhz, out);
+}
+
+void AmplitudeChain::shownLevels(const std::vector<TracePoint> &points, std::vector<double> &mhz,
+                                 std::vector<double> &out) const
+{
+    const std::size_t n = points.size();
+    mhz.resize(n);
+    out.resize(n);
     const double constant = offsetDb_ + Info(unit_).fromDbm;
-    std::vector<std::size_t> cursors(tables_.size(), 0);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        double level = points[i].y + constant;
-        for (std::size_t t = 0; t < tables_.size(); ++t)
-            level += tables_[t].valueAt(points[i].x, cursors[t]);
-        out[i] = level;
+    for (std::size_t i = 0; i < n; ++i) {
+        mhz[i] = points[i].x;
+        out[i] = points[i].y + constant;
     }
+    if (!tables_.empty())
+        addTables(mhz, out, Ascending(mhz));
 }
 
 void AmplitudeChain::shownLevels(std::span<const double> mhz, std::span<const double> levels,
@@ -76,29 +141,15 @@ void AmplitudeChain::shownLevels(std::span<const double> mhz, std::span<const do
     const double constant = offsetDb_ + Info(unit_).fromDbm;
     for (std::size_t i = 0; i < levels.size(); ++i)
         out[i] = levels[i] + constant;
-    for (const CorrectionTable &t : tables_) {
-        const std::vector<TablePoint> &p = t.points();
-        if (p.empty())
-            continue;
-        // Segment by segment over rising frequencies; anything else point by point.
-        std::size_t i = 0;
-        const std::size_t n = levels.size();
-        for (; i < n && mhz[i] <= p.front().mhz; ++i)
-            out[i] += p.front().value;
-        for (std::size_t k = 0; k + 1 < p.size() && i < n; ++k) {
-            const TablePoint &a = p[k];
-            const TablePoint &b = p[k + 1];
-            if (!(b.mhz > a.mhz))
-                continue;
-            const double slope = (b.value - a.value) / (b.mhz - a.mhz);
-            for (; i < n && mhz[i] < b.mhz && mhz[i] >= a.mhz; ++i)
-                out[i] += a.value + slope * (mhz[i] - a.mhz);
-            if (i < n && mhz[i] < a.mhz)
-                break;
-        }
-        for (; i < n; ++i)
-            out[i] += t.valueAt(mhz[i]);
-    }
+    if (!tables_.empty())
+        addTables(mhz.first(levels.size()), out, Ascending(mhz.first(levels.size())));
+}
+
+void AmplitudeChain::shifts(std::span<const double> mhz, std::vector<double> &out) const
+{
+    out.assign(mhz.size(), offsetDb_ + Info(unit_).fromDbm);
+    if (!tables_.empty())
+        addTables(mhz, out, Ascending(mhz));
 }
 
 QString AmplitudeChain::describe() const

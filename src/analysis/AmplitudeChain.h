@@ -37,9 +37,15 @@ public:
     double analyzer(double mhz, double shownLevel) const;
     // The shown level of every point, in one pass over each table.
     void shownLevels(const std::vector<TracePoint> &points, std::vector<double> &out) const;
+    // The same, also giving the points' frequencies: one pass over the wide trace points, then one
+    // over the plain arrays per table.
+    void shownLevels(const std::vector<TracePoint> &points, std::vector<double> &mhz,
+                     std::vector<double> &out) const;
     // The same over plain arrays of frequencies (MHz) and analyzer levels, index for index.
     void shownLevels(std::span<const double> mhz, std::span<const double> levels,
                      std::vector<double> &out) const;
+    // What the chain adds at each frequency (out is resized to mhz).
+    void shifts(std::span<const double> mhz, std::vector<double> &out) const;
 
     // "Offset +10.0 dB, tables: cable.csv, antenna.csv" for the annotation; empty when nothing is set.
     QString describe() const;
@@ -50,6 +56,9 @@ public:
     friend bool operator==(const AmplitudeChain &, const AmplitudeChain &) = default;
 
 private:
+    // Adds the tables to levels already holding the constant part.
+    void addTables(std::span<const double> mhz, std::span<double> levels, bool ascending) const;
+
     LevelUnit unit_ = LevelUnit::dB;
     double offsetDb_ = 0.0;
     std::vector<CorrectionTable> tables_;

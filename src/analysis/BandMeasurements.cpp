@@ -34,9 +34,8 @@ double ChannelScale(double pointSpacingHz, std::optional<double> rbwHz)
     return pointSpacingHz / (kNoiseBandwidthFactor * *rbwHz);
 }
 
-void BandMeasurements::load(const std::vector<TracePoint> &points)
+template <typename Point> void BandMeasurements::loadFrom(std::size_t n, Point point)
 {
-    const std::size_t n = points.size();
     x_.resize(n);
     power_.resize(n);
     cumulative_.resize(n + 1);
@@ -44,8 +43,9 @@ void BandMeasurements::load(const std::vector<TracePoint> &points)
     constexpr float toNeper = static_cast<float>(std::numbers::ln10 / 10.0);
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        x_[i] = points[i].x;
-        const float y = static_cast<float>(points[i].y);
+        const auto [mhz, level] = point(i);
+        x_[i] = mhz;
+        const float y = static_cast<float>(level);
         const float p = std::isnan(y) ? 0.0f : std::exp(y * toNeper);
         power_[i] = p;
         cumulative_[i] = sum;
@@ -53,6 +53,18 @@ void BandMeasurements::load(const std::vector<TracePoint> &points)
     }
     cumulative_[n] = sum;
     spacingMHz_ = n < 2 ? 0.0 : (x_[n - 1] - x_[0]) / static_cast<double>(n - 1);
+}
+
+void BandMeasurements::load(const std::vector<TracePoint> &points)
+{
+    loadFrom(points.size(), [&](std::size_t i) { return std::pair{points[i].x, points[i].y}; });
+}
+
+void BandMeasurements::load(std::span<const double> mhz, std::span<const double> levels)
+{
+    loadFrom(std::min(mhz.size(), levels.size()), [&](std::size_t i) {
+        return std::pair{mhz[i], levels[i]};
+    });
 }
 
 Band BandMeasurements::wholeSweep() const

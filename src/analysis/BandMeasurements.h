@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace QV {
@@ -56,6 +57,8 @@ public:
     // Points must ascend in x with an even spacing, as every sweep lays them out; NaN levels carry
     // no power.
     void load(const std::vector<TracePoint> &points);
+    // The same from plain arrays, index for index: the levels as shown, in any unit.
+    void load(std::span<const double> mhz, std::span<const double> levels);
 
     // The spacing of the loaded points in MHz, 0 with fewer than two.
     double spacingMHz() const { return spacingMHz_; }
@@ -74,6 +77,8 @@ public:
     std::optional<AcprResult> acpr(const AcprSetup &setup, double scale) const;
 
 private:
+    // One pass over n points, each a (MHz, level) pair.
+    template <typename Point> void loadFrom(std::size_t n, Point point);
     // [first, last) of the points inside the band.
     std::pair<std::size_t, std::size_t> indices(const Band &band) const;
     double frequencyAt(double cumulative, std::size_t first, std::size_t last) const;

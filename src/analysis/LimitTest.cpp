@@ -3,7 +3,10 @@
 #include "sweep/TraceStore.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace QV {
@@ -57,78 +60,135 @@ LimitResult TestLimit(const LimitLine &line, std::span<const double> points,
     return r;
 }
 
+namespace {
+
+// Rising frequencies: each point's margin, stretch by stretch of the line (each found by a binary
+// search, each a loop without a branch); the points exactly at a line point take the line's value
+// there (the lower at a step). Points outside the line get NaN.
+void MarginsRising(const LimitLine &line, std::span<const double> x, std::span<const double> levels,
+                   double toLine, double sign, bool logAxis, double *margin)
+{
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<TablePoint> &p = line.points;
+    const bool logF = line.logFrequency || logAxis;
+    const auto from = [&](std::size_t i, double f) {
+        return static_cast<std::size_t>(std::lower_bound(x.begin() + i, x.end(), f) - x.begin());
+    };
+    std::size_t i = from(0, p.front().mhz);
+    std::fill(margin, margin + i, kNone);
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        const TablePoint &a = p[k];
+        const double atA = i < x.size() && x[i] == a.mhz ? *line.limitAt(a.mhz, logAxis) : 0.0;
+        for (; i < x.size() && x[i] == a.mhz; ++i)
+            margin[i] = sign * (atA - (levels[i] + toLine));
+        if (k + 1 == p.size())
+            break;
+        const TablePoint &b = p[k + 1];
+        if (!(b.mhz > a.mhz))
+            continue;
+        const std::size_t end = from(i, b.mhz);
+        if (logF && a.mhz > 0 && a.value != b.value) {
+            const double perLog = (b.value - a.value) / std::log(b.mhz / a.mhz);
+            for (; i < end; ++i)
+                margin[i] = sign * (a.value + perLog * std::log(x[i] / a.mhz) - (levels[i] + toLine));
+        } else {
+            const double slope = (b.value - a.value) / (b.mhz - a.mhz);
+            const double base = a.value - slope * a.mhz - toLine;
+            for (; i < end; ++i)
+                margin[i] = sign * (base + slope * x[i] - levels[i]);
+        }
+    }
+    std::fill(margin + i, margin + x.size(), kNone);
+}
+
+} // namespace
+
 void TestLimit(const LimitLine &line, std::span<const double> points, std::span<const double> shownLevels,
                LevelUnit shownUnit, bool logAxis, LimitResult &r)
 {
+    TestLimit(line, points, shownLevels, shownUnit, logAxis, std::is_sorted(points.begin(), points.end()), r);
+}
+
+void TestLimit(const LimitLine &line, std::span<const double> points, std::span<const double> shownLevels,
+               LevelUnit shownUnit, bool logAxis, bool ascending, LimitResult &r)
+{
     std::vector<int> failing = std::move(r.failing);
+    std::vector<double> margins = std::move(r.margins);
     r = {};
     const std::size_t n = points.size();
-    const std::size_t m = line.points.size();
-    if (m < kMinLimitPoints || n == 0 || shownLevels.size() != n)
+    if (line.points.size() < kMinLimitPoints || n == 0 || shownLevels.size() != n) {
+        r.failing = std::move(failing);
+        r.margins = std::move(margins);
+        r.failing.clear();
+        r.margins.clear();
         return;
-    // Written without a branch on the verdict: a noisy trace near its limit would mispredict it.
-    failing.resize(n);
-    std::size_t failed = 0;
+    }
     const double toLine = Info(line.unit).fromDbm - Info(shownUnit).fromDbm;
     const double sign = line.type == LimitType::Upper ? 1.0 : -1.0;
-    const bool logF = line.logFrequency || logAxis;
-    double worst = std::numeric_limits<double>::infinity();
-    const double first = line.points.front().mhz;
-    const double last = line.points.back().mhz;
-    const auto take = [&](std::size_t i, double limit) {
-        const double level = shownLevels[i];
-        if (std::isnan(level))
-            return;
-        const double margin = sign * (limit - (level + toLine));
-        ++r.tested;
-        failing[failed] = static_cast<int>(i);
-        failed += margin < 0 ? 1 : 0;
-        if (margin < worst) {
-            worst = margin;
-            r.worstMhz = points[i];
-            r.worstLevel = level;
+    if (ascending) {
+        margins.resize(n);
+        MarginsRising(line, points, shownLevels, toLine, sign, logAxis, margins.data());
+    } else {
+        margins.assign(n, std::numeric_limits<double>::quiet_NaN());
+        std::size_t cursor = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (const std::optional<double> limit = line.limitAt(points[i], logAxis, cursor))
+                margins[i] = sign * (*limit - (shownLevels[i] + toLine));
         }
+    }
+    // One pass without a branch on the verdict, which a noisy trace near its limit would mispredict:
+    // a mask of the failing points per 64, so a point costs a few comparisons and a failing one a
+    // bit scan. NaN (outside the line, or no reading) fails every comparison.
+    const double *m = margins.data();
+    int tested = 0;
+    std::size_t failed = 0;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Four running minima, so no comparison waits on the one before.
+    double low0 = kInf, low1 = kInf, low2 = kInf, low3 = kInf;
+    const auto one = [&](double v, std::size_t bit, std::uint64_t &mask, double &low) {
+        tested += v == v ? 1 : 0;
+        mask |= static_cast<std::uint64_t>(v < 0) << bit;
+        low = v < low ? v : low;
     };
-    // Segment by segment over rising frequencies, so a point costs a multiply and an add; a point
-    // on a break frequency takes the lower of the values there.
-    std::size_t i = 0;
-    while (i < n && !(points[i] >= first))
-        ++i;
-    for (std::size_t k = 0; k + 1 < m && i < n; ++k) {
-        const TablePoint &a = line.points[k];
-        const TablePoint &b = line.points[k + 1];
-        const bool lastSegment = k + 2 == m;
-        const double slope = b.mhz > a.mhz ? (b.value - a.value) / (b.mhz - a.mhz) : 0.0;
-        const bool logSlope = logF && a.mhz > 0 && a.value != b.value && b.mhz > a.mhz;
-        const double perLog = logSlope ? (b.value - a.value) / std::log(b.mhz / a.mhz) : 0.0;
-        for (; i < n && (points[i] < b.mhz || (lastSegment && points[i] == b.mhz)); ++i) {
-            const double x = points[i];
-            if (x < a.mhz)
-                break; // frequencies that fall: the rest goes point by point
-            if (x == a.mhz || x == b.mhz) {
-                take(i, *line.limitAt(x, logAxis));
-                continue;
-            }
-            take(i, logSlope ? a.value + perLog * std::log(x / a.mhz) : a.value + slope * (x - a.mhz));
+    failing.resize(n);
+    for (std::size_t base = 0; base < n; base += 64) {
+        const std::size_t count = std::min<std::size_t>(64, n - base);
+        const double *block = m + base;
+        std::uint64_t mask = 0;
+        std::size_t j = 0;
+        for (; j + 4 <= count; j += 4) {
+            one(block[j], j, mask, low0);
+            one(block[j + 1], j + 1, mask, low1);
+            one(block[j + 2], j + 2, mask, low2);
+            one(block[j + 3], j + 3, mask, low3);
         }
+        for (; j < count; ++j)
+            one(block[j], j, mask, low0);
+        for (; mask != 0; mask &= mask - 1)
+            failing[failed++] = static_cast<int>(base + static_cast<std::size_t>(std::countr_zero(mask)));
     }
-    // Whatever the segments did not reach (a trace whose frequencies do not rise) goes point by point.
-    for (; i < n; ++i) {
-        if (points[i] > last)
-            continue;
-        if (const std::optional<double> limit = line.limitAt(points[i], logAxis))
-            take(i, *limit);
-    }
+    const std::array<double, 4> lowest{low0, low1, low2, low3};
     failing.resize(failed);
     r.failing = std::move(failing);
-    if (r.tested == 0)
+    r.tested = tested;
+    if (tested > 0) {
+        const double worst = std::min(std::min(lowest[0], lowest[1]), std::min(lowest[2], lowest[3]));
+        const std::size_t at = static_cast<std::size_t>(std::find(m, m + n, worst) - m);
+        r.worstMarginDb = worst;
+        r.worstMhz = points[at];
+        r.worstLevel = shownLevels[at];
+    }
+    r.margins = std::move(margins);
+    if (tested == 0)
         return;
-    r.worstMarginDb = worst;
-    const double lowestMhz = *std::min_element(points.begin(), points.end());
-    const double highestMhz = *std::max_element(points.begin(), points.end());
+    const double first = line.points.front().mhz;
+    const double last = line.points.back().mhz;
+    const auto [low, high] = ascending ? std::pair{points.front(), points.back()}
+                                       : std::pair{*std::min_element(points.begin(), points.end()),
+                                                   *std::max_element(points.begin(), points.end())};
     // A step of a point's width is still coverage: the trace's points stand for their bins.
-    const double slack = n > 1 ? (highestMhz - lowestMhz) / double(n - 1) : 0.0;
-    const bool covers = lowestMhz <= first + slack && highestMhz >= last - slack;
+    const double slack = n > 1 ? (high - low) / double(n - 1) : 0.0;
+    const bool covers = low <= first + slack && high >= last - slack;
     r.verdict = !r.failing.empty() ? LimitVerdict::Fail
                 : covers           ? LimitVerdict::Pass
                                    : LimitVerdict::Incomplete;
@@ -145,6 +205,7 @@ bool LimitTest::testSweep(std::span<const double> points, std::span<const double
                           LevelUnit shownUnit, bool logAxis)
 {
     results_.resize(lines_.size());
+    const bool ascending = std::is_sorted(points.begin(), points.end());
     bool failed = false;
     bool tested = false;
     for (std::size_t k = 0; k < lines_.size(); ++k) {
@@ -153,7 +214,7 @@ bool LimitTest::testSweep(std::span<const double> points, std::span<const double
             continue;
         }
         tested = true;
-        TestLimit(lines_[k], points, shownLevels, shownUnit, logAxis, results_[k]);
+        TestLimit(lines_[k], points, shownLevels, shownUnit, logAxis, ascending, results_[k]);
         failed = failed || results_[k].failed();
     }
     lastFailed_ = failed;
@@ -169,17 +230,11 @@ bool LimitTest::testTrace(const std::vector<TracePoint> &points, const Amplitude
                           bool logAxis)
 {
     // One pass over the wide trace points; the rest runs over plain arrays.
-    mhz_.resize(points.size());
-    levels_.resize(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        mhz_[i] = points[i].x;
-        levels_[i] = points[i].y;
-    }
     if (relative) {
-        shown_ = levels_;
+        AmplitudeChain().shownLevels(points, mhz_, shown_);
         return testSweep(mhz_, shown_, LevelUnit::dB, logAxis);
     }
-    chain.shownLevels(mhz_, levels_, shown_);
+    chain.shownLevels(points, mhz_, shown_);
     return testSweep(mhz_, shown_, chain.unit(), logAxis);
 }
 

@@ -26,7 +26,8 @@ struct LimitResult {
     double worstMhz = 0.0;
     double worstLevel = 0.0; // in the shown unit
     int tested = 0;
-    std::vector<int> failing; // point indices
+    std::vector<int> failing;    // point indices
+    std::vector<double> margins; // each point's margin, NaN outside the line or without a reading
 
     bool failed() const { return verdict == LimitVerdict::Fail; }
     // "FAIL -3.2 dB at 88.10 MHz", "PASS +5.0 dB at 100.00 MHz", or why the line was not passed.
@@ -39,6 +40,10 @@ LimitResult TestLimit(const LimitLine &line, std::span<const double> mhz, std::s
 // The same into a result whose buffers are reused.
 void TestLimit(const LimitLine &line, std::span<const double> mhz, std::span<const double> shownLevels,
                LevelUnit shownUnit, bool logAxis, LimitResult &result);
+// The same, told whether mhz rises (as every sweep lays it out), which the test then walks stretch
+// by stretch of the line instead of point by point.
+void TestLimit(const LimitLine &line, std::span<const double> mhz, std::span<const double> shownLevels,
+               LevelUnit shownUnit, bool logAxis, bool ascending, LimitResult &result);
 LimitResult TestLimit(const LimitLine &line, const std::vector<TracePoint> &points,
                       const std::vector<double> &shownLevels, LevelUnit shownUnit, bool logAxis);
 
@@ -75,7 +80,6 @@ private:
     std::vector<LimitLine> lines_;
     std::vector<LimitResult> results_;
     std::vector<double> mhz_; // the trace's frequencies, for the overloads that take trace points
-    std::vector<double> levels_;
     std::vector<double> shown_;
     bool lastFailed_ = false;
     int sweeps_ = 0;

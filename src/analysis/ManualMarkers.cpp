@@ -101,16 +101,16 @@ bool ManualMarkers::dropOutside(std::int64_t minHz, std::int64_t maxHz)
     return dropped;
 }
 
-QString ManualMarkers::label(int n, const QLocale &locale) const
+QString ManualMarkers::label(int n, const QLocale &locale, const LevelReading &reading) const
 {
     const auto m = marker(n);
     if (!m)
         return {};
     return QStringLiteral("M%1 ").arg(n) + FormatGeneral(m->mhz, locale) + QStringLiteral("MHz : ") +
-           FormatFixed(m->level, 2, locale) + QStringLiteral("dB");
+           FormatFixed(reading(m->mhz, m->level), 2, locale) + reading.unit;
 }
 
-QString ManualMarkers::deltaText(const QLocale &locale) const
+QString ManualMarkers::deltaText(const QLocale &locale, const LevelReading &reading) const
 {
     const auto m1 = marker(1);
     const auto m2 = marker(2);
@@ -121,7 +121,8 @@ QString ManualMarkers::deltaText(const QLocale &locale) const
     const QString sign = dHz >= 0 ? QStringLiteral("+") : QStringLiteral("-");
     const double dMHz = static_cast<double>(dHz < 0 ? -dHz : dHz) / kHzPerMHz;
     return QStringLiteral("M2-M1 ") + sign + FormatGeneral(dMHz, locale) + QStringLiteral("MHz : ") +
-           FormatFixed(m2->level - m1->level, 2, locale) + QStringLiteral("dB");
+           FormatFixed(reading(m2->mhz, m2->level) - reading(m1->mhz, m1->level), 2, locale) +
+           QStringLiteral("dB");
 }
 
 ZoomSelection ManualMarkers::zoomSelected() const

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -15,6 +16,15 @@ namespace QV {
 
 // The whole Hz nearest to `mhz`; NaN gives 0, and magnitudes beyond 1e18 Hz saturate there.
 std::int64_t NearestHz(double mhz);
+
+// How a few levels read: through a function of (MHz, analyzer level), in a unit; by default the
+// analyzer's level in "dB".
+struct LevelReading {
+    std::function<double(double mhz, double level)> shown;
+    QString unit = QStringLiteral("dB");
+
+    double operator()(double mhz, double level) const { return shown ? shown(mhz, level) : level; }
+};
 
 // One placed marker: the frequency it was put at, and the level of the trace point nearest to it
 // as the last update read it (NaN before the first update or on an empty trace).
@@ -55,11 +65,11 @@ public:
 
     // "M1 100.5MHz : -20.25dB": the frequency in the general number format and the level with two
     // decimals, as the peak markers' labels write them. Empty when marker n is not placed.
-    QString label(int n, const QLocale &locale) const;
+    QString label(int n, const QLocale &locale, const LevelReading &reading = {}) const;
 
     // M2 relative to M1, "M2-M1 +2.5MHz : -3.25dB", the frequency difference taken in whole Hz
     // and signed like a delta frequency marker. Empty unless both are placed.
-    QString deltaText(const QLocale &locale) const;
+    QString deltaText(const QLocale &locale, const LevelReading &reading = {}) const;
 
     // The range from M1 to M2, center at their midpoint; an odd span in Hz is rounded up to even
     // so that both markers stay inside the new range. Refused when either is missing or both sit

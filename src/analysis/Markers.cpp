@@ -15,11 +15,11 @@ bool IsPoint(const TraceStore &store, int pi)
 } // namespace
 
 QString MarkerLabel(const TracePoint &point, const TracePoint *reference, int mPoints,
-                    const MarkerFormat &format)
+                    const MarkerFormat &format, const QString &levelUnit)
 {
     double f = roundFreq(point.x, format.spanHz, mPoints);
     double level = point.y;
-    QString unit = QStringLiteral("dB");
+    QString unit = levelUnit;
     QString sign;
     if (reference && format.deltaLevel) {
         level = point.y - reference->y;
@@ -38,7 +38,7 @@ QString MarkerLabel(const TracePoint &point, const TracePoint *reference, int mP
            FormatFixed(level, 2, format.locale) + unit;
 }
 
-void AddMarker(TraceStore &store, int pi, int pMax, const MarkerFormat &format)
+void AddMarker(TraceStore &store, int pi, int pMax, const MarkerFormat &format, const MarkerLevels &shown)
 {
     if (!IsPoint(store, pi)) {
         return;
@@ -48,7 +48,17 @@ void AddMarker(TraceStore &store, int pi, int pMax, const MarkerFormat &format)
         reference = &store.Measurement.points[static_cast<std::size_t>(pMax)];
     }
     TracePoint &point = store.Measurement.points[static_cast<std::size_t>(pi)];
-    point.label = MarkerLabel(point, reference, store.mPoints, format);
+    if (shown.levels.size() == store.Measurement.points.size()) {
+        // The label reads the shown levels: copies of the two points carry them.
+        const TracePoint at{point.x, shown.levels[static_cast<std::size_t>(pi)], {}, MarkerStyle::None, 0};
+        TracePoint atReference;
+        if (reference)
+            atReference = {
+                reference->x, shown.levels[static_cast<std::size_t>(pMax)], {}, MarkerStyle::None, 0};
+        point.label = MarkerLabel(at, reference ? &atReference : nullptr, store.mPoints, format, shown.unit);
+    } else {
+        point.label = MarkerLabel(point, reference, store.mPoints, format, shown.unit);
+    }
     point.markerSize = 8;
     point.markerStyle = MarkerStyle::Cross;
     store.touch();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 
 namespace QV {
 
@@ -18,14 +19,21 @@ struct MarkerFormat {
     QLocale locale;
 };
 
+// The levels a label reads, index for index with the trace (empty: the points' own), and their unit.
+struct MarkerLevels {
+    std::span<const double> levels;
+    QString unit = QStringLiteral("dB");
+};
+
 // The label of a marker at `point`; `reference` is the point of slot 0, or nullptr when `point` is
 // that reference itself (the reference never shows a difference). `mPoints` feeds roundFreq.
 QString MarkerLabel(const TracePoint &point, const TracePoint *reference, int mPoints,
-                    const MarkerFormat &format);
+                    const MarkerFormat &format, const QString &unit = QStringLiteral("dB"));
 
 // Turns Measurement point `pi` into a labelled cross of size 8; `pMax` is the reference's point
 // index. Indices outside the trace are ignored.
-void AddMarker(TraceStore &store, int pi, int pMax, const MarkerFormat &format);
+void AddMarker(TraceStore &store, int pi, int pMax, const MarkerFormat &format,
+               const MarkerLevels &shown = {});
 
 // Clears the label and the marker style of point `pi`; the marker size stays. Indices outside the
 // trace are ignored.

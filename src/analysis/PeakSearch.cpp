@@ -41,8 +41,12 @@ PeakSearchResult PeakSearch::FindPeaks(TraceStore &store, const PeakSearchInputs
         candidates_.reserve(n);
     }
     levels_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        levels_[i] = static_cast<float>(points[i].y);
+    if (inputs.levels.size() == n) {
+        for (std::size_t i = 0; i < n; ++i)
+            levels_[i] = static_cast<float>(inputs.levels[i]);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            levels_[i] = static_cast<float>(points[i].y);
     }
     candidates_.clear();
     if (*width >= 0) {
@@ -69,14 +73,16 @@ PeakSearchResult PeakSearch::FindPeaks(TraceStore &store, const PeakSearchInputs
 
     const MarkerFormat format{inputs.deltaLevelMarkers, inputs.deltaFrequencyMarkers, inputs.spanHz,
                               inputs.locale};
+    const MarkerLevels shownLevels{inputs.levels, inputs.unit};
     for (int s = 0; s < result.shown; ++s) {
         const int pi = store.ps[static_cast<std::size_t>(s)];
         if (pi >= 0) {
-            AddMarker(store, pi, store.ps[0], format);
+            AddMarker(store, pi, store.ps[0], format, shownLevels);
         }
     }
 
-    result.measurementText = MeasurementText(store, result.shown, inputs.measurement, inputs.locale);
+    result.measurementText =
+        MeasurementText(store, result.shown, inputs.measurement, inputs.locale, inputs.levels, inputs.unit);
 
     return result;
 }

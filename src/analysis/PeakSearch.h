@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace QV {
@@ -23,6 +24,10 @@ struct PeakSearchInputs {
     MeasurementChoice measurement;
     std::int64_t spanHz = 0; // as GetSpan returns it
     QLocale locale;
+    // The levels as shown (the amplitude chain applied), index for index with the trace; empty: the
+    // points' own. Peaks are ranked, labelled and measured on these, in `unit`.
+    std::span<const double> levels;
+    QString unit = QStringLiteral("dB");
 };
 
 enum class PeakSearchOutcome {

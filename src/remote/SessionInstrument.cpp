@@ -44,6 +44,8 @@ SessionInstrument::SessionInstrument(Session &session, const QString &filesFolde
          {&Session::sweepStarted, &Session::sweepEnded, &Session::connectionChanged, &Session::stateChanged})
         connect(&session_, signal, this, &RemoteInstrument::conditionChanged);
     connect(&session_, &Session::sweepFailed, this, &RemoteInstrument::conditionChanged);
+    // The live levels are answered through the chain: a new chain is a new answer, sweep or not.
+    connect(&session_, &Session::amplitudeChanged, this, [this] { ++liveRevision_; });
     connect(&session_, &Session::message, this, [this](const UserMessage &m) {
         if (capturingMessages_) {
             captured_ << m.text;

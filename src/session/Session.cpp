@@ -419,12 +419,14 @@ PeakSearchInputs Session::peakInputs() const
     inputs.measurement.distortion = state_.distortionToolStripMenuItem;
     inputs.measurement.minMax = state_.minMaxToolStripMenuItem;
     inputs.spanHz = replay_ ? replay_->stopHz - replay_->startHz : GetSpan();
+    inputs.unit = shownUnitLabel();
     return inputs;
 }
 
 bool Session::FindPeaks()
 {
-    const PeakSearchInputs inputs = peakInputs();
+    PeakSearchInputs inputs = peakInputs();
+    inputs.levels = liveShownLevels();
     const PeakSearchResult result = peakSearch_->FindPeaks(trace_, inputs);
     if (result.outcome == PeakSearchOutcome::Complete) {
         state_.measurementText = result.measurementText;

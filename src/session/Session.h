@@ -220,6 +220,20 @@ public:
     double shownLevel(double x, double analyzerLevel) const;
     // The live or stored trace's levels through the chain.
     std::vector<double> shownLevels(bool stored) const;
+    // Subtraction and normalizing show differences in dB: the chain does not apply to them.
+    bool levelsRelative() const;
+    // The level fields (top and bottom of the axis) are in shown levels, whole numbers; this is what
+    // the offset and the unit add to them, rounded to whole dB. A chain change moves the fields by
+    // the change of it, so the picture stays put; files and recordings keep the fields less this.
+    int levelFieldShift() const;
+    // A level field less that shift, held inside the field's 32-bit range.
+    int analyzerLevelField(int shownLevel) const;
+    // The unit's label levels are shown in: "dB" while a difference is shown (subtraction, normalizing).
+    QString shownUnitLabel() const;
+    // The live trace's frequencies and shown levels as of now, read once per change of the trace or
+    // the chain and shared by the peak search, the measurements and the limit test.
+    const std::vector<double> &liveShownLevels();
+    const std::vector<double> &liveShownMhz();
 
     // Limit lines and their test at every sweep end.
     const LimitTest &limits() const { return limits_; }
@@ -311,10 +325,11 @@ private:
     void testLimits();
     // What a failing sweep does, once the sweep end has been handled.
     void actOnLimits();
-    // Subtraction and normalizing show differences in dB: the chain does not apply to them.
-    bool levelsRelative() const;
     double chainMhz(double x) const;
     void keepEvidence();
+    void readLiveShown();
+    // The peak markers' labels again, in the shown levels, where they stand.
+    void relabelMarkers();
 
     SessionState state_;
     ChartView view_;
@@ -346,6 +361,16 @@ private:
     Capture capture_;
     SweepStatistics statistics_;
     AmplitudeChain chain_;
+    int chainSerial_ = 0; // bumped by every chain change
+    struct LiveShown {
+        std::vector<double> mhz;
+        std::vector<double> levels;
+        std::uint64_t revision = 0;
+        int chainSerial = -1;
+        bool relative = false;
+        double fixedMhz = -1.0; // zero span: every point read at the center
+    };
+    LiveShown liveShown_;
     LimitTest limits_;
     LimitFailAction limitFailAction_ = LimitFailAction::Nothing;
     QString evidenceFolder_;

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace QV {
 namespace {
@@ -46,11 +48,102 @@ double Session::shownLevel(double x, double analyzerLevel) const
     return levelsRelative() ? analyzerLevel : chain_.shown(chainMhz(x), analyzerLevel);
 }
 
+int Session::levelFieldShift() const
+{
+    return static_cast<int>(std::lround(chain_.offsetDb() + Info(chain_.unit()).fromDbm));
+}
+
+int Session::analyzerLevelField(int shownLevel) const
+{
+    const qint64 level = static_cast<qint64>(shownLevel) - levelFieldShift();
+    return static_cast<int>(
+        std::clamp<qint64>(level, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void Session::setChain(const AmplitudeChain &chain)
 {
+    const int before = levelFieldShift();
     chain_ = chain;
+    ++chainSerial_;
+    // A new unit or offset relabels the same picture: the axis moves with the levels, as an
+    // analyzer's reference level follows its unit and offset; a table's shape has no one constant.
+    if (const int moved = levelFieldShift() - before; moved != 0) {
+        const qint64 top = static_cast<qint64>(state_.maxLevel) + moved;
+        const qint64 bottom = static_cast<qint64>(state_.minLevel) + moved;
+        const bool fits = top <= std::numeric_limits<int>::max() && bottom >= std::numeric_limits<int>::min();
+        // A difference keeps its own axis; the fields move all the same.
+        if (fits && !levelsRelative() && top > bottom) {
+            setLevelRange(static_cast<int>(top), static_cast<int>(bottom));
+        } else {
+            setText(&SessionState::maxLevelBox, QString::number(top));
+            setText(&SessionState::minLevelBox, QString::number(bottom));
+        }
+    }
     limits_.clearResults();
+    // What the last sweep's markers and measurements read follows the chain at once; a sweep being
+    // filled is searched at its end.
+    if (!scanStarted_ && statistics_.sweepsCompleted() > 0 &&
+        PeakSearch::CheckInputs(peakInputs()) == PeakSearchOutcome::Complete)
+        FindPeaks();
+    else
+        relabelMarkers();
     emit amplitudeChanged();
+}
+
+QString Session::shownUnitLabel() const
+{
+    return levelsRelative() ? QStringLiteral("dB") : Label(chain_.unit());
+}
+
+void Session::readLiveShown()
+{
+    const bool relative = levelsRelative();
+    const double fixedMhz = GetSpan() == 0 ? chainMhz(0) : -1.0;
+    LiveShown &c = liveShown_;
+    if (c.revision == trace_.revision() && c.chainSerial == chainSerial_ && c.relative == relative &&
+        c.fixedMhz == fixedMhz && c.levels.size() == trace_.Measurement.points.size())
+        return;
+    const std::vector<TracePoint> &points = trace_.Measurement.points;
+    if (relative) {
+        AmplitudeChain().shownLevels(points, c.mhz, c.levels);
+    } else if (fixedMhz >= 0) {
+        AmplitudeChain().shownLevels(points, c.mhz, c.levels);
+        const double add = chain_.shown(fixedMhz, 0.0);
+        for (double &level : c.levels)
+            level += add;
+    } else {
+        chain_.shownLevels(points, c.mhz, c.levels);
+    }
+    c.revision = trace_.revision();
+    c.chainSerial = chainSerial_;
+    c.relative = relative;
+    c.fixedMhz = fixedMhz;
+}
+
+const std::vector<double> &Session::liveShownLevels()
+{
+    readLiveShown();
+    return liveShown_.levels;
+}
+
+const std::vector<double> &Session::liveShownMhz()
+{
+    readLiveShown();
+    return liveShown_.mhz;
+}
+
+void Session::relabelMarkers()
+{
+    PeakSearchInputs inputs = peakInputs();
+    inputs.levels = liveShownLevels();
+    const MarkerFormat format{inputs.deltaLevelMarkers, inputs.deltaFrequencyMarkers, inputs.spanHz,
+                              inputs.locale};
+    const MarkerLevels shown{inputs.levels, inputs.unit};
+    for (const int pi : trace_.ps) {
+        if (pi >= 0 && pi < trace_.size() &&
+            trace_.Measurement.points[static_cast<std::size_t>(pi)].markerStyle == MarkerStyle::Cross)
+            AddMarker(trace_, pi, trace_.ps[0], format, shown);
+    }
 }
 
 void Session::setLevelUnit(LevelUnit unit)
@@ -130,8 +223,10 @@ std::vector<MarkerRow> Session::markerRows() const
 {
     std::vector<MarkerRow> rows = markers_.rows(trace_);
     if (!levelsRelative()) {
-        for (MarkerRow &row : rows)
+        for (MarkerRow &row : rows) {
             row.level = chain_.shown(chainMhz(row.mhz), row.level);
+            row.interpolatedLevel = chain_.shown(chainMhz(row.interpolatedMHz), row.interpolatedLevel);
+        }
     }
     const std::vector<LimitResult> &results = limits_.results();
     for (std::size_t k = 0; k < results.size(); ++k) {
@@ -187,8 +282,9 @@ void Session::testLimits()
         limits_.clearResults();
         return;
     }
-    const bool failed =
-        limits_.testTrace(trace_.Measurement.points, chain_, levelsRelative(), view_.xLogarithmic);
+    const std::vector<double> &levels = liveShownLevels();
+    const bool failed = limits_.testSweep(
+        liveShown_.mhz, levels, levelsRelative() ? LevelUnit::dB : chain_.unit(), view_.xLogarithmic);
     emit limitsTested(failed);
 }
 

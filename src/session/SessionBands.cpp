@@ -49,14 +49,14 @@ void Session::measureBands()
         state_.measurementText = QStringLiteral("Band measurements need a span");
         return;
     }
-    bands_.load(trace_.Measurement.points);
+    // The chain applies point by point before the powers are summed, so a table shapes the band.
+    bands_.load(liveShownMhz(), liveShownLevels());
     const std::optional<ManualMarker> m1 = markers_.manual().marker(1);
     const std::optional<ManualMarker> m2 = markers_.manual().marker(2);
     const bool betweenMarkers = bandSetup_.band == BandChoice::Markers && m1 && m2;
     const Band band = betweenMarkers ? Band{m1->mhz, m2->mhz} : bands_.wholeSweep();
     const double scale = ChannelScale(bands_.spacingMHz() * 1e6, ChosenRbwHz(state_.rbwBox));
-    // Channel power takes the shown unit from here; every level is in dB until units can be chosen.
-    const QString unit = QStringLiteral("dB");
+    const QString unit = shownUnitLabel();
     const QLocale locale;
     if (power) {
         bandResult_ = ChannelPowerText(bands_, band, scale, unit, locale);

@@ -65,14 +65,7 @@ bool Session::loadTrace(const QString &fileName, bool stored)
         trace_.touchStorage();
     // No peak search runs: the markers stay on their points, and their labels tell what those
     // points hold now.
-    const PeakSearchInputs inputs = peakInputs();
-    const MarkerFormat format{inputs.deltaLevelMarkers, inputs.deltaFrequencyMarkers, inputs.spanHz,
-                              inputs.locale};
-    for (const int pi : trace_.ps) {
-        if (pi >= 0 && pi < trace_.size() &&
-            trace_.Measurement.points[static_cast<std::size_t>(pi)].markerStyle == MarkerStyle::Cross)
-            AddMarker(trace_, pi, trace_.ps[0], format);
-    }
+    relabelMarkers();
     // The file's frequencies are on the axis until the next sweep sets the range from the boxes.
     const auto &points = trace_.Measurement.points;
     if (!points.empty() && std::isfinite(points.front().x) && std::isfinite(points.back().x) &&

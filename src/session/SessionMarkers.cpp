@@ -85,7 +85,8 @@ bool Session::markerToReferenceLevel(int n)
     const std::optional<ManualMarker> m = markers_.manual().marker(n);
     if (!m || !std::isfinite(m->level))
         return false;
-    setText(&SessionState::maxLevelBox, QString::number(std::lround(m->level)));
+    // The top of the axis is a shown level.
+    setText(&SessionState::maxLevelBox, QString::number(std::lround(shownLevel(m->mhz, m->level))));
     return true;
 }
 

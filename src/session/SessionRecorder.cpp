@@ -132,8 +132,9 @@ void SessionRecorder::onReadingsComplete()
     row.attenuation = state.attenuatorBox.text.trimmed();
     row.averaging = state.averageBox.text.trimmed();
     row.spur = state.spurNoiseBox.index;
-    row.maxLevel = state.maxLevel;
-    row.minLevel = state.minLevel;
+    // The axis as the analyzer's levels, as the settings file keeps it.
+    row.maxLevel = session_.analyzerLevelField(state.maxLevel);
+    row.minLevel = session_.analyzerLevelField(state.minLevel);
     // The levels stay the analyzer's; the chain beside them says what a user read.
     if (!session_.chain().identity())
         row.chain = session_.chain().toText();

@@ -53,8 +53,8 @@ void Session::showReplayedSweep(const SweepRecord &record, bool fresh, bool sear
             zeroSpan ? 0.0 : Guard(static_cast<double>(record.startHz) / 1e6, state_.logScaleBox);
         view_.xMaximum = zeroSpan ? points : static_cast<double>(record.stopHz) / 1e6;
         if (record.maxLevel > record.minLevel) {
-            view_.yMaximum = record.maxLevel;
-            view_.yMinimum = record.minLevel;
+            view_.yMaximum = static_cast<double>(record.maxLevel) + levelFieldShift();
+            view_.yMinimum = static_cast<double>(record.minLevel) + levelFieldShift();
         }
         titleShown_ = true;
         markers_.rangeChanged(sweep_.minFreq, sweep_.maxFreq);

@@ -114,14 +114,17 @@ const std::vector<Binding> &Bindings()
          [](const Session &s, R &r) { r.speed = static_cast<std::int32_t>(s.state().speedBox.truncated()); },
          [](Session &s, const R &r) { return s.setDecimal(&S::speedBox, Decimal::exact(r.speed)); }},
         // The levels in force, not the box's text, which may be half typed.
-        {F::MaxLevel, [](const Session &s, R &r) { r.maxLevel = s.state().maxLevel; },
+        // The file keeps the analyzer's levels, whatever unit and offset the fields are read in.
+        {F::MaxLevel, [](const Session &s, R &r) { r.maxLevel = s.analyzerLevelField(s.state().maxLevel); },
          [](Session &s, const R &r) {
-             s.setText(&S::maxLevelBox, QString::number(r.maxLevel));
+             s.setText(&S::maxLevelBox,
+                       QString::number(static_cast<qint64>(r.maxLevel) + s.levelFieldShift()));
              return true;
          }},
-        {F::MinLevel, [](const Session &s, R &r) { r.minLevel = s.state().minLevel; },
+        {F::MinLevel, [](const Session &s, R &r) { r.minLevel = s.analyzerLevelField(s.state().minLevel); },
          [](Session &s, const R &r) {
-             s.setText(&S::minLevelBox, QString::number(r.minLevel));
+             s.setText(&S::minLevelBox,
+                       QString::number(static_cast<qint64>(r.minLevel) + s.levelFieldShift()));
              return true;
          }},
         // The reading scale is written but never applied: the session resets it after reading.

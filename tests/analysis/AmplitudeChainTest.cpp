@@ -80,6 +80,32 @@ TEST(AmplitudeChain, TablesAddAndTheSweepPassMatchesPointByPoint)
     EXPECT_NEAR(chain.shown(100, -40), -20, 1e-9);
 }
 
+// A rising sweep goes stretch by stretch of each table: at and between its points, across a step,
+// before its first and past its last point, it must give what a point-by-point read gives.
+TEST(AmplitudeChain, TheRisingSweepPassMatchesPointByPointAtStepsAndEnds)
+{
+    AmplitudeChain chain = scene(LevelUnit::dBuV);
+    chain.addTable(
+        CorrectionTable(QStringLiteral("step.csv"), {{20, 1}, {40, 3}, {40, 7}, {60, 2}, {80, 2}}));
+    chain.addTable(CorrectionTable(QStringLiteral("one.csv"), {{45, -2}}));
+    std::vector<double> mhz;
+    std::vector<double> levels;
+    for (int i = 0; i <= 200; ++i) {
+        mhz.push_back(i * 0.5); // 0 to 100 MHz: every table point exactly, and both ends
+        levels.push_back(-50.0 + (i % 5));
+    }
+    std::vector<double> shown;
+    chain.shownLevels(mhz, levels, shown);
+    std::vector<double> shifts;
+    chain.shifts(mhz, shifts);
+    ASSERT_EQ(shown.size(), mhz.size());
+    ASSERT_EQ(shifts.size(), mhz.size());
+    for (std::size_t i = 0; i < mhz.size(); ++i) {
+        EXPECT_NEAR(shown[i], chain.shown(mhz[i], levels[i]), 1e-9) << mhz[i];
+        EXPECT_NEAR(shifts[i], chain.shown(mhz[i], 0.0), 1e-9) << mhz[i];
+    }
+}
+
 TEST(CorrectionTable, RefusesABadLineByNumber)
 {
     struct Case {

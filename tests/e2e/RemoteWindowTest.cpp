@@ -1,12 +1,20 @@
 #include "../ui/window/WindowWidgets.h"
 #include "WindowHarness.h"
 
+#include "remote/SessionInstrument.h"
+#include "ui/chart/SpectrumChart.h"
+#include "ui/chart/TraceLine.h"
 #include "ui/controls/DecimalSpinBox.h"
+#include "ui/controls/MarkerTable.h"
+#include "ui/waterfall/Waterfall.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -139,6 +147,118 @@ TEST_F(RemoteWindow, AReplyWithAStrayOpeningMarkStillAnswersOperationComplete)
     EXPECT_EQ(query(":ABOR;*OPC?"), "1\n");
     EXPECT_TRUE(WaitFor([&] { return WindowButton(form, "SingleSweep")->isEnabled(); }));
     EXPECT_EQ(query(":SYST:ERR?"), "0,\"No error\"\n");
+}
+
+// The first number after `key` in text ("Max=-20.00dBm" -> -20), NaN when there is none.
+double NumberAfter(const QString &text, const QString &key)
+{
+    const QRegularExpression number(QRegularExpression::escape(key) +
+                                    QStringLiteral("\\s*([-+]?[0-9]+(\\.[0-9]+)?)"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+}
+
+// The bench scene: a -40 dB carrier at 100 MHz behind a +10 dB offset and a table of +5 dB at 50 MHz
+// and +15 dB at 150 MHz reads -20 dBm, 86.99 dBuV, on every view and over remote control.
+TEST_F(RemoteWindow, TheCarrierSceneReadsThroughTheChainOnEveryView)
+{
+    startSim({QStringLiteral("--scene"), QStringLiteral("carrier")});
+    Form1 &form = startWindow(sim_->path(), QStringLiteral("0"));
+    ASSERT_TRUE(connectClient());
+    Session &s = form.session();
+    form.menuAction(QStringLiteral("waterfallToolStripMenuItem"))->setChecked(true);
+    form.menuAction(QStringLiteral("markerTableToolStripMenuItem"))->setChecked(true);
+    form.menuAction(QStringLiteral("minMaxToolStripMenuItem"))->trigger();
+    ASSERT_TRUE(s.SetSpan(100'000'000));
+    ASSERT_TRUE(s.SetCenter(100'000'000));
+    const QString table = tempPath(QStringLiteral("antenna.csv"));
+    {
+        QFile f(table);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MHz,dB\n50,5\n150,15\n");
+    }
+    ASSERT_TRUE(s.loadCorrectionTable(table));
+    s.setReferenceOffset(10);
+    // The second sweep lands in a waterfall laid out under the chart's drawn plot.
+    ASSERT_TRUE(singleSweep());
+    form.chart()->refresh();
+    ASSERT_TRUE(singleSweep());
+    form.chart()->refresh();
+    form.waterfall()->refreshNow();
+    SessionInstrument remote(s);
+
+    struct Case {
+        LevelUnit unit;
+        const char *mnemonic;
+        double shown;
+        const char *label;
+    };
+    const Case cases[] = {
+        {LevelUnit::dBm, "DBM", -20.0, "dBm"},
+        {LevelUnit::dBuV, "DBUV", 86.99, "dBuV"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(query(":UNIT:POW " + QByteArray(c.mnemonic) + ";*OPC?"), "1\n");
+        ASSERT_EQ(s.chain().unit(), c.unit);
+        form.chart()->refresh();
+        form.waterfall()->refreshNow();
+
+        // The chart's live trace at 100 MHz, and its axis.
+        double drawn = std::nan("");
+        for (const QPointF &v : form.chart()->traceLine(SpectrumChart::Trace::Measurement)->vertices()) {
+            if (std::fabs(v.x() - 100.0) < 1e-6)
+                drawn = v.y();
+        }
+        EXPECT_NEAR(drawn, c.shown, 0.05);
+        EXPECT_EQ(form.chart()->yAxis->label(), QString::fromLatin1(c.label));
+        // The strongest marker's label, the marker table, the Min Max figure of the title line.
+        const QStringList labels = form.chart()->markerLabels();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_TRUE(labels.front().startsWith(QStringLiteral("100MHz : "))) << labels.front().toStdString();
+        EXPECT_TRUE(labels.front().endsWith(QString::fromLatin1(c.label))) << labels.front().toStdString();
+        EXPECT_NEAR(NumberAfter(labels.front(), QStringLiteral("MHz : ")), c.shown, 0.05);
+        ASSERT_FALSE(form.markerTable()->rows().empty());
+        EXPECT_NEAR(form.markerTable()->rows().front().level, c.shown, 0.05);
+        EXPECT_NEAR(NumberAfter(form.chart()->title(), QStringLiteral("Max=")), c.shown, 0.05)
+            << form.chart()->title().toStdString();
+        EXPECT_TRUE(
+            form.chart()->title().contains(QStringLiteral("%1, Range=").arg(QString::fromLatin1(c.label))))
+            << form.chart()->title().toStdString();
+        // The waterfall's newest row under 100 MHz.
+        Waterfall *waterfall = form.waterfall();
+        const int x = form.chart()->xToPixel(100.0) + form.chart()->x() - waterfall->x();
+        // It reads whole dB of a column's highest point, shifted for the column's middle.
+        const QString readout = waterfall->readoutAt(QPoint(x, 1));
+        EXPECT_NEAR(NumberAfter(readout, QStringLiteral("MHz : ")), c.shown, 1.0) << readout.toStdString();
+        EXPECT_TRUE(readout.contains(QString::fromLatin1(c.label) + QStringLiteral("  ")))
+            << readout.toStdString();
+        // The remote trace and marker queries.
+        const QList<QByteArray> levels = query(":FORM ASC;:TRAC? TRACE1").trimmed().split(',');
+        const QList<QByteArray> mhz = query(":TRAC:X? TRACE1").trimmed().split(',');
+        ASSERT_EQ(levels.size(), mhz.size());
+        double remoteAt100 = std::nan("");
+        for (qsizetype i = 0; i < mhz.size(); ++i) {
+            if (std::fabs(mhz[i].toDouble() - 100e6) < 1.0 || std::fabs(mhz[i].toDouble() - 100.0) < 1e-6)
+                remoteAt100 = levels[i].toDouble();
+        }
+        EXPECT_NEAR(remoteAt100, c.shown, 0.05);
+        EXPECT_NEAR(query(":CALC:MARK1:Y?").trimmed().toDouble(), c.shown, 0.05);
+    }
+
+    // Channel power over the one point at 100 MHz, between M1 and M2.
+    form.menuAction(QStringLiteral("channelPowerToolStripMenuItem"))->trigger();
+    s.placeManualMarker(1, 99.9);
+    s.placeManualMarker(2, 100.1);
+    ASSERT_TRUE(singleSweep());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        s.setLevelUnit(c.unit);
+        ASSERT_FALSE(s.bandResult().numbers.empty());
+        EXPECT_NEAR(s.bandResult().numbers.front(), c.shown, 0.05);
+        EXPECT_TRUE(form.chart()->title().contains(QString::fromLatin1(c.label)))
+            << form.chart()->title().toStdString();
+    }
 }
 
 } // namespace

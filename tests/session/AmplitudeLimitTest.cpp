@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -242,6 +243,59 @@ TEST_F(AmplitudeLimits, ABadCorrectionTableIsRefusedByLineAndChangesNothing)
               QStringLiteral("The correction table bad.csv was refused. Line 3: expected \"MHz,value\""));
     EXPECT_FALSE(s.loadCorrectionTable(tempPath(QStringLiteral("absent.csv"))));
     EXPECT_EQ(r.messages.back().text, QStringLiteral("Cannot read the correction table absent.csv"));
+}
+
+// The level fields are shown levels: a unit or offset change moves them and the axis with the levels
+// (whole dB), a table does not; the settings file keeps the analyzer's levels through it all, and a
+// file read back lands where the chain puts it.
+TEST_F(AmplitudeLimits, UnitAndOffsetMoveTheLevelFieldsAndTheAxisWhileTheSettingsFileStaysPut)
+{
+    startSim();
+    RecordedSession &r = newSession();
+    Session &s = r.session;
+    s.startUp(QString(), analyzerPort());
+    ASSERT_TRUE(singleSweep(r));
+    ASSERT_TRUE(s.setLevelRange(-10, -90));
+    const QString plain = tempPath(QStringLiteral("plain.cfg"));
+    ASSERT_TRUE(s.WriteConfiguration(plain));
+    const QString table = tempPath(QStringLiteral("antenna.csv"));
+    WriteFile(table, "MHz,dB\n50,5\n150,15\n");
+    struct Case {
+        const char *step;
+        std::function<void(Session &)> change;
+        int top;
+        int bottom;
+    };
+    const Case cases[] = {
+        {"dBuV", [](Session &x) { x.setLevelUnit(LevelUnit::dBuV); }, 97, 17},
+        {"offset +10", [](Session &x) { x.setReferenceOffset(10); }, 107, 27},
+        {"a table", [&](Session &x) { ASSERT_TRUE(x.loadCorrectionTable(table)); }, 107, 27},
+        {"dBm", [](Session &x) { x.setLevelUnit(LevelUnit::dBm); }, 0, -80},
+        {"offset +10.4", [](Session &x) { x.setReferenceOffset(10.4); }, 0, -80},
+        {"offset -0.6", [](Session &x) { x.setReferenceOffset(-0.6); }, -11, -91},
+        {"dB, no offset",
+         [](Session &x) {
+             x.setLevelUnit(LevelUnit::dB);
+             x.setReferenceOffset(0);
+         },
+         -10, -90},
+    };
+    for (const Case &c : cases) {
+        c.change(s);
+        EXPECT_EQ(s.state().maxLevel, c.top) << c.step;
+        EXPECT_EQ(s.state().minLevel, c.bottom) << c.step;
+        EXPECT_EQ(s.state().maxLevelBox, QString::number(c.top)) << c.step;
+        EXPECT_EQ(s.view().yMaximum, c.top) << c.step << ": the axis moves at once";
+        EXPECT_EQ(s.view().yMinimum, c.bottom) << c.step;
+        const QString written = tempPath(QStringLiteral("chain.cfg"));
+        ASSERT_TRUE(s.WriteConfiguration(written));
+        EXPECT_EQ(ReadAll(written), ReadAll(plain)) << c.step;
+    }
+    s.setLevelUnit(LevelUnit::dBuV);
+    s.setText(&SessionState::maxLevelBox, QStringLiteral("0"));
+    s.ReadConfiguration(plain);
+    EXPECT_EQ(s.state().maxLevel, -10 + 107) << "read back in the shown unit";
+    EXPECT_EQ(s.state().minLevel, -90 + 107);
 }
 
 } // namespace

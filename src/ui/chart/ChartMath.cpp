@@ -56,17 +56,17 @@ std::optional<int> ReadoutIndex(double cursorX, std::int64_t minFreq, std::int64
     return std::min(static_cast<int>(index), std::max(mPoints - 1, 0));
 }
 
-QString ReadoutText(double cursorX, double level, const QLocale &locale)
+QString ReadoutText(double cursorX, double level, const QLocale &locale, const QString &unit)
 {
     const QString frequency = FormatGeneral(cursorX, locale) + QStringLiteral("MHz : ");
     // A stored trace read from a file can hold any double; only finite ones have a whole dB.
     if (!std::isfinite(level))
-        return frequency + FormatFixed(level, 3, locale) + QStringLiteral("dB");
+        return frequency + FormatFixed(level, 3, locale) + unit;
     constexpr double lowest = std::numeric_limits<int>::min();
     constexpr double highest = std::numeric_limits<int>::max();
     // Whole dB through an integer, so -0.4 dB reads "0.000" and never "-0.000".
     const int wholeDb = static_cast<int>(std::clamp(level, lowest, highest));
-    return frequency + FormatFixed(static_cast<double>(wholeDb), 3, locale) + QStringLiteral("dB");
+    return frequency + FormatFixed(static_cast<double>(wholeDb), 3, locale) + unit;
 }
 
 std::int64_t PointMenuCenterHz(PointMenuTarget target, double savedCursorX, std::int64_t spanHz)

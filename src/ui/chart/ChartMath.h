@@ -30,7 +30,8 @@ std::optional<int> ReadoutIndex(double cursorX, std::int64_t minFreq, std::int64
 
 // "{MHz}MHz : {level:0.000}dB" with the level truncated toward zero to whole dB. Levels beyond
 // the 32-bit range show as its end; NaN and infinities as "NaN", "Infinity", "-Infinity".
-QString ReadoutText(double cursorX, double level, const QLocale &locale);
+QString ReadoutText(double cursorX, double level, const QLocale &locale,
+                    const QString &unit = QStringLiteral("dB"));
 
 enum class PointMenuTarget { Left, Center, Right };
 

@@ -8,6 +8,7 @@
 #include "ui/chart/ChartLabel.h"
 #include "ui/chart/TraceLine.h"
 
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -231,6 +232,7 @@ void SpectrumChart::setTitle(const QString &text)
         return;
     titleText_ = text;
     titleItem_->setText(text);
+    fitTitle();
     decorationsChanged();
 }
 
@@ -364,10 +366,53 @@ const TraceLine *SpectrumChart::traceLine(Trace trace) const
     return nullptr;
 }
 
-QString SpectrumChart::PointToolTip(double x, double y, const QLocale &locale)
+QString SpectrumChart::PointToolTip(double x, double y, const QLocale &locale, const QString &unit)
 {
     return FormatGeneral(x, locale) + QStringLiteral(" MHz : ") + FormatFixed(y, 2, locale, true) +
-           QStringLiteral(" dB");
+           QLatin1Char(' ') + unit;
+}
+
+namespace {
+
+// Each point's shift for the x it is drawn at, in one pass per table.
+void AllShifts(const LevelShift &shift, const std::vector<double> &x, std::vector<double> &out)
+{
+    if (!shift.applies) {
+        out.clear();
+    } else if (shift.fixedMhz) {
+        out.assign(x.size(), shift.at(0.0));
+    } else {
+        shift.chain.shifts(x, out);
+        // A point not yet copied has a NaN x: it takes its shift when it is.
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (std::isnan(x[i]))
+                out[i] = 0.0;
+        }
+    }
+}
+
+} // namespace
+
+void SpectrumChart::setLevelShifts(const LevelShift &live, const LevelShift &stored, const QString &unitLabel)
+{
+    if (unitLabel != unitLabel_) {
+        unitLabel_ = unitLabel;
+        yAxis->setLabel(unitLabel);
+        decorationsDirty_ = true;
+    }
+    if (!(live == liveShift_)) {
+        liveShift_ = live;
+        AllShifts(liveShift_, live_.x, live_.shift);
+        // Every level is copied again with its new shift; the holds follow the live trace's.
+        storeDrawn_ = false;
+        holdsDirty_ = true;
+    }
+    if (!(stored == storedShift_)) {
+        storedShift_ = stored;
+        AllShifts(storedShift_, storage_.x, storage_.shift);
+        storage_.built = false;
+    }
+    scheduleFrame();
 }
 
 int SpectrumChart::measurementPointAt(const QPoint &pos) const
@@ -404,7 +449,8 @@ bool SpectrumChart::event(QEvent *event)
         const int i = measurementPointAt(help->pos());
         if (i >= 0) {
             const auto ui = static_cast<std::size_t>(i);
-            QToolTip::showText(help->globalPos(), PointToolTip(live_.x[ui], live_.y[ui], locale()), this);
+            QToolTip::showText(help->globalPos(),
+                               PointToolTip(live_.x[ui], live_.y[ui], locale(), unitLabel_), this);
             return true;
         }
     } else if (event->type() == QEvent::ToolTipChange && QToolTip::isVisible() && underMouse()) {
@@ -430,7 +476,7 @@ void SpectrumChart::mouseMoveEvent(QMouseEvent *event)
         if (i >= 0) {
             const auto ui = static_cast<std::size_t>(i);
             QToolTip::showText(event->globalPosition().toPoint(),
-                               PointToolTip(live_.x[ui], live_.y[ui], locale()), this);
+                               PointToolTip(live_.x[ui], live_.y[ui], locale(), unitLabel_), this);
         }
     }
     emit chartMouseMoved(pos);
@@ -477,8 +523,32 @@ void SpectrumChart::paintEvent(QPaintEvent *event)
         dataBuffer_->drawPart(&painter, part);
 }
 
+void SpectrumChart::fitTitle()
+{
+    // The title line holds the figures a user came for: on a narrow chart a smaller font shows all of
+    // it, where a centred line of the full size loses both ends.
+    constexpr double kFullPoints = 10.0;
+    constexpr double kSmallestPoints = 6.0;
+    QFont f = titleItem_->font();
+    f.setPointSizeF(kFullPoints);
+    const int room = std::max(width() - 8, 1);
+    const int needed = QFontMetrics(f).horizontalAdvance(titleText_);
+    if (needed > room) {
+        // Glyphs snap to whole pixels, so the proportional size is a first guess, stepped down to fit.
+        double points = std::max(kSmallestPoints, kFullPoints * room / needed);
+        f.setPointSizeF(points);
+        while (points > kSmallestPoints && QFontMetrics(f).horizontalAdvance(titleText_) > room) {
+            points = std::max(kSmallestPoints, points - 0.25);
+            f.setPointSizeF(points);
+        }
+    }
+    if (f != titleItem_->font())
+        titleItem_->setFont(f);
+}
+
 void SpectrumChart::resizeEvent(QResizeEvent *)
 {
+    fitTitle();
     // The plot's own resize would replot with envelopes of the old width; a frame rebins them first.
     syncViewport();
     drawFrame(rpQueuedRefresh);

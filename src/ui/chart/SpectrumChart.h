@@ -2,6 +2,7 @@
 
 #include "ui/chart/ColumnEnvelope.h"
 #include "ui/chart/DirtyColumns.h"
+#include "ui/chart/LevelShift.h"
 #include "ui/chart/TraceChanges.h"
 
 #include <qcustomplot.h>
@@ -99,6 +100,12 @@ public:
     // are read again where readings arrive, so call this again after changing them otherwise.
     void setHoldOverlays(const std::vector<double> *maxHold, const std::vector<double> *minHold);
 
+    // The live trace (with its holds) and the stored trace are drawn through these, so everything
+    // on the plot is in the shown unit, named on the level axis ("dB", "dBm", ...). The store keeps
+    // the analyzer's levels; a shift is added where points are copied for drawing.
+    void setLevelShifts(const LevelShift &live, const LevelShift &stored, const QString &unitLabel);
+    QString levelUnitLabel() const { return unitLabel_; }
+
     // M1 and M2, each shown when given.
     void setManualMarkers(const std::optional<PlacedMarker> &m1, const std::optional<PlacedMarker> &m2);
 
@@ -129,8 +136,9 @@ public:
     // The part of the widget the last frame asked to repaint (widget coordinates).
     QRegion lastFrameRegion() const { return frameRegion_; }
 
-    // The point tooltip text for Measurement point (x, y): "x MHz : y dB".
-    static QString PointToolTip(double x, double y, const QLocale &locale = QLocale());
+    // The point tooltip text for Measurement point (x, y): "x MHz : y dB" (in the unit given).
+    static QString PointToolTip(double x, double y, const QLocale &locale = QLocale(),
+                                const QString &unit = QStringLiteral("dB"));
     // The Measurement point within a few pixels of pos, as an index into the trace, or -1.
     int measurementPointAt(const QPoint &pos) const;
 
@@ -164,6 +172,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void fitTitle();
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -173,6 +182,8 @@ private:
         ColumnEnvelope envelope;
         std::vector<double> x;
         std::vector<double> y;
+        // What is added to each point's level to draw it, index for index with x; empty: nothing.
+        std::vector<double> shift;
         std::uint64_t copiedRevision = 0;
         bool built = false;
     };
@@ -258,6 +269,9 @@ private:
     QSharedPointer<QCPAxisTicker> linearTicker_;
     QSharedPointer<QCPAxisTicker> logTicker_;
 
+    LevelShift liveShift_;
+    LevelShift storedShift_;
+    QString unitLabel_ = QStringLiteral("dB");
     QString titleText_;
     QString annotationText_;
     QStringList markerLabels_;

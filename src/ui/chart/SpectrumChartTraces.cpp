@@ -19,33 +19,42 @@ namespace {
 
 // Copies points one by one into the packed arrays an envelope reads, noting which differ from
 // what the arrays held and (given `marked`) which carry a peak marker: one pass over the points
-// for all three.
-class PointCopy {
+// for all three. Shifted: a shift is added to each level as drawn (a type of its own, so a trace
+// drawn as the analyzer reads it pays nothing for it).
+template <bool Shifted> class PointCopy {
 public:
+    // shift: what is added to each level as drawn, kept for each x; a point whose x moved gets its
+    // own from `levelShift`.
     PointCopy(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
-              std::vector<int> *marked)
-        : p_(points.data()), x_(x.data()), y_(y.data()), marked_(marked),
-          first_(static_cast<int>(points.size()))
+              std::vector<int> *marked, double *shift = nullptr, const LevelShift *levelShift = nullptr)
+        : p_(points.data()), x_(x.data()), y_(y.data()), shift_(shift), levelShift_(levelShift),
+          marked_(marked), first_(static_cast<int>(points.size()))
     {
     }
 
-    // Copies point i and gives its level.
+    // Copies point i and gives its level as drawn.
     double operator()(int i)
     {
         const TracePoint &p = p_[i];
         // Compared as bits, so a NaN that stays NaN is no change.
         const bool xDiffers = std::bit_cast<std::uint64_t>(x_[i]) != std::bit_cast<std::uint64_t>(p.x);
-        const bool yDiffers = std::bit_cast<std::uint64_t>(y_[i]) != std::bit_cast<std::uint64_t>(p.y);
+        double y = p.y;
+        if constexpr (Shifted) {
+            if (xDiffers)
+                shift_[i] = levelShift_->at(p.x);
+            y += shift_[i];
+        }
+        const bool yDiffers = std::bit_cast<std::uint64_t>(y_[i]) != std::bit_cast<std::uint64_t>(y);
         if (marked_ != nullptr && p.markerStyle == MarkerStyle::Cross)
             marked_->push_back(i);
         if (xDiffers || yDiffers) {
             xMoved_ = xMoved_ || xDiffers;
             x_[i] = p.x;
-            y_[i] = p.y;
+            y_[i] = y;
             first_ = std::min(first_, i);
             last_ = i + 1;
         }
-        return p.y;
+        return y;
     }
 
     // The points that differed: first .. last - 1.
@@ -57,6 +66,8 @@ private:
     const TracePoint *p_;
     double *x_;
     double *y_;
+    double *shift_;
+    const LevelShift *levelShift_;
     std::vector<int> *marked_;
     int first_;
     int last_ = 0;
@@ -70,21 +81,39 @@ struct PointScan {
     bool xMoved = false; // any of them by its x
 };
 
+// Sizes a series' shift to its points (empty when nothing is added); a new size takes every x anew.
+double *ShiftFor(std::vector<double> &shift, const LevelShift &levelShift, std::size_t points)
+{
+    if (!levelShift.applies) {
+        shift.clear();
+        return nullptr;
+    }
+    if (shift.size() != points)
+        shift.assign(points, 0.0);
+    return shift.data();
+}
+
 // Brings the packed arrays (resized to the points when they differ) up to points first .. last - 1.
 PointScan CopyPoints(const std::vector<TracePoint> &points, std::vector<double> &x, std::vector<double> &y,
-                     int first, int last, std::vector<int> *marked = nullptr)
+                     int first, int last, std::vector<int> *marked = nullptr, double *shift = nullptr,
+                     const LevelShift *levelShift = nullptr)
 {
     const bool resized = x.size() != points.size();
     if (resized) {
-        x.assign(points.size(), 0.0);
+        // NaN x: every point's x differs, so each takes its shift.
+        x.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
         y.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
         first = 0;
         last = static_cast<int>(points.size());
     }
-    PointCopy copy(points, x, y, marked);
-    for (int i = first; i < last; ++i)
-        copy(i);
-    return {copy.first(), copy.last(), resized || copy.xMoved()};
+    const auto run = [&](auto &&copy) -> PointScan {
+        for (int i = first; i < last; ++i)
+            copy(i);
+        return {copy.first(), copy.last(), resized || copy.xMoved()};
+    };
+    if (shift != nullptr)
+        return run(PointCopy<true>(points, x, y, marked, shift, levelShift));
+    return run(PointCopy<false>(points, x, y, marked));
 }
 
 } // namespace
@@ -115,18 +144,24 @@ bool SpectrumChart::syncLive(bool remapped, TraceChange &change)
     markedScratch_.clear();
     const bool binned = !remapped && live_.built && live_.envelope.pointCount() == now.size &&
                         live_.x.size() == points.size();
+    double *shift = ShiftFor(live_.shift, liveShift_, points.size());
     if (everything && binned) {
         // New levels on the same x are the common case (every sweep at a high point count): the
         // columns are recomputed while the points are copied, and binned again only if an x moved.
-        PointCopy copy(points, live_.x, live_.y, &markedScratch_);
-        live_.envelope.refreshLevels(now.size, [&copy](int i) { return copy(i); });
-        scan = PointScan{copy.first(), copy.last(), copy.xMoved()};
+        const auto refresh = [&](auto &&copy) {
+            live_.envelope.refreshLevels(now.size, [&copy](int i) { return copy(i); });
+            return PointScan{copy.first(), copy.last(), copy.xMoved()};
+        };
+        scan = shift != nullptr
+                   ? refresh(PointCopy<true>(points, live_.x, live_.y, &markedScratch_, shift, &liveShift_))
+                   : refresh(PointCopy<false>(points, live_.x, live_.y, &markedScratch_));
         if (scan.xMoved)
             live_.envelope.rebuild(mapping_, live_.x, live_.y);
     } else {
         if (change.kind != TraceChange::Kind::None)
             scan = CopyPoints(points, live_.x, live_.y, everything ? 0 : change.first,
-                              everything ? now.size : change.last, everything ? &markedScratch_ : nullptr);
+                              everything ? now.size : change.last, everything ? &markedScratch_ : nullptr,
+                              shift, &liveShift_);
         const int copied = scan.last - scan.first;
         const bool most = copied > now.size / 2;
         if (!binned || (most && (scan.xMoved || !live_.envelope.refreshLevels(live_.y))))
@@ -171,7 +206,8 @@ bool SpectrumChart::syncStorage(bool remapped)
     const bool stale = !storage_.built || store_->storageRevision() != storage_.copiedRevision ||
                        storage_.x.size() != points.size();
     if (stale) {
-        CopyPoints(points, storage_.x, storage_.y, 0, static_cast<int>(points.size()));
+        CopyPoints(points, storage_.x, storage_.y, 0, static_cast<int>(points.size()), nullptr,
+                   ShiftFor(storage_.shift, storedShift_, points.size()), &storedShift_);
         storage_.copiedRevision = store_->storageRevision();
     }
     if (stale || remapped) {
@@ -198,8 +234,21 @@ bool SpectrumChart::syncHolds(bool remapped, const TraceChange &change)
             }
             return;
         }
-        const std::span<const double> y(*levels);
-        if (holdsDirty_ || remapped || !series.built || change.kind == TraceChange::Kind::Everything) {
+        std::span<const double> y(*levels);
+        const bool whole =
+            holdsDirty_ || remapped || !series.built || change.kind == TraceChange::Kind::Everything;
+        if (!live_.shift.empty()) {
+            // Drawn as shown: the hold's levels plus the live trace's shifts, where they changed.
+            const std::size_t n = levels->size();
+            const bool all = whole || series.y.size() != n;
+            series.y.resize(n);
+            const std::size_t from = all ? 0 : static_cast<std::size_t>(std::max(change.first, 0));
+            const std::size_t to = all ? n : std::min(n, static_cast<std::size_t>(std::max(change.last, 0)));
+            for (std::size_t i = from; i < to; ++i)
+                series.y[i] = (*levels)[i] + live_.shift[i];
+            y = series.y;
+        }
+        if (whole) {
             // Built for the same x, a hold keeps its points' columns.
             const bool keepsBins = !remapped && series.built && !liveXMoved_;
             if (!keepsBins || !series.envelope.refreshLevels(y))

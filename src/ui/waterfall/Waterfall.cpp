@@ -83,9 +83,9 @@ private:
     float bias_ = 0.0F;
 };
 
-QString LevelLabel(double db, const QLocale &locale)
+QString LevelLabel(double db, const QLocale &locale, const QString &unit)
 {
-    return FormatGeneral(db, locale) + QStringLiteral(" dB");
+    return FormatGeneral(db, locale) + QLatin1Char(' ') + unit;
 }
 
 } // namespace
@@ -157,6 +157,36 @@ void Waterfall::setLevelRange(double maxDb, double minDb)
     arm(true);
 }
 
+void Waterfall::setLevelShift(const LevelShift &shift, const QString &unitLabel)
+{
+    if (shift == shift_ && unitLabel == unitLabel_)
+        return;
+    shift_ = shift;
+    unitLabel_ = unitLabel;
+    columnShifts_.clear();
+    imageStale_ = true;
+    arm(true);
+}
+
+const std::vector<double> &Waterfall::columnShifts()
+{
+    const auto columns = static_cast<std::size_t>(std::max(model_.columns(), 0));
+    if (!shift_.applies) {
+        columnShifts_.assign(columns, 0.0);
+        return columnShifts_;
+    }
+    if (columnShifts_.size() != columns || !(shiftsAxis_ == model_.axis())) {
+        std::vector<double> x(columns);
+        for (std::size_t c = 0; c < columns; ++c)
+            x[c] = model_.axis().valueAt((static_cast<double>(c) + 0.5) / static_cast<double>(columns));
+        columnShifts_.resize(columns);
+        for (std::size_t c = 0; c < columns; ++c)
+            columnShifts_[c] = shift_.at(x[c]);
+        shiftsAxis_ = model_.axis();
+    }
+    return columnShifts_;
+}
+
 void Waterfall::clearHistory()
 {
     model_.clear();
@@ -214,7 +244,8 @@ QString Waterfall::readoutAt(const QPoint &pos) const
     const float level = model_.level(row, *column);
     if (std::isinf(level))
         return {};
-    return WaterfallReadoutText(cursorX, level, clock_() - model_.rowTime(row), locale());
+    const double shown = level + shift_.at(model_.axis().valueAt((offset + 0.5) / map.width()));
+    return WaterfallReadoutText(cursorX, shown, clock_() - model_.rowTime(row), locale(), unitLabel_);
 }
 
 QRgb Waterfall::colourOf(float level) const
@@ -348,8 +379,9 @@ void Waterfall::recolour(int slot, int first, int last)
     const float *levels = model_.slotLevels(slot);
     auto *line = reinterpret_cast<QRgb *>(image_.scanLine(slot));
     const ColourScale scale(minDb_, maxDb_);
+    const std::vector<double> &shifts = columnShifts();
     for (int c = first; c <= last; ++c)
-        line[c] = scale.colour(levels[c], palette_);
+        line[c] = scale.colour(levels[c] + static_cast<float>(shifts[static_cast<std::size_t>(c)]), palette_);
 }
 
 void Waterfall::rebuildPalette()
@@ -455,10 +487,10 @@ void Waterfall::paintLegend(QPainter &painter, const QRect &map)
     painter.drawImage(bar, legendImage_);
     painter.setPen(kTextColor);
     const QRect text(map.left(), bar.bottom() + 1, map.width(), fontMetrics().height());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, LevelLabel(minDb_, locale()));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, LevelLabel(minDb_, locale(), unitLabel_));
     painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
-                     LevelLabel((maxDb_ + minDb_) / 2.0, locale()));
-    painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, LevelLabel(maxDb_, locale()));
+                     LevelLabel((maxDb_ + minDb_) / 2.0, locale(), unitLabel_));
+    painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, LevelLabel(maxDb_, locale(), unitLabel_));
 }
 
 } // namespace QV

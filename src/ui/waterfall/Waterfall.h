@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/chart/LevelShift.h"
 #include "ui/waterfall/WaterfallModel.h"
 
 #include <QImage>
@@ -44,6 +45,9 @@ public:
     void setFrequencyRange(double minMHz, double maxMHz, bool logarithmic);
     // Follows the chart's level range: the colour scale runs from minDb to maxDb.
     void setLevelRange(double maxDb, double minDb);
+    // The chain levels are coloured through, so the colours follow the chart's shown levels; the
+    // history keeps the analyzer's, so a change recolours every row.
+    void setLevelShift(const LevelShift &shift, const QString &unitLabel);
     void clearHistory();
     void setHistoryLimit(int rows);
     int historyLimit() const { return model_.historyLimit(); }
@@ -101,6 +105,12 @@ private:
     bool imageStale_ = true;
     std::array<QRgb, 256> palette_{};
     QImage legendImage_;
+    // What each column adds to its levels, for the frequency at its middle.
+    const std::vector<double> &columnShifts();
+    LevelShift shift_;
+    QString unitLabel_ = QStringLiteral("dB");
+    std::vector<double> columnShifts_;
+    WaterfallAxis shiftsAxis_;
     double maxDb_ = 0.0;
     double minDb_ = -120.0;
 

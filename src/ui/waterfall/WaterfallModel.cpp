@@ -335,9 +335,10 @@ WaterfallModel::Damage WaterfallModel::takeDamage()
     return taken;
 }
 
-QString WaterfallReadoutText(double cursorX, double level, double ageSeconds, const QLocale &locale)
+QString WaterfallReadoutText(double cursorX, double level, double ageSeconds, const QLocale &locale,
+                             const QString &unit)
 {
-    return ReadoutText(cursorX, level, locale) + QStringLiteral("  ") +
+    return ReadoutText(cursorX, level, locale, unit) + QStringLiteral("  ") +
            FormatFixed(std::max(0.0, ageSeconds), 1, locale) + QStringLiteral(" s ago");
 }
 

@@ -136,7 +136,8 @@ private:
 };
 
 // The read-out of a waterfall cell: ReadoutText followed by the age, "  12.3 s ago".
-QString WaterfallReadoutText(double cursorX, double level, double ageSeconds, const QLocale &locale);
+QString WaterfallReadoutText(double cursorX, double level, double ageSeconds, const QLocale &locale,
+                             const QString &unit = QStringLiteral("dB"));
 
 // A row's age beside the rows: "4.2 s" under 10 s, "42 s" under a minute, then "2:05".
 QString WaterfallAgeLabel(double seconds, const QLocale &locale);

@@ -207,6 +207,8 @@ private:
     void showMarkers();
     // The limit lines, the last test's failing points and its verdict on the chart.
     void showLimits();
+    // The chain the chart and the waterfall draw levels through, and the unit on the level axis.
+    void showLevelShifts();
     void showStatus(bool now);
     // The waterfall's colours on the chart's level range or on the bar's own range.
     void showWaterfallRange();

@@ -73,8 +73,9 @@ void Form1::chart1_MouseMove(const QPoint &pos)
         ReadoutIndex(cursorX, session_.sweep().minFreq, session_.sweep().maxFreq, trace.mPoints);
     if (!index || *index < 0 || *index >= trace.size())
         return;
+    const TracePoint &point = trace.Measurement.points[static_cast<std::size_t>(*index)];
     tooltipText_ =
-        ReadoutText(cursorX, trace.Measurement.points[static_cast<std::size_t>(*index)].y, QLocale());
+        ReadoutText(cursorX, session_.shownLevel(point.x, point.y), QLocale(), session_.shownUnitLabel());
     chart1->setToolTip(tooltipText_);
     if (QToolTip::isVisible())
         QToolTip::showText(chart1->mapToGlobal(pos), tooltipText_, chart1);

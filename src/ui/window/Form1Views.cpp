@@ -59,6 +59,12 @@ void Form1::buildViews()
     connect(&session_, &Session::markersChanged, this, &Form1::showMarkers);
     connect(&session_, &Session::limitsTested, this, &Form1::showLimits);
     connect(&session_, &Session::amplitudeChanged, this, &Form1::showLimits);
+    // Before the trace's next frame: a chain change, Subtract or Normalize, a change to zero span.
+    connect(&session_, &Session::amplitudeChanged, this, &Form1::showLevelShifts);
+    connect(&session_, &Session::stateChanged, this, &Form1::showLevelShifts);
+    connect(&session_, &Session::viewChanged, this, &Form1::showLevelShifts);
+    connect(&session_, &Session::amplitudeChanged, this, &Form1::showMarkers);
+    showLevelShifts();
 
     connect(actions.value(QStringLiteral("waterfallToolStripMenuItem")), &QAction::toggled, this,
             [this](bool on) {
@@ -116,11 +122,15 @@ void Form1::showMarkers()
     std::array<std::optional<PlacedMarker>, 2> marks;
     for (int n = 1; n <= ManualMarkers::count; ++n) {
         if (const auto m = manual.marker(n)) {
-            QString label = manual.label(n, QLocale());
+            const LevelReading reading{
+                [this](double mhz, double level) { return session_.shownLevel(mhz, level); },
+                session_.shownUnitLabel()};
+            QString label = manual.label(n, QLocale(), reading);
             // M2 also shows its difference to M1.
             if (n == 2 && manual.marker(1))
-                label += QLatin1Char('\n') + manual.deltaText(QLocale());
-            marks[static_cast<std::size_t>(n - 1)] = PlacedMarker{m->mhz, m->level, label};
+                label += QLatin1Char('\n') + manual.deltaText(QLocale(), reading);
+            marks[static_cast<std::size_t>(n - 1)] =
+                PlacedMarker{m->mhz, session_.shownLevel(m->mhz, m->level), label};
         }
     }
     chart1->setManualMarkers(marks[0], marks[1]);
@@ -279,12 +289,8 @@ void Form1::showLimits()
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (!lines[k].enabled)
             continue;
+        // The chart draws shown levels, so a line in the shown unit lies over the points it tested.
         limits.lines.push_back(LimitPolyline(lines[k], session_.chain().unit(), logAxis));
-        // The chart draws the analyzer's own levels, so a line is drawn where the chain puts its
-        // level on them: it then lies over the very points it was tested against.
-        ChartLimit &drawn = limits.lines.back();
-        for (std::size_t i = 0; i < drawn.x.size() && i < drawn.y.size(); ++i)
-            drawn.y[i] = session_.chain().analyzer(drawn.x[i], drawn.y[i]);
         if (limits.lines.back().name.isEmpty())
             limits.lines.back().name = QStringLiteral("L%1").arg(k + 1);
         // No results yet: nothing tested since the lines changed.
@@ -297,12 +303,29 @@ void Form1::showLimits()
             const auto at = static_cast<std::size_t>(i);
             if (at < points.size() && at < shown.size()) {
                 limits.failX.push_back(points[at].x);
-                limits.failY.push_back(points[at].y);
+                limits.failY.push_back(shown[at]);
             }
         }
     }
     limits.verdict = verdicts.join(QStringLiteral("   "));
     chart1->setLimits(limits);
+}
+
+void Form1::showLevelShifts()
+{
+    LevelShift live;
+    live.applies = !session_.levelsRelative() && !session_.chain().identity();
+    live.chain = session_.chain();
+    if (session_.GetSpan() == 0)
+        live.fixedMhz = static_cast<double>(session_.GetCenter()) / 1e6;
+    LevelShift stored = live;
+    stored.applies = !session_.chain().identity();
+    if (!live.applies)
+        live.chain = {};
+    if (!stored.applies)
+        stored.chain = {};
+    chart1->setLevelShifts(live, stored, session_.shownUnitLabel());
+    waterfall_->setLevelShift(live, session_.shownUnitLabel());
 }
 
 } // namespace QV

@@ -430,6 +430,31 @@ TEST_F(ChartFixture, StorageVisibilityFollowsTheStore)
     EXPECT_TRUE(chart.traceLine(Trace::Measurement)->visible());
 }
 
+TEST_F(ChartFixture, ALongTitleFitsANarrowChartAndTakesItsFullSizeBackWhenWide)
+{
+    const QString title = QStringLiteral("Center:95.00MHz Span:20.00MHz IIP3=+12.3dBm IMD=-45.6dBc "
+                                         "Min:-98.7dB at 85.123MHz Max:-12.3dB to 88.053MHz");
+    struct Case {
+        int width;
+        bool full;
+    };
+    const Case cases[] = {{1600, true}, {700, false}, {1600, true}};
+    chart.show(); // a shown chart hears of its resizes at once
+    for (const Case &c : cases) {
+        build(100, QSize(c.width, 400));
+        chart.setTitle(title);
+        QCPItemText *item = nullptr;
+        for (int i = 0; i < chart.itemCount(); ++i) {
+            auto *text = qobject_cast<QCPItemText *>(chart.item(i));
+            if (text != nullptr && text->text() == title)
+                item = text;
+        }
+        ASSERT_NE(item, nullptr);
+        EXPECT_LE(QFontMetrics(item->font()).horizontalAdvance(title), c.width) << c.width;
+        EXPECT_EQ(item->font().pointSizeF() == 10.0, c.full) << c.width;
+    }
+}
+
 TEST_F(ChartFixture, ReportsTitleAndMarkerLabelsToAccessibility)
 {
     build(1000);

@@ -90,8 +90,8 @@ TEST_F(AmplitudeWindow, MenuChangesTheSessionAndTheViewPreferencesKeepItButNotTh
     EXPECT_EQ(form->session().limitFailAction(), LimitFailAction::StopRun);
 }
 
-// The session's lines reach the chart where the chain puts them on the analyzer's levels the chart
-// draws; a disabled line is not drawn.
+// The chart draws shown levels, so the session's lines reach it in the shown unit as they are, the
+// axis names that unit; a disabled line is not drawn.
 TEST_F(AmplitudeWindow, ChartDrawsTheEnabledLimitLinesOverTheLevelsTheyTest)
 {
     LimitLine line;
@@ -111,8 +111,9 @@ TEST_F(AmplitudeWindow, ChartDrawsTheEnabledLimitLinesOverTheLevelsTheyTest)
     EXPECT_EQ(graph->name(), QStringLiteral("mask"));
     EXPECT_EQ(graph->pen().color(), QColor(0, 0, 255));
     ASSERT_EQ(graph->data()->size(), 2);
-    // -30 dBm behind a +10 dB offset is -40 on the analyzer's own scale, whatever unit is shown.
-    EXPECT_NEAR(graph->data()->at(0)->value, -40, 1e-9);
+    // A line made in dBm, drawn in dBuV whatever the offset.
+    EXPECT_NEAR(graph->data()->at(0)->value, -30 + 106.99, 1e-9);
+    EXPECT_EQ(form->chart()->yAxis->label(), QStringLiteral("dBuV"));
     EXPECT_EQ(form->chart()->limitVerdict(), QString()) << "nothing tested yet";
 
     form->session().setLimitLines({});
