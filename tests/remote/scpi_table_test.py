@@ -498,7 +498,8 @@ def run_module(a, files_dir):
               "the files are in the files folder: %s" % os.listdir(files_dir))
     a.write(':MMEM:STOR:STAT "../escape.cfg"')
     check([e[0] for e in a.errors()] == [-257], "a path is refused")
-    check(a.connection()[0] == "CONN", "connected")
+    # Loading settings probes the port they name again (closed, opened, asked "info"): wait it out.
+    wait_for(lambda: a.connection()[0] == "CONN", "connected (%s)" % (a.connection(),))
     ports = a.analyzer_ports()
     check(a.connection()[1] in ports, "the port in use is among those that answered (%s)" % ports)
     a.connect(a.connection()[1])
