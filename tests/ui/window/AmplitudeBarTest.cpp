@@ -1,4 +1,5 @@
 #include "ui/window/AmplitudeBar.h"
+#include "MockupProgram.h"
 #include "WindowWidgets.h"
 #include "app/Program.h"
 #include "session/Session.h"
@@ -24,10 +25,7 @@ namespace {
 using namespace QV;
 
 struct AmplitudeBarWindow : ::testing::Test {
-    static QString configFolder()
-    {
-        return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Zoraruva/Zirevizi"));
-    }
+    static QString configFolder() { return test::ProgramConfigFolder(); }
     void SetUp() override
     {
         QDir(configFolder()).removeRecursively();
@@ -35,15 +33,7 @@ struct AmplitudeBarWindow : ::testing::Test {
     }
     void make()
     {
-        program.reset();
-        ProgramOptions options;
-        options.portName = QStringLiteral("Mockup");
-        program = std::make_unique<Program>(options);
-        form = program->window();
-        form->messages().setSink([](const UserMessage &) {});
-        form->setPortDialog([](Form1 &) {});
-        form->setExitHandler([](int) {});
-        program->start();
+        form = test::StartOnMockup(program);
         bar = form->amplitudeBar();
     }
     void TearDown() override { program.reset(); }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QMenu>
 
+#include "MockupProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,10 +33,7 @@ QAction *Find(QMenu *menu, const QString &textStart)
 }
 
 struct AmplitudeWindow : ::testing::Test {
-    static QString configFolder()
-    {
-        return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Zoraruva/Zirevizi"));
-    }
+    static QString configFolder() { return test::ProgramConfigFolder(); }
     void SetUp() override
     {
         QDir(configFolder()).removeRecursively();
@@ -42,15 +41,7 @@ struct AmplitudeWindow : ::testing::Test {
     }
     void make()
     {
-        program.reset();
-        ProgramOptions options;
-        options.portName = QStringLiteral("Mockup");
-        program = std::make_unique<Program>(options);
-        form = program->window();
-        form->messages().setSink([](const UserMessage &) {});
-        form->setPortDialog([](Form1 &) {});
-        form->setExitHandler([](int) {});
-        program->start();
+        form = test::StartOnMockup(program);
         menu = form->findChild<QMenu *>(QStringLiteral("amplitudeMenu"));
     }
     void TearDown() override { program.reset(); }

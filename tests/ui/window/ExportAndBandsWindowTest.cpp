@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "MockupProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,10 +49,7 @@ void Type(QLineEdit *box, const QString &text)
 }
 
 struct PicturesAndBands : ::testing::Test {
-    static QString configFolder()
-    {
-        return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Zoraruva/Zirevizi"));
-    }
+    static QString configFolder() { return test::ProgramConfigFolder(); }
     static QByteArray lastSettings()
     {
         QFile f(QDir(configFolder()).filePath(QStringLiteral("__QVlast.cfg")));
@@ -63,15 +62,7 @@ struct PicturesAndBands : ::testing::Test {
     }
     void make()
     {
-        program.reset();
-        ProgramOptions options;
-        options.portName = QStringLiteral("Mockup");
-        program = std::make_unique<Program>(options);
-        form = program->window();
-        form->messages().setSink([this](const UserMessage &m) { shown.push_back(m); });
-        form->setPortDialog([](Form1 &) {});
-        form->setExitHandler([](int) {});
-        program->start();
+        form = test::StartOnMockup(program, [this](const UserMessage &m) { shown.push_back(m); });
     }
     void TearDown() override { program.reset(); }
     // The program's standard output, or nothing when it did not end well.

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "MockupProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,14 +38,7 @@ protected:
             rows.push_back(MakeSweep(kT0 + s * 1000, 90'000'000, 110'000'000, 400,
                                      [s](int i) { return i == 200 ? -30.0 - s : -95.0; }));
         ASSERT_TRUE(WriteRecording(rec_, rows));
-        ProgramOptions options;
-        options.portName = QStringLiteral("Mockup");
-        program_ = std::make_unique<Program>(options);
-        form_ = program_->window();
-        form_->messages().setSink([this](const UserMessage &m) { shown_.push_back(m); });
-        form_->setPortDialog([](Form1 &) {});
-        form_->setExitHandler([](int) {});
-        program_->start();
+        form_ = test::StartOnMockup(program_, [this](const UserMessage &m) { shown_.push_back(m); });
         // The first start's note about the missing settings file is not the replay's.
         shown_.clear();
         liveTitle_ = form_->windowTitle();
