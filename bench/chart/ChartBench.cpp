@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -202,54 +204,26 @@ void Fixed(benchmark::internal::Benchmark *row, int iterations)
 
 void RegisterRows(int iterations)
 {
-    Fixed(benchmark::RegisterBenchmark("BM_ChartPacedFrame", BM_ChartPacedFrame)
-              ->Arg(0)
-              ->Arg(1)
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime()
-              ->Repetitions(5)
-              ->ReportAggregatesOnly(true),
-          iterations);
-    Fixed(benchmark::RegisterBenchmark("BM_ChartFrame", BM_ChartFrame)
-              ->Args({100000, 0})
-              ->Args({100000, 1})
-              ->Args({300, 0})
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime()
-              ->Repetitions(5)
-              ->ReportAggregatesOnly(true),
-          iterations);
-    Fixed(benchmark::RegisterBenchmark("BM_ChartFrameChain", BM_ChartFrameChain)
-              ->Args({100000, 0})
-              ->Args({100000, 1})
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime()
-              ->Repetitions(5)
-              ->ReportAggregatesOnly(true),
-          iterations);
-    Fixed(benchmark::RegisterBenchmark("BM_ChartSweepEnd", BM_ChartSweepEnd)
-              ->Arg(100000)
-              ->Arg(300)
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime()
-              ->Repetitions(5)
-              ->ReportAggregatesOnly(true),
-          iterations);
-    Fixed(benchmark::RegisterBenchmark("BM_ChartFrameTracesOnly", BM_ChartFrameTracesOnly)
-              ->Args({100000, 0})
-              ->Args({100000, 1})
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime()
-              ->Repetitions(5)
-              ->ReportAggregatesOnly(true),
-          iterations);
-    Fixed(benchmark::RegisterBenchmark("BM_ChartFrameFullRedraw", BM_ChartFrameFullRedraw)
-              ->Arg(100000)
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime()
-              ->Repetitions(5)
-              ->ReportAggregatesOnly(true),
-          iterations);
+    struct Row {
+        const char *name;
+        void (*run)(benchmark::State &);
+        std::vector<std::vector<std::int64_t>> args;
+    };
+    const Row rows[] = {
+        {"BM_ChartPacedFrame", BM_ChartPacedFrame, {{0}, {1}}},
+        {"BM_ChartFrame", BM_ChartFrame, {{100000, 0}, {100000, 1}, {300, 0}}},
+        {"BM_ChartFrameChain", BM_ChartFrameChain, {{100000, 0}, {100000, 1}}},
+        {"BM_ChartSweepEnd", BM_ChartSweepEnd, {{100000}, {300}}},
+        {"BM_ChartFrameTracesOnly", BM_ChartFrameTracesOnly, {{100000, 0}, {100000, 1}}},
+        {"BM_ChartFrameFullRedraw", BM_ChartFrameFullRedraw, {{100000}}},
+    };
+    for (const Row &row : rows) {
+        benchmark::internal::Benchmark *b = benchmark::RegisterBenchmark(row.name, row.run);
+        for (const std::vector<std::int64_t> &args : row.args)
+            b->Args(args);
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+        Fixed(b, iterations);
+    }
 }
 
 } // namespace

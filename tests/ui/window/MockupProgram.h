@@ -20,8 +20,8 @@ inline QString ProgramConfigFolder()
 
 // Starts the program on the built-in "Mockup" port with its message boxes sent to `sink` and the port
 // dialog and exit caught. A program already in `program` ends first, writing its files as on exit.
-inline Form1 *StartOnMockup(std::unique_ptr<Program> &program,
-                            MessagePresenter::Sink sink = [](const UserMessage &) {})
+inline Form1 *StartOnMockup(
+    std::unique_ptr<Program> &program, MessagePresenter::Sink sink = [](const UserMessage &) {})
 {
     program.reset();
     ProgramOptions options;
