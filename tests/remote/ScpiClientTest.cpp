@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -16,6 +17,17 @@ struct Step {
     const char *answer; // the answer line without its LF
     const char *error;  // the first queued error afterwards, as :SYST:ERR? answers it (prefix)
 };
+
+// The steps in order on a new client of f: each sees what the steps before it changed.
+void RunSteps(ClientFixture &f, std::span<const Step> steps)
+{
+    auto &c = f.add();
+    for (const Step &s : steps) {
+        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
+        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
+        ClientFixture::run(c, "*CLS");
+    }
+}
 
 // One conversation, in order: each step sees what the steps before it changed.
 const Step kConversation[] = {
@@ -91,12 +103,7 @@ const Step kConversation[] = {
 TEST(ScpiClient, AnswersTheConversationTable)
 {
     ClientFixture f;
-    auto &c = f.add();
-    for (const Step &s : kConversation) {
-        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
-        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
-        ClientFixture::run(c, "*CLS");
-    }
+    RunSteps(f, kConversation);
 }
 
 TEST(ScpiClient, LongLineRunsInTurnsAndAnswersAsOneLine)
@@ -189,11 +196,7 @@ TEST(ScpiClient, BandMeasurementsAnswerNumbers)
 // form MEAS stays, and a word that is neither is no header.
 TEST(ScpiClient, MeasurementNodeTakesBothLongFormsAndTheShortForm)
 {
-    const struct {
-        const char *line;
-        const char *answer;
-        const char *error;
-    } steps[] = {
+    const Step steps[] = {
         {":CALCulate:MEASure CPOWer;:CALCulate:MEASure?", "CPOW", "0,"},
         {":INIT;*OPC?;:CALCulate:MEASure:RESult?", "1;-20.000", "0,"},
         {":CALCulate:MEASurement:RESult?", "-20.000", "0,"},
@@ -211,22 +214,13 @@ TEST(ScpiClient, MeasurementNodeTakesBothLongFormsAndTheShortForm)
         {":CALCulate:MEASures?", "", "-113,"},
     };
     ClientFixture f;
-    auto &c = f.add();
-    for (const auto &s : steps) {
-        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
-        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
-        ClientFixture::run(c, "*CLS");
-    }
+    RunSteps(f, steps);
 }
 
 // Each band setting with its query, MINimum/MAXimum/DEFault and the refusals that leave it as it was.
 TEST(ScpiClient, BandSettingsHaveQueriesLimitsAndRefusals)
 {
-    const struct {
-        const char *line;
-        const char *answer;
-        const char *error;
-    } steps[] = {
+    const Step steps[] = {
         {":CALC:MEAS:OBW:PERC?;:CALC:MEAS:BAND?", "99.00;MARK", "0,"},
         {":CALC:MEAS:OBW:PERC 99.5;PERC?", "99.50", "0,"},
         {":CALC:MEAS:OBW:PERC 90 PCT;PERC?", "90.00", "0,"},
@@ -258,12 +252,7 @@ TEST(ScpiClient, BandSettingsHaveQueriesLimitsAndRefusals)
         {":CALC:MEAS:BAND? MAX", "", "-108,"},
     };
     ClientFixture f;
-    auto &c = f.add();
-    for (const auto &s : steps) {
-        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
-        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
-        ClientFixture::run(c, "*CLS");
-    }
+    RunSteps(f, steps);
     const QV::BandSetup expected{99.0, 0, 1'000'000'000, 2'500'000, QV::BandChoice::Markers};
     EXPECT_TRUE(f.fake.bandSetup() == expected);
 }
