@@ -6,6 +6,7 @@
 
 #include <QTableWidget>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -69,6 +70,16 @@ TEST_F(WindowLimits, AnEditedLineIsDrawnAndTestedAtTheNextSweepEndAndKeptAcrossA
     EXPECT_NEAR(failed.worstMarginDb, -4.0, 0.05);
     EXPECT_TRUE(form.chart()->limitVerdict().startsWith(QStringLiteral("FAIL -4.0 dB at 88.00 MHz")))
         << form.chart()->limitVerdict().toStdString();
+    // The failing point is marked where the trace draws it.
+    const QCPGraph *marks = form.chart()->limitFailGraph();
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->visible());
+    ASSERT_EQ(marks->data()->size(), static_cast<int>(failed.failing.size()));
+    bool carrierMarked = false;
+    for (auto it = marks->data()->constBegin(); it != marks->data()->constEnd(); ++it)
+        carrierMarked = carrierMarked || (std::fabs(it->key - kCarrierMhz) < 1e-9 &&
+                                          std::fabs(it->value - failed.worstLevel) < 1e-9);
+    EXPECT_TRUE(carrierMarked);
 
     // Raised 8 dB: the next sweep passes by 4 dB.
     EditLimits(form, [&](LimitLineBox &box) {

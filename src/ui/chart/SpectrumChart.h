@@ -114,6 +114,8 @@ public:
     QString limitVerdict() const;
     // The graph line k is drawn with, for its colour and points.
     const QCPGraph *limitGraph(int k) const;
+    // The failing points' marks, hidden when none failed.
+    const QCPGraph *limitFailGraph() const { return failGraph_; }
 
     // The occupied band's two edges in MHz as vertical lines, hidden when not given.
     void setBandEdges(const std::optional<std::pair<double, double>> &edges);

@@ -281,7 +281,8 @@ void Form1::showLimits()
     const LimitTest &test = session_.limits();
     const std::vector<LimitLine> &lines = test.lines();
     const std::vector<LimitResult> &results = test.results();
-    const std::vector<double> &shown = test.shownLevels();
+    // The levels the session tested, which the chart draws the live trace at.
+    const std::vector<double> &shown = session_.liveShownLevels();
     const std::vector<TracePoint> &points = session_.trace().Measurement.points;
     const bool logAxis = session_.view().xLogarithmic;
     ChartLimits limits;
