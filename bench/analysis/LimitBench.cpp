@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 namespace {
@@ -66,23 +68,57 @@ BENCHMARK(LimitSweepEnd)->Arg(100'000)->Unit(benchmark::kMillisecond);
 namespace {
 
 // What the chain and the two lines add to a sweep end, which reads the trace points into plain
-// frequency and level arrays once for every view (peak search, measurements, limits).
+// frequency and level arrays once for every view (peak search, measurements, limits): each
+// iteration times that read through the chain followed by the two lines' test, less the same read
+// without a chain. The two go in turns first, so neither always finds the points in the cache the
+// other just filled.
 void ChainAndLimitsAdded(benchmark::State &state)
 {
+    using Clock = std::chrono::steady_clock;
     const std::vector<QV::TracePoint> points = ConductedSweep(static_cast<int>(state.range(0)));
-    std::vector<double> mhz;
-    std::vector<double> levels;
-    QV::AmplitudeChain().shownLevels(points, mhz, levels);
+    const QV::AmplitudeChain none;
     const QV::AmplitudeChain chain = BenchChain();
     QV::LimitTest test = BenchLines();
-    std::vector<double> shown;
+    std::vector<double> mhz;
+    std::vector<double> levels;
+    const auto timed = [](auto &&work) {
+        const Clock::time_point start = Clock::now();
+        work();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto plain = [&] { none.shownLevels(points, mhz, levels); };
+    const auto tested = [&] { benchmark::DoNotOptimize(test.testTrace(points, chain, false, false)); };
+    bool plainFirst = true;
     for (auto _ : state) {
-        chain.shownLevels(mhz, levels, shown);
-        benchmark::DoNotOptimize(test.testSweep(mhz, shown, chain.unit(), false));
+        double added = 0.0;
+        if (plainFirst) {
+            added -= timed(plain);
+            added += timed(tested);
+        } else {
+            added += timed(tested);
+            added -= timed(plain);
+        }
+        plainFirst = !plainFirst;
+        state.SetIterationTime(std::max(0.0, added));
     }
     state.counters["failing"] = static_cast<double>(test.results().front().failing.size());
 }
-BENCHMARK(ChainAndLimitsAdded)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainAndLimitsAdded)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The two lines' test alone over shown levels already read: the part of a sweep end the lines add.
+void TwoLimitLines(benchmark::State &state)
+{
+    const std::vector<QV::TracePoint> points = ConductedSweep(static_cast<int>(state.range(0)));
+    std::vector<double> mhz;
+    std::vector<double> shown;
+    const QV::AmplitudeChain chain = BenchChain();
+    chain.shownLevels(points, mhz, shown);
+    QV::LimitTest test = BenchLines();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(test.testSweep(mhz, shown, chain.unit(), false));
+    state.counters["failing"] = static_cast<double>(test.results().front().failing.size());
+}
+BENCHMARK(TwoLimitLines)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The sweep end's one read of the trace points into those arrays, with no chain.
 void SweepEndLevels(benchmark::State &state)

@@ -37,11 +37,12 @@ public:
     double analyzer(double mhz, double shownLevel) const;
     // The shown level of every point, in one pass over each table.
     void shownLevels(const std::vector<TracePoint> &points, std::vector<double> &out) const;
-    // The same, also giving the points' frequencies: one pass over the wide trace points, then one
-    // over the plain arrays per table.
-    void shownLevels(const std::vector<TracePoint> &points, std::vector<double> &mhz,
+    // The same, also giving the points' frequencies, in one pass over the wide trace points; true
+    // when the frequencies rise (as every sweep lays them out), which the limit test can be told.
+    bool shownLevels(const std::vector<TracePoint> &points, std::vector<double> &mhz,
                      std::vector<double> &out) const;
-    // The same over plain arrays of frequencies (MHz) and analyzer levels, index for index.
+    // The same over plain arrays of frequencies (MHz) and analyzer levels, index for index; out
+    // is other storage than levels.
     void shownLevels(std::span<const double> mhz, std::span<const double> levels,
                      std::vector<double> &out) const;
     // What the chain adds at each frequency (out is resized to mhz).

@@ -1,5 +1,7 @@
 #include "analysis/FrequencyTable.h"
 
+#include "analysis/VectorPair.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -62,6 +64,19 @@ QString FormatFrequencyTable(const std::vector<TablePoint> &points, const QStrin
         out += QString::number(p.mhz, 'g', 12) + QLatin1Char(',') + QString::number(p.value, 'g', 12) +
                QLatin1Char('\n');
     return out;
+}
+
+bool Rising(std::span<const double> mhz)
+{
+    // Two neighbours at a time, without an early exit.
+    PairMask falls = {0, 0};
+    std::size_t i = 1;
+    for (; i + 2 <= mhz.size(); i += 2)
+        falls |= LoadPair(mhz.data() + i) < LoadPair(mhz.data() + i - 1);
+    bool fell = (falls[0] | falls[1]) != 0;
+    for (; i < mhz.size(); ++i)
+        fell = fell || mhz[i] < mhz[i - 1];
+    return !fell;
 }
 
 } // namespace QV

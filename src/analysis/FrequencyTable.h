@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace QV {
@@ -26,5 +27,9 @@ struct TableParse {
 TableParse ParseFrequencyTable(const QString &text);
 // The points as "MHz,value" lines, the format ParseFrequencyTable reads.
 QString FormatFrequencyTable(const std::vector<TablePoint> &points, const QString &header);
+
+// True when no frequency is below the one before it, as std::is_sorted; a sweep's arrays are read
+// in a pass the compiler turns into vector code, since a sweep end asks this of every one.
+bool Rising(std::span<const double> mhz);
 
 } // namespace QV

@@ -26,8 +26,7 @@ struct LimitResult {
     double worstMhz = 0.0;
     double worstLevel = 0.0; // in the shown unit
     int tested = 0;
-    std::vector<int> failing;    // point indices
-    std::vector<double> margins; // each point's margin, NaN outside the line or without a reading
+    std::vector<int> failing; // point indices
 
     bool failed() const { return verdict == LimitVerdict::Fail; }
     // "FAIL -3.2 dB at 88.10 MHz", "PASS +5.0 dB at 100.00 MHz", or why the line was not passed.
@@ -59,10 +58,14 @@ public:
     // Tests the sweep; true when any enabled line failed.
     bool testSweep(std::span<const double> mhz, std::span<const double> shownLevels, LevelUnit shownUnit,
                    bool logAxis);
+    // The same, told whether mhz rises (as AmplitudeChain::shownLevels says of a trace).
+    bool testSweep(std::span<const double> mhz, std::span<const double> shownLevels, LevelUnit shownUnit,
+                   bool logAxis, bool ascending);
     bool testSweep(const std::vector<TracePoint> &points, const std::vector<double> &shownLevels,
                    LevelUnit shownUnit, bool logAxis);
     // A sweep end: the trace's levels through the chain (none when `relative`: a difference in dB),
-    // then every enabled line. Reuses its buffers, so once sized it allocates only failing points.
+    // then every enabled line. Reuses its buffers, so once sized it allocates only each line's few
+    // stretches and failing points.
     bool testTrace(const std::vector<TracePoint> &points, const AmplitudeChain &chain, bool relative,
                    bool logAxis);
     const std::vector<double> &shownLevels() const { return shown_; }

@@ -369,6 +369,7 @@ private:
         int chainSerial = -1;
         bool relative = false;
         double fixedMhz = -1.0; // zero span: every point read at the center
+        bool rising = true;     // mhz rises, as the limit test is told
     };
     LiveShown liveShown_;
     LimitTest limits_;

@@ -105,14 +105,14 @@ void Session::readLiveShown()
         return;
     const std::vector<TracePoint> &points = trace_.Measurement.points;
     if (relative) {
-        AmplitudeChain().shownLevels(points, c.mhz, c.levels);
+        c.rising = AmplitudeChain().shownLevels(points, c.mhz, c.levels);
     } else if (fixedMhz >= 0) {
-        AmplitudeChain().shownLevels(points, c.mhz, c.levels);
+        c.rising = AmplitudeChain().shownLevels(points, c.mhz, c.levels);
         const double add = chain_.shown(fixedMhz, 0.0);
         for (double &level : c.levels)
             level += add;
     } else {
-        chain_.shownLevels(points, c.mhz, c.levels);
+        c.rising = chain_.shownLevels(points, c.mhz, c.levels);
     }
     c.revision = trace_.revision();
     c.chainSerial = chainSerial_;
@@ -283,8 +283,9 @@ void Session::testLimits()
         return;
     }
     const std::vector<double> &levels = liveShownLevels();
-    const bool failed = limits_.testSweep(
-        liveShown_.mhz, levels, levelsRelative() ? LevelUnit::dB : chain_.unit(), view_.xLogarithmic);
+    const bool failed =
+        limits_.testSweep(liveShown_.mhz, levels, levelsRelative() ? LevelUnit::dB : chain_.unit(),
+                          view_.xLogarithmic, liveShown_.rising);
     emit limitsTested(failed);
 }
 

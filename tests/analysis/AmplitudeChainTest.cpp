@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace QV {
 namespace {
 
@@ -103,6 +106,50 @@ TEST(AmplitudeChain, TheRisingSweepPassMatchesPointByPointAtStepsAndEnds)
     for (std::size_t i = 0; i < mhz.size(); ++i) {
         EXPECT_NEAR(shown[i], chain.shown(mhz[i], levels[i]), 1e-9) << mhz[i];
         EXPECT_NEAR(shifts[i], chain.shown(mhz[i], 0.0), 1e-9) << mhz[i];
+    }
+}
+
+// A long sweep is shifted in pieces, with the tables' stretches found once over the whole sweep
+// and the rise checked piece by piece: rising or not, and wherever the frequencies first fall,
+// every point reads what a point-by-point look-up gives, from trace points and from plain arrays.
+TEST(AmplitudeChain, LongSweepsMatchPointByPointWhereverTheyFall)
+{
+    AmplitudeChain chain = scene(LevelUnit::dBuV);
+    chain.addTable(
+        CorrectionTable(QStringLiteral("step.csv"), {{20, 1}, {40, 3}, {40, 7}, {60, 2}, {80, 2}}));
+    chain.addTable(CorrectionTable(QStringLiteral("cable.csv"), {{0, -1}, {200, -3}}));
+    struct Case {
+        int fallsAt; // the first point below the one before it; 0: the sweep rises
+        const char *what;
+    };
+    const Case cases[] = {
+        {0, "rising"}, {1, "falls at once"}, {1024, "falls where a piece starts"}, {3333, "falls late"}};
+    constexpr int kPoints = 5000;
+    for (const Case &c : cases) {
+        std::vector<TracePoint> points;
+        for (int i = 0; i < kPoints; ++i)
+            points.push_back(point(100.0 * i / (kPoints - 1), -50.0 + (i % 7)));
+        if (c.fallsAt > 0)
+            std::reverse(points.begin() + c.fallsAt - 1, points.end());
+        std::vector<double> mhz;
+        std::vector<double> shown;
+        EXPECT_EQ(chain.shownLevels(points, mhz, shown), c.fallsAt == 0) << c.what;
+        std::vector<double> levels;
+        for (const TracePoint &p : points)
+            levels.push_back(p.y);
+        std::vector<double> fromArrays;
+        chain.shownLevels(mhz, levels, fromArrays);
+        ASSERT_EQ(shown.size(), points.size()) << c.what;
+        ASSERT_EQ(fromArrays.size(), points.size()) << c.what;
+        int wrong = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double expected = chain.shown(points[i].x, points[i].y);
+            wrong += mhz[i] == points[i].x && std::fabs(shown[i] - expected) < 1e-9 &&
+                             std::fabs(fromArrays[i] - expected) < 1e-9
+                         ? 0
+                         : 1;
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
     }
 }
 

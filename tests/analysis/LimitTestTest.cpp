@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace QV {
 namespace {
@@ -249,6 +250,70 @@ TEST(LimitTest, FrequenciesInAnyOrderGiveTheSameResultAsRising)
         EXPECT_EQ(std::count(a.failing.begin(), a.failing.end(), static_cast<int>(i)), margin < 0 ? 1 : 0)
             << rising[i];
     }
+}
+
+// A long sweep is judged in pieces; every point still counts once, in order, whichever piece it
+// falls in: the failing points, the tested count and the first place of the worst margin equal a
+// point-by-point look-up of the line, for a line that starts and ends inside the sweep, for lower
+// and upper lines tested together, and with points that have no reading.
+TEST(LimitTest, LongSweepsGiveThePointByPointResult)
+{
+    const LimitLine qp = presetNamed("EN 55032 class B conducted QP");
+    const LimitLine floor = flat(35, LevelUnit::dBuV, LimitType::Lower, 1.234, 17.5);
+    constexpr int kPoints = 5000;
+    std::vector<double> mhz;
+    std::vector<double> shown;
+    for (int i = 0; i < kPoints; ++i) {
+        mhz.push_back(0.1 + 30.0 * i / (kPoints - 1)); // 0.1 to 30.1 MHz: both lines start inside
+        // 1.5 to 7.5 dB either side of each line, never so near a limit that rounding could decide
+        const double swing = ((i * 7919) % 13 - 6) * 1.0 + ((i % 2) ? 0.5 : -0.5);
+        shown.push_back(*qp.limitAt(std::clamp(mhz.back(), 0.15, 30.0), false) - 26 + swing);
+    }
+    for (int i : {17, 1023, 1024, 2047, 3333})
+        shown[static_cast<std::size_t>(i)] = std::numeric_limits<double>::quiet_NaN();
+    // The worst margin twice, in different pieces: the first one is reported.
+    const auto flatAt = [&](double f) {
+        return static_cast<std::size_t>(std::lower_bound(mhz.begin(), mhz.end(), f) - mhz.begin());
+    };
+    for (std::size_t i : {flatAt(1.5), flatAt(4.5)})
+        shown[i] = 56 + 20;
+    LimitTest test;
+    test.lines() = {qp, floor};
+    EXPECT_TRUE(test.testSweep(mhz, shown, LevelUnit::dBuV, false));
+    for (std::size_t k = 0; k < test.lines().size(); ++k) {
+        const LimitLine &line = test.lines()[k];
+        const double sign = line.type == LimitType::Upper ? 1.0 : -1.0;
+        std::vector<int> failing;
+        int tested = 0;
+        double worst = std::numeric_limits<double>::infinity();
+        double worstMhz = 0;
+        for (std::size_t i = 0; i < mhz.size(); ++i) {
+            const auto limit = line.limitAt(mhz[i], false);
+            if (!limit || std::isnan(shown[i]))
+                continue;
+            const double margin = sign * (*limit - shown[i]);
+            ++tested;
+            if (margin < 0)
+                failing.push_back(static_cast<int>(i));
+            if (margin < worst) {
+                worst = margin;
+                worstMhz = mhz[i];
+            }
+        }
+        const LimitResult &r = test.results()[k];
+        EXPECT_EQ(r.tested, tested) << k;
+        EXPECT_EQ(r.failing, failing) << k;
+        EXPECT_NEAR(r.worstMarginDb, worst, 1e-9) << k;
+        EXPECT_DOUBLE_EQ(r.worstMhz, worstMhz) << k;
+        // One line alone gives what it gives beside another.
+        const LimitResult alone = TestLimit(line, mhz, shown, LevelUnit::dBuV, false);
+        EXPECT_EQ(alone.failing, r.failing) << k;
+        EXPECT_EQ(alone.tested, r.tested) << k;
+        EXPECT_EQ(alone.worstMarginDb, r.worstMarginDb) << k;
+    }
+    EXPECT_DOUBLE_EQ(test.results()[0].worstMhz, mhz[flatAt(1.5)]);
+    EXPECT_NEAR(test.results()[0].worstMarginDb, -20, 1e-9);
+    EXPECT_EQ(test.results()[1].verdict, LimitVerdict::Fail);
 }
 
 TEST(LimitLine, LinesRoundTripThroughTheirText)
