@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace QV {
@@ -30,6 +31,15 @@ public:
     void decode(ScanRing &ring, ScanBatch &events, LogLines *log);
 
     bool hasPartialReading() const { return pending_ != Pending::None; }
+    // The fewest bytes that can still come before the "}" of a sweep of `points` readings, of which
+    // `levels` are decoded: "{" if not yet seen, the rest of a partial reading, three bytes a reading
+    // to come, and the "}" itself.
+    std::int64_t bytesBeforeSweepEnd(int points, int levels) const
+    {
+        const int partial = pending_ == Pending::NeedLow ? 2 : pending_ == Pending::NeedHigh ? 1 : 0;
+        const int whole = std::max(0, points - levels - (partial > 0 ? 1 : 0));
+        return (begun_ ? 0 : 1) + partial + 3 * std::int64_t{whole} + 1;
+    }
     // Whether "ch>" was decoded as text since the last "}", and the last text bytes since then
     // (at most two), so a prompt split across reads can still be recognised.
     bool promptAfterSweepEnd() const { return promptAfterEnd_; }

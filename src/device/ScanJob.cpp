@@ -139,6 +139,13 @@ ScanJob::Outcome ScanJob::stream(int points)
         return outcome;
     };
 
+    // Whatever ends the scan, the jobs after it wake for any byte.
+    struct WakeForAnyByte {
+        SerialLine &line;
+        ~WakeForAnyByte() { line.setWakeAfter(1); }
+    } wakeForAnyByte{line_};
+    bool paced = false;
+
     for (;;) {
         const auto now = Clock::now();
         const auto quiet = std::chrono::duration_cast<milliseconds>(now - lastByte).count();
@@ -147,12 +154,27 @@ ScanJob::Outcome ScanJob::stream(int points)
         if (holding) {
             const auto due = std::chrono::duration_cast<milliseconds>(handOverAt - now);
             if (due.count() <= 0) {
-                handOver();
-                continue;
+                // Bytes the system holds below the wake threshold belong in this hand-over.
+                if (!line_.takeHeld()) {
+                    handOver();
+                    continue;
+                }
+                waitMs = 0;
+            } else {
+                waitMs = std::min(waitMs, static_cast<int>(due.count()));
             }
-            waitMs = std::min(waitMs, static_cast<int>(due.count()));
         }
-        const SerialLine::Wait wait = line_.waitForData(waitMs);
+        // A paced sweep wakes the thread once its "}" can have come, not for each piece before it,
+        // and at least every hand-over, so a sweep that lost bytes on the way still ends within one.
+        const bool batching = paced && !ended && waitMs > 0;
+        line_.setWakeAfter(batching ? static_cast<int>(std::min<std::int64_t>(
+                                          255, decoder_.bytesBeforeSweepEnd(points, levels)))
+                                    : 1);
+        if (batching)
+            waitMs = std::min(waitMs, kHandOverMs);
+        SerialLine::Wait wait = line_.waitForData(waitMs);
+        if (wait == SerialLine::Wait::Silence && line_.takeHeld())
+            wait = SerialLine::Wait::Data;
         if (wait == SerialLine::Wait::Stopped)
             return finish(Outcome::Stopped);
         if (wait == SerialLine::Wait::Lost)
@@ -200,7 +222,7 @@ ScanJob::Outcome ScanJob::stream(int points)
             if (!replyStarted)
                 replyStarted = lastByte;
             const auto runMs = std::chrono::duration_cast<milliseconds>(readAt - *replyStarted).count();
-            const bool paced = runMs >= kPacedAfterMs && replyBytes * 1000 < kPacedBytesPerSecond * runMs;
+            paced = runMs >= kPacedAfterMs && replyBytes * 1000 < kPacedBytesPerSecond * runMs;
             // A paced scan's readings wait for their hand-over, while the wait at the top of the
             // loop stays on the port, so the "}" is seen as soon as it comes.
             if (!paced || batch.size() >= kLargeBatch)

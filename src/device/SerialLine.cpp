@@ -11,6 +11,9 @@
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <termios.h>
+#endif
 
 namespace QV {
 
@@ -62,6 +65,7 @@ void SerialLine::publishOpen()
 
 bool SerialLine::open()
 {
+    wakeAfter_ = 1;
     const bool ok = port_.open(QIODevice::ReadWrite);
     if (ok) {
         // A pty refuses the modem lines; that is no failure of the link.
@@ -75,6 +79,7 @@ bool SerialLine::open()
 
 void SerialLine::close()
 {
+    wakeAfter_ = 1;
     if (port_.isOpen())
         port_.close();
     port_.clearError();
@@ -132,6 +137,37 @@ SerialLine::Wait SerialLine::waitForData(int ms, bool newBytesOnly)
             return Wait::Lost; // ResourceError when a pty's far side closed, or an early return
         port_.clearError();
     }
+}
+
+void SerialLine::setWakeAfter(int bytes)
+{
+    bytes = std::clamp(bytes, 1, 255);
+    if (bytes == wakeAfter_ || !port_.isOpen())
+        return;
+#ifdef Q_OS_LINUX
+    // Without a character timer the line discipline reports the port readable only once VMIN
+    // bytes wait; reads stay non-blocking and take whatever is there.
+    const int fd = static_cast<int>(port_.handle());
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0)
+        return;
+    t.c_cc[VMIN] = static_cast<cc_t>(bytes > 1 ? bytes : 0);
+    t.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &t) != 0)
+        return;
+    wakeAfter_ = bytes;
+#endif
+}
+
+bool SerialLine::takeHeld()
+{
+    if (wakeAfter_ > 1) {
+        setWakeAfter(1);
+        port_.waitForReadyRead(0);
+        if (port_.error() == QSerialPort::TimeoutError)
+            port_.clearError();
+    }
+    return port_.bytesAvailable() > 0;
 }
 
 bool SerialLine::hungUp()

@@ -35,6 +35,14 @@ public:
     QByteArray readAll() { return port_.readAll(); }
     // Waits up to ms for bytes (new ones only when asked), in slices that notice destruction.
     Wait waitForData(int ms, bool newBytesOnly = false);
+    // Until changed, a wait for data ends only once `bytes` are waiting (1 to 255; 1 for any byte),
+    // or at its timeout: a paced stream then wakes the thread once for many of its pieces, and
+    // still at once for a sweep's last bytes when their count is known. Where the system cannot,
+    // any byte ends the wait.
+    void setWakeAfter(int bytes);
+    int wakeAfter() const { return wakeAfter_; }
+    // Lifts the threshold and takes what the system holds below it; true when bytes wait to be read.
+    bool takeHeld();
     // The far side went away: a pty reports a resource error, not a timeout.
     bool lost() const { return port_.error() == QSerialPort::ResourceError; }
     // The far side hung up while nobody reads: asks the system without taking any byte.
@@ -57,6 +65,7 @@ private:
     QSerialPort port_;
     QString name_;
     bool reportedOpen_ = false;
+    int wakeAfter_ = 1;
 };
 
 } // namespace QV

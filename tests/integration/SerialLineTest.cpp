@@ -41,5 +41,40 @@ TEST(SerialLineWait, ReportsBytesThatCameBeforeOrDuringTheWait)
     EXPECT_EQ(line.waitForData(1), SerialLine::Wait::Silence) << "nothing new after the read";
 }
 
+// A paced scan asks the system to wake it only once the bytes up to its "}" can be there: fewer
+// keep the wait going to its end, taken then all the same, and as many end it at once.
+TEST(SerialLineWait, AWakeThresholdHoldsTheWaitAndTheHeldBytesAreStillTaken)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "the threshold is the Linux line discipline's";
+#endif
+    RawPty pty;
+    SerialThread thread([](SerialThread &) { return nullptr; });
+    SerialLine line(thread, pty.slavePath(), {});
+    ASSERT_TRUE(line.open());
+    line.setWakeAfter(5);
+    EXPECT_EQ(line.wakeAfter(), 5);
+    pty.write(QByteArrayLiteral("x\x01\x02"));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(line.waitForData(40), SerialLine::Wait::Silence) << "three bytes of five";
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(40));
+    ASSERT_TRUE(line.takeHeld());
+    EXPECT_EQ(line.wakeAfter(), 1);
+    EXPECT_EQ(line.readAll(), QByteArrayLiteral("x\x01\x02"));
+
+    line.setWakeAfter(4);
+    pty.write(QByteArrayLiteral("x\x03\x04}"));
+    QByteArray got;
+    while (got.size() < 4 && line.waitForData(10'000) == SerialLine::Wait::Data)
+        got += line.readAll();
+    EXPECT_EQ(got, QByteArrayLiteral("x\x03\x04}"));
+    // The next job's answers wake it byte by byte again, also after the port was reopened.
+    line.close();
+    ASSERT_TRUE(line.open());
+    EXPECT_EQ(line.wakeAfter(), 1);
+    pty.write(QByteArrayLiteral("c"));
+    EXPECT_EQ(line.waitForData(10'000), SerialLine::Wait::Data);
+}
+
 } // namespace
 } // namespace QV::test
