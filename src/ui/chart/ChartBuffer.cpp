@@ -1,6 +1,7 @@
 #include "ui/chart/ChartBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace QV {
 
@@ -33,6 +34,20 @@ bool ChartBuffer::setBand(const QRect &band)
 
 QCPPainter *ChartBuffer::startPainting()
 {
+    if (!baseDue_.isEmpty()) {
+        // The base is drawn by now: its layers lie below this buffer's.
+        const QPoint origin = area_.isEmpty() ? QPoint(0, 0) : area_.topLeft();
+        const QRect from = baseDue_.translated(origin) & base_->image_.rect();
+        const QRect to = from.translated(-origin);
+        const auto bytes = static_cast<std::size_t>(to.width()) * 4;
+        uchar *out = image_.bits() + to.top() * image_.bytesPerLine() + to.left() * 4;
+        const uchar *in =
+            base_->image_.constBits() + from.top() * base_->image_.bytesPerLine() + from.left() * 4;
+        for (int y = 0; y < to.height();
+             ++y, out += image_.bytesPerLine(), in += base_->image_.bytesPerLine())
+            std::memcpy(out, in, bytes);
+        baseDue_ = QRect();
+    }
     if (band_.isEmpty()) {
         auto *painter = new QCPPainter(&image_);
         if (!area_.isEmpty())
@@ -70,6 +85,10 @@ void ChartBuffer::drawPart(QCPPainter *painter, const QRect &rect) const
 
 void ChartBuffer::clear(const QColor &color)
 {
+    if (opaque()) {
+        baseDue_ = band_.isEmpty() ? image_.rect() : band_;
+        return;
+    }
     if (band_.isEmpty()) {
         image_.fill(color);
         return;

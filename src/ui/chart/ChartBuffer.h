@@ -25,6 +25,15 @@ public:
     // the buffer cannot (a scaled one): the caller redraws all.
     bool setBand(const QRect &band);
 
+    // Makes the buffer opaque over `base` (a buffer of the whole widget, drawn before this one): a
+    // clear takes base's pixels where it clears, at the first painting after it, so the buffer holds
+    // both and the widget copies it alone. Only at a device pixel ratio of 1 (opaque() says).
+    void setBase(const ChartBuffer *base) { base_ = base; }
+    bool opaque() const
+    {
+        return base_ != nullptr && mDevicePixelRatio == 1.0 && base_->mDevicePixelRatio == 1.0;
+    }
+
     QCPPainter *startPainting() override;
     void donePainting() override;
     void draw(QCPPainter *painter) const override;
@@ -40,6 +49,8 @@ private:
     QImage image_;
     QRect band_;      // in image_'s pixels; empty for all of it
     QImage bandView_; // the band's pixels of image_, shared, for the painter to draw in
+    const ChartBuffer *base_ = nullptr;
+    QRect baseDue_; // in image_'s pixels: what the next painting first copies from base_
 };
 
 } // namespace QV

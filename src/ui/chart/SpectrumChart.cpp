@@ -199,6 +199,7 @@ SpectrumChart::SpectrumChart(QWidget *parent) : QCustomPlot(parent)
     // Raster images for both buffers; the data's holds only the plot area, where all of it lies.
     staticBuffer_.reset(new ChartBuffer(viewport().size(), bufferDevicePixelRatio()));
     dataBuffer_.reset(new ChartBuffer(viewport().size(), bufferDevicePixelRatio()));
+    dataBuffer_->setBase(staticBuffer_.data());
     mPaintBuffers = {staticBuffer_, dataBuffer_};
     setupPaintBuffers();
     connect(this, &QCustomPlot::afterLayout, this, [this] { dataBuffer_->setArea(axisRect()->rect()); });
@@ -516,6 +517,16 @@ void SpectrumChart::paintEvent(QPaintEvent *event)
         return;
     // The bottom buffer covers every pixel: copied, with nothing painted under it first.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (dataBuffer_->opaque()) {
+        // The data buffer holds the plot area with the static layers under it: each pixel is copied
+        // once, from one of the two.
+        const QRegion plot(dataBuffer_->area().isEmpty() ? rect() : dataBuffer_->area());
+        for (const QRect &part : event->region().subtracted(plot))
+            staticBuffer_->drawPart(&painter, part);
+        for (const QRect &part : event->region().intersected(plot))
+            dataBuffer_->drawPart(&painter, part);
+        return;
+    }
     for (const QRect &part : event->region())
         staticBuffer_->drawPart(&painter, part);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -636,8 +647,9 @@ void SpectrumChart::replotData(RefreshPriority priority)
             width += band.width();
         }
     }
-    // Most of the plot costs less drawn whole than in pieces.
-    if (width * 2 > plot.width())
+    // Nearly all of the plot costs less drawn whole than in pieces: a band costs its pixels, each
+    // copied once from the static buffer and once to the widget, and a pass over the layer.
+    if (width * 5 > plot.width() * 4)
         return replotAllData(priority);
     QRegion region;
     for (const QRect &band : bands) {
