@@ -170,6 +170,14 @@ bool SerialLine::takeHeld()
     return port_.bytesAvailable() > 0;
 }
 
+bool SerialLine::lost()
+{
+    const QSerialPort::SerialPortError error = port_.error();
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+        return true;
+    return error != QSerialPort::NoError && hungUp();
+}
+
 bool SerialLine::hungUp()
 {
     if (!port_.isOpen())

@@ -43,8 +43,10 @@ public:
     int wakeAfter() const { return wakeAfter_; }
     // Lifts the threshold and takes what the system holds below it; true when bytes wait to be read.
     bool takeHeld();
-    // The far side went away: a pty reports a resource error, not a timeout.
-    bool lost() const { return port_.error() == QSerialPort::ResourceError; }
+    // The far side went away. A pty reports it as a resource error, or as a read error when the
+    // hang-up shows first while a write waits (its read finds the end of the line); the system's
+    // own hang-up flag settles it for any other error.
+    bool lost();
     // The far side hung up while nobody reads: asks the system without taking any byte.
     bool hungUp();
     // "QSerialPort::<kind>: <text> (<name>)" for the last error.

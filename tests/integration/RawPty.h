@@ -74,6 +74,14 @@ public:
 
     void write(const QByteArray &bytes) { (void)!::write(master_, bytes.constData(), bytes.size()); }
 
+    // The cable pulled: the far side of the link's slave goes away for good.
+    void hangUp()
+    {
+        if (master_ >= 0)
+            close(master_);
+        master_ = -1;
+    }
+
 private:
     int master_ = -1;
     QString slave_;

@@ -76,5 +76,27 @@ TEST(SerialLineWait, AWakeThresholdHoldsTheWaitAndTheHeldBytesAreStillTaken)
     EXPECT_EQ(line.waitForData(10'000), SerialLine::Wait::Data);
 }
 
+// A job finds the cable pulled when it writes its command: Qt reports a pty's hang-up there as a
+// read error, and a run ended for good when that was taken for a command that could not be sent.
+TEST(SerialLineWait, AHangUpIsALostLineWhereverTheNextJobMeetsIt)
+{
+    const struct {
+        const char *name;
+        bool dropInputFirst;
+    } cases[] = {{"write at once", false}, {"input dropped first", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPty pty;
+        SerialThread thread([](SerialThread &) { return nullptr; });
+        SerialLine line(thread, pty.slavePath(), {});
+        ASSERT_TRUE(line.open());
+        pty.hangUp();
+        if (c.dropInputFirst)
+            line.dropInput();
+        EXPECT_FALSE(line.write(QByteArrayLiteral("attenuate auto\r\n")));
+        EXPECT_TRUE(line.lost()) << line.failureText().toStdString();
+    }
+}
+
 } // namespace
 } // namespace QV::test
