@@ -33,6 +33,10 @@ constexpr int kPacedAfterMs = 5;
 constexpr std::int64_t kPacedBytesPerSecond = 200'000;
 constexpr int kHandOverMs = 33;
 constexpr std::size_t kLargeBatch = 4096;
+// The last bytes before a paced sweep's "}" wake the thread piece by piece again: a wait for a byte
+// count saw the "}" about 50 us later than a plain wait (measured on a pty at 20,000 readings/s),
+// and the next sweep's start waits on it. Three of the analyzer's 64-byte pieces.
+constexpr std::int64_t kPlainWaitNearEndBytes = 192;
 
 const QByteArray kPrompt = QByteArrayLiteral("ch>");
 
@@ -164,12 +168,13 @@ ScanJob::Outcome ScanJob::stream(int points)
                 waitMs = std::min(waitMs, static_cast<int>(due.count()));
             }
         }
-        // A paced sweep wakes the thread once its "}" can have come, not for each piece before it,
-        // and at least every hand-over, so a sweep that lost bytes on the way still ends within one.
+        // A paced sweep wakes the thread once many of its pieces have come, not for each, and at
+        // least every hand-over, so a sweep that lost bytes on the way still ends within one; from
+        // a few pieces before its "}" on, any byte wakes it.
         const bool batching = paced && !ended && waitMs > 0;
-        line_.setWakeAfter(batching ? static_cast<int>(std::min<std::int64_t>(
-                                          255, decoder_.bytesBeforeSweepEnd(points, levels)))
-                                    : 1);
+        const std::int64_t farFromEnd = decoder_.bytesBeforeSweepEnd(points, levels) - kPlainWaitNearEndBytes;
+        line_.setWakeAfter(
+            batching && farFromEnd > 1 ? static_cast<int>(std::min<std::int64_t>(255, farFromEnd)) : 1);
         if (batching)
             waitMs = std::min(waitMs, kHandOverMs);
         SerialLine::Wait wait = line_.waitForData(waitMs);
