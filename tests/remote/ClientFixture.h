@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <span>
 
 namespace QV::test {
 
@@ -63,6 +66,24 @@ struct ClientFixture {
     }
 
     static QByteArray nextError(Client &c) { return run(c, ":SYST:ERR?"); }
+
+    // A line of a conversation: what it answers, and the first error it queues.
+    struct Step {
+        const char *line;
+        const char *answer; // the answer line without its LF
+        const char *error;  // the first queued error afterwards, as :SYST:ERR? answers it (prefix)
+    };
+
+    // The steps in order on a new client: each sees what the steps before it changed.
+    void runSteps(std::span<const Step> steps)
+    {
+        auto &c = add();
+        for (const Step &s : steps) {
+            EXPECT_EQ(run(c, s.line), QByteArray(s.answer)) << s.line;
+            EXPECT_TRUE(nextError(c).startsWith(s.error)) << s.line;
+            run(c, "*CLS");
+        }
+    }
 };
 
 } // namespace QV::test

@@ -5,29 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <span>
 
 namespace {
 
 using QV::FakeInstrument;
 using QV::test::ClientFixture;
 
-struct Step {
-    const char *line;
-    const char *answer; // the answer line without its LF
-    const char *error;  // the first queued error afterwards, as :SYST:ERR? answers it (prefix)
-};
-
-// The steps in order on a new client of f: each sees what the steps before it changed.
-void RunSteps(ClientFixture &f, std::span<const Step> steps)
-{
-    auto &c = f.add();
-    for (const Step &s : steps) {
-        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
-        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
-        ClientFixture::run(c, "*CLS");
-    }
-}
+using Step = ClientFixture::Step;
 
 // One conversation, in order: each step sees what the steps before it changed.
 const Step kConversation[] = {
@@ -103,7 +87,7 @@ const Step kConversation[] = {
 TEST(ScpiClient, AnswersTheConversationTable)
 {
     ClientFixture f;
-    RunSteps(f, kConversation);
+    f.runSteps(kConversation);
 }
 
 TEST(ScpiClient, LongLineRunsInTurnsAndAnswersAsOneLine)
@@ -214,7 +198,7 @@ TEST(ScpiClient, MeasurementNodeTakesBothLongFormsAndTheShortForm)
         {":CALCulate:MEASures?", "", "-113,"},
     };
     ClientFixture f;
-    RunSteps(f, steps);
+    f.runSteps(steps);
 }
 
 // Each band setting with its query, MINimum/MAXimum/DEFault and the refusals that leave it as it was.
@@ -252,7 +236,7 @@ TEST(ScpiClient, BandSettingsHaveQueriesLimitsAndRefusals)
         {":CALC:MEAS:BAND? MAX", "", "-108,"},
     };
     ClientFixture f;
-    RunSteps(f, steps);
+    f.runSteps(steps);
     const QV::BandSetup expected{99.0, 0, 1'000'000'000, 2'500'000, QV::BandChoice::Markers};
     EXPECT_TRUE(f.fake.bandSetup() == expected);
 }

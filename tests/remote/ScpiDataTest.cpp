@@ -14,23 +14,8 @@ namespace {
 
 using QV::test::ClientFixture;
 
-struct Step {
-    const char *line;
-    const char *answer;
-    const char *error; // prefix of the first queued error afterwards
-};
+using Step = ClientFixture::Step;
 
-void runSteps(ClientFixture &f, std::span<const Step> steps)
-{
-    auto &c = f.add();
-    for (const Step &s : steps) {
-        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
-        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
-        ClientFixture::run(c, "*CLS");
-    }
-}
-
-// Every numeric setting takes MINimum, MAXimum and DEFault as a value and as a query argument.
 const Step kLimits[] = {
     {":FREQ:CENT? MIN;CENT? MAX;CENT? DEF", "-1000000000;1000000000;150000000", "0,"},
     {":FREQ:SPAN? MINimum;SPAN? MAXimum;SPAN? DEFault", "0;1000000000;300000000", "0,"},
@@ -70,7 +55,7 @@ const Step kLimits[] = {
 TEST(ScpiData, LimitsAndAutomaticChoices)
 {
     ClientFixture f;
-    runSteps(f, kLimits);
+    f.runSteps(kLimits);
 }
 
 // A remote client names files only by a plain name inside the files folder; anything else is

@@ -6,11 +6,7 @@ namespace {
 
 using QV::test::ClientFixture;
 
-struct Step {
-    const char *line;
-    const char *answer;
-    const char *error;
-};
+using Step = ClientFixture::Step;
 
 // One conversation over the chain and the limit lines, each step seeing the ones before it.
 const Step kChainConversation[] = {
@@ -70,12 +66,7 @@ TEST(ScpiLimitCommands, AnswersTheChainConversation)
     failed.worstMhz = 100;
     failed.tested = 101;
     f.fake.limitResults = {failed};
-    auto &c = f.add();
-    for (const Step &s : kChainConversation) {
-        EXPECT_EQ(ClientFixture::run(c, s.line), QByteArray(s.answer)) << s.line;
-        EXPECT_TRUE(ClientFixture::nextError(c).startsWith(s.error)) << s.line;
-        ClientFixture::run(c, "*CLS");
-    }
+    f.runSteps(kChainConversation);
     EXPECT_EQ(f.fake.limitLine(2).type, QV::LimitType::Lower);
     EXPECT_EQ(f.fake.limitLine(1).unit, QV::LevelUnit::dBm);
 }
