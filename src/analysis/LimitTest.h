@@ -68,7 +68,6 @@ public:
     // stretches and failing points.
     bool testTrace(const std::vector<TracePoint> &points, const AmplitudeChain &chain, bool relative,
                    bool logAxis);
-    const std::vector<double> &shownLevels() const { return shown_; }
     bool anyEnabled() const;
     bool lastFailed() const { return lastFailed_; }
 

@@ -105,13 +105,18 @@ bool SerialLine::write(const QByteArray &bytes)
     return true;
 }
 
-QByteArray SerialLine::readWaiting()
+void SerialLine::collectHeld(int polls)
 {
     // Bytes reach the port object only when it polls; a zero wait collects what the system holds.
-    for (int i = 0; i < 8 && port_.waitForReadyRead(0); ++i) {
+    for (int i = 0; i < polls && port_.waitForReadyRead(0); ++i) {
     }
     if (port_.error() == QSerialPort::TimeoutError)
         port_.clearError();
+}
+
+QByteArray SerialLine::readWaiting()
+{
+    collectHeld(8);
     return port_.readAll();
 }
 
@@ -163,9 +168,7 @@ bool SerialLine::takeHeld()
 {
     if (wakeAfter_ > 1) {
         setWakeAfter(1);
-        port_.waitForReadyRead(0);
-        if (port_.error() == QSerialPort::TimeoutError)
-            port_.clearError();
+        collectHeld(1);
     }
     return port_.bytesAvailable() > 0;
 }

@@ -60,6 +60,8 @@ public:
     QSerialPort &port() { return port_; }
 
 private:
+    // Up to `polls` zero waits, which move what the system holds into the port object.
+    void collectHeld(int polls);
     void publishOpen();
 
     SerialThread &thread_;
