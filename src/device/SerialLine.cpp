@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
 #include <termios.h>
@@ -96,7 +97,22 @@ bool SerialLine::write(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return true;
-    if (port_.write(bytes) != bytes.size())
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    // A command line fits the system's buffer at once: written straight to the port it leaves
+    // without the port object's buffer, notifier and wait for room, which made each of a sweep
+    // start's commands about 15 us later. What does not go out so (a part, an error) takes the
+    // port object's own way, which reports it as before.
+    if (port_.bytesToWrite() == 0) {
+        const ssize_t n = ::write(static_cast<int>(port_.handle()), bytes.constData(),
+                                  static_cast<std::size_t>(bytes.size()));
+        if (n == bytes.size())
+            return true;
+        sent = std::max<qsizetype>(0, n);
+    }
+#endif
+    const qsizetype rest = bytes.size() - sent;
+    if (port_.write(bytes.constData() + sent, rest) != rest)
         return false;
     while (port_.bytesToWrite() > 0) {
         if (!port_.waitForBytesWritten(kWriteTimeoutMs))
