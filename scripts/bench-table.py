@@ -65,6 +65,13 @@ def collect():
         row(f"paced {per_second:,} readings/s, 300 points: sweeps/s against the limit {per_second / 300:.2f}/s",
             r and r.get("sweeps_per_s"), "/s", ">= 95 % of the limit",
             lambda v, s=share: s is not None and s >= 0.95)
+        # The analyzer's own scan (its start and the lateness of its last piece) against the pace it
+        # was set to: what of the shortfall above the program could not have saved.
+        scan = r and r.get("scan_median_ms")
+        row(f"paced {per_second:,} readings/s, 300 points: the analyzer's scan, command to \"}}\", median "
+            f"(set pace {300 * 1000 / per_second:g} ms)", scan, "ms")
+        row(f"paced {per_second:,} readings/s, 300 points: sweeps/s as a share of the limit that scan sets",
+            r and r.get("share_of_scan_limit") and 100 * r["share_of_scan_limit"], "%")
     chart = ms(find("chart", "BM_ChartFrame/100000/0", "median"))
     row("chart frame, 100,000 points, 1000 x 600", chart, "ms", "<= 1.5 ms", lambda v: v <= 1.5)
     r = find("chart", "BM_ChartFrame/100000/1", "median")

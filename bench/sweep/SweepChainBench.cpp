@@ -21,6 +21,9 @@ struct ChainFigures {
     double maxStartGapMs = 0;
     // From that "attenuate" to the start's "scanraw": the round trips of the start's other commands.
     double medianStartCommandsMs = 0;
+    // From each "scanraw" the analyzer read to its "}": the scan as the analyzer took it, its own
+    // start and the lateness of its last piece included, which no program can shorten.
+    double medianScanMs = 0;
 };
 
 double Median(std::vector<double> values)
@@ -41,6 +44,8 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
     std::vector<double> gaps;
     std::vector<double> startGaps;
     std::vector<double> startCommands;
+    std::vector<double> scans;
+    std::int64_t lastScan = -1;
     std::int64_t lastEnd = -1;
     std::int64_t attenuateAt = -1;
     std::int64_t endWithoutStart = -1;
@@ -48,6 +53,9 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
     int ends = 0;
     for (const auto &e : events) {
         if (e.kind == QLatin1String("sweep-end")) {
+            if (lastScan >= 0)
+                scans.push_back(static_cast<double>(e.ns - lastScan) / 1e6);
+            lastScan = -1;
             lastEnd = e.ns;
             endWithoutStart = e.ns;
             ++ends;
@@ -59,6 +67,7 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
             if (attenuateAt >= 0)
                 startCommands.push_back(static_cast<double>(e.ns - attenuateAt) / 1e6);
             attenuateAt = -1;
+            lastScan = e.ns;
             if (firstScan < 0)
                 firstScan = e.ns;
             if (lastEnd >= 0)
@@ -77,6 +86,7 @@ ChainFigures Measure(const std::vector<QV::sweeptest::SimEvent> &events)
         f.maxStartGapMs = startGaps.back();
     }
     f.medianStartCommandsMs = Median(startCommands);
+    f.medianScanMs = Median(scans);
     if (ends > 0 && lastEnd > firstScan)
         f.sweepsPerSecond = ends / (static_cast<double>(lastEnd - firstScan) / 1e9);
     return f;
@@ -146,6 +156,9 @@ void BM_PacedRun(benchmark::State &state)
     state.counters["sweeps_per_s"] = figures.sweepsPerSecond;
     state.counters["limit_per_s"] = limit;
     state.counters["share_of_limit"] = figures.sweepsPerSecond / limit;
+    state.counters["scan_median_ms"] = figures.medianScanMs;
+    if (figures.medianScanMs > 0)
+        state.counters["share_of_scan_limit"] = figures.sweepsPerSecond * figures.medianScanMs / 1e3;
 }
 
 BENCHMARK(BM_PacedRun)
@@ -167,11 +180,11 @@ int main(int argc, char **argv)
     for (const auto &[key, f] : results)
         std::printf("%10d %8s %16.3f %14.3f %14.1f\n", key.first, key.second ? "on" : "off", f.medianGapMs,
                     f.maxGapMs, f.sweepsPerSecond);
-    std::printf("\n%12s %22s %10s %24s %20s %10s %10s\n", "readings/s", "} to attenuate median", "max ms",
-                "attenuate to scanraw ms", "} to scanraw ms", "sweeps/s", "limit/s");
+    std::printf("\n%12s %22s %10s %24s %20s %10s %10s %12s\n", "readings/s", "} to attenuate median",
+                "max ms", "attenuate to scanraw ms", "} to scanraw ms", "sweeps/s", "limit/s", "scan ms");
     for (const auto &[perSecond, f] : pacedResults)
-        std::printf("%12d %19.3f ms %10.3f %24.3f %20.3f %10.2f %10.2f\n", perSecond, f.medianStartGapMs,
-                    f.maxStartGapMs, f.medianStartCommandsMs, f.medianGapMs, f.sweepsPerSecond,
-                    perSecond / 300.0);
+        std::printf("%12d %19.3f ms %10.3f %24.3f %20.3f %10.2f %10.2f %12.3f\n", perSecond,
+                    f.medianStartGapMs, f.maxStartGapMs, f.medianStartCommandsMs, f.medianGapMs,
+                    f.sweepsPerSecond, perSecond / 300.0, f.medianScanMs);
     return 0;
 }
