@@ -124,6 +124,13 @@ def collect():
     for name, shown, target in (("cpu", "", 2), ("cpu-waterfall", ", waterfall shown", 7)):
         row(f"CPU share, 300-point run at 2,000 readings/s{shown}", grab(name, r"cpu share:\s*([\d.]+)"),
             "% of a core", f"<= {target} %", lambda v, t=target: v <= t)
+    # Where the share above goes, thread by thread (no targets of their own).
+    row("CPU share, 300-point run at 2,000 readings/s: the window's thread",
+        grab("cpu", r"thread ui_cpu_bench:\s*([\d.]+) %"), "% of a core")
+    row("CPU share, 300-point run at 2,000 readings/s: the serial thread",
+        grab("cpu", r"thread Serial Thread:\s*([\d.]+) %"), "% of a core")
+    row("serial thread wake-ups, 300-point run at 2,000 readings/s",
+        grab("cpu", r"thread Serial Thread:.*?([\d.]+) wake-ups"), "/s")
     for name, shown, target in (("cpu", "", "<= 40 /s"), ("cpu-waterfall", ", waterfall shown", None)):
         row(f"main-thread wake-ups, 300-point run at 2,000 readings/s{shown}",
             grab(name, r"main-thread wake-ups:\s*([\d.]+)"), "/s", target,

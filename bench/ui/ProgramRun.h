@@ -11,6 +11,7 @@
 #include "ui/window/MessagePresenter.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -70,6 +72,48 @@ inline double processCpuSeconds()
     // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
     const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Each thread of the process by name: its time on a core (ns, from schedstat) and its voluntary
+// context switches, the times it slept and was woken.
+struct ThreadTimes {
+    QString name;
+    double cpuNs = 0;
+    double wakeups = 0;
+};
+
+inline std::map<QString, ThreadTimes> threadTimes()
+{
+    std::map<QString, ThreadTimes> threads; // by thread id
+    for (const QString &tid :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString dir = QStringLiteral("/proc/self/task/") + tid;
+        QFile comm(dir + QStringLiteral("/comm"));
+        QFile schedstat(dir + QStringLiteral("/schedstat"));
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
+            continue;
+        ThreadTimes t;
+        t.name = QString::fromUtf8(comm.readAll()).trimmed();
+        t.cpuNs = schedstat.readAll().split(' ').value(0).toDouble();
+        t.wakeups = statusField(dir + QStringLiteral("/status"), "voluntary_ctxt_switches:");
+        threads[tid] = t;
+    }
+    return threads;
+}
+
+// One line per thread that took at least 0.01 % of a core between the two readings.
+inline void printThreadShares(const std::map<QString, ThreadTimes> &before,
+                              const std::map<QString, ThreadTimes> &after, double seconds)
+{
+    for (const auto &[tid, t] : after) {
+        const auto was = before.find(tid);
+        const double cpuNs = t.cpuNs - (was != before.end() ? was->second.cpuNs : 0.0);
+        const double wakeups = t.wakeups - (was != before.end() ? was->second.wakeups : 0.0);
+        const double share = 100.0 * cpuNs / 1e9 / seconds;
+        if (share >= 0.01)
+            std::printf("thread %s: %.2f %% of one core, %.1f wake-ups per second\n", qPrintable(t.name),
+                        share, wakeups / seconds);
+    }
 }
 
 inline double percentile(std::vector<double> values, double p)

@@ -37,10 +37,12 @@ int main(int argc, char **argv)
     const QString status = QV::bench::mainThreadStatus();
     const double wakeups0 = QV::bench::statusField(status, "voluntary_ctxt_switches:");
     const double cpu0 = QV::bench::processCpuSeconds();
+    const auto threads0 = QV::bench::threadTimes();
     QElapsedTimer clock;
     clock.start();
     QV::bench::runEventLoop(seconds * 1000);
     const double cpu = QV::bench::processCpuSeconds() - cpu0;
+    const auto threads = QV::bench::threadTimes();
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double wakeups = QV::bench::statusField(status, "voluntary_ctxt_switches:") - wakeups0;
     const int sweeps = run.session().sweepsCompleted() - firstSweeps;
@@ -54,5 +56,8 @@ int main(int argc, char **argv)
     std::printf("main-thread wake-ups: %.1f per second%s\n", wakeups / elapsed,
                 waterfall ? "" : " (target <= 40)");
     std::printf("messages: %d\n", run.messages());
+    // Where the share goes: the window's thread draws, the serial thread wakes for the analyzer's
+    // pieces, the display connection's reader passes events on.
+    QV::bench::printThreadShares(threads0, threads, elapsed);
     return 0;
 }
