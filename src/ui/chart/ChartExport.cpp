@@ -1,8 +1,15 @@
 #include "ui/chart/ChartExport.h"
 
+#include "storage/FileReplace.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSvgGenerator>
+#include <QTemporaryDir>
 #include <qcustomplot.h>
+
+#include <optional>
 
 namespace QV {
 
@@ -35,35 +42,86 @@ TypedExportSize ParseExportSize(const QString &width, const QString &height)
     return {QSize(values[0], values[1]), {}};
 }
 
+namespace {
+
+// QCustomPlot's PNG export (savePng at a scale of 1 and its 96 dots per inch), drawn into memory.
+std::optional<QByteArray> PngBytes(QCustomPlot &chart, QSize size)
+{
+    QImage image = chart.toPixmap(size.width(), size.height(), 1.0).toImage();
+    if (image.isNull())
+        return std::nullopt;
+    constexpr double kDotsPerInch = 96.0;
+    const int dotsPerMeter = static_cast<int>(kDotsPerInch / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QBuffer buffer;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return buffer.data();
+}
+
+std::optional<QByteArray> SvgBytes(QCustomPlot &chart, QSize size)
+{
+    QBuffer buffer;
+    if (!buffer.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(QStringLiteral("Rodedu chart"));
+    QCPPainter painter;
+    if (!painter.begin(&svg))
+        return std::nullopt;
+    chart.toPainter(&painter, size.width(), size.height());
+    if (!painter.end())
+        return std::nullopt;
+    return buffer.data();
+}
+
+// QCustomPlot writes a PDF only to a file, and says nothing when that write fails: it goes to a
+// folder of its own first, and counts only when it ends with the format's end mark.
+std::optional<QByteArray> PdfBytes(QCustomPlot &chart, QSize size)
+{
+    const QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("chart.pdf"));
+    if (!scratch.isValid() || !chart.savePdf(path, size.width(), size.height(), QCP::epNoCosmetic,
+                                             QStringLiteral("Rodedu"), chart.objectName()))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (!bytes.trimmed().endsWith("%%EOF"))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
 QString ExportChart(QCustomPlot &chart, const QString &fileName, QSize size)
 {
     if (size.isEmpty())
         size = chart.size();
-    bool written = false;
+    std::optional<QByteArray> bytes;
     switch (ChartFormatFor(fileName)) {
     case ChartFormat::Png:
-        written = chart.savePng(fileName, size.width(), size.height(), 1.0);
+        bytes = PngBytes(chart, size);
         break;
     case ChartFormat::Pdf:
-        written = chart.savePdf(fileName, size.width(), size.height(), QCP::epNoCosmetic,
-                                QStringLiteral("Rodedu"), chart.objectName());
+        bytes = PdfBytes(chart, size);
         break;
-    case ChartFormat::Svg: {
-        QSvgGenerator svg;
-        svg.setFileName(fileName);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("Rodedu chart"));
-        QCPPainter painter;
-        written = painter.begin(&svg);
-        if (written) {
-            chart.toPainter(&painter, size.width(), size.height());
-            written = painter.end();
-        }
+    case ChartFormat::Svg:
+        bytes = SvgBytes(chart, size);
         break;
     }
-    }
-    return written ? QString() : QStringLiteral("The chart could not be written to %1.").arg(fileName);
+    if (!bytes)
+        return QStringLiteral("The chart could not be written to %1.").arg(fileName);
+    // As every file the program writes: a picture already there is replaced only by a whole one.
+    const StorageResult written = ReplaceFile(fileName, *bytes);
+    return written.ok ? QString()
+                      : QStringLiteral("The chart could not be written to %1: %2")
+                            .arg(fileName, written.description);
 }
 
 } // namespace QV

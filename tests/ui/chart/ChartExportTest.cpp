@@ -3,12 +3,18 @@
 #include "ui/chart/SpectrumChart.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -154,6 +160,49 @@ TEST(ExportSize, TypedSidesAreWholeNumbersWithinTheLimits)
                 << typed.error.toStdString() << " for " << c.width << " x " << c.height;
         }
         EXPECT_EQ(typed.error.isEmpty(), c.size.has_value()) << c.width << " x " << c.height;
+    }
+}
+
+// A failing write, here a file size limit that stops it half-way as a filling disk does, leaves a
+// picture the user already had there as it was; a full device gets the failure said, not a "done".
+TEST_F(ChartExport, AFailedWriteKeepsTheOldFileAndIsReported)
+{
+    const QByteArray old = "the chart from last week\n" + QByteArray(200, 'o');
+    for (const char *name : {"chart.png", "chart.svg", "chart.pdf"}) {
+        SCOPED_TRACE(name);
+        const QString whole = path("whole") + QString::fromLatin1(name);
+        ASSERT_EQ(QV::ExportChart(chart, whole), QString());
+        const qint64 size = QFileInfo(whole).size();
+        ASSERT_GT(size, 2 * old.size());
+        const QString target = path(name);
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(old), old.size());
+        }
+
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = static_cast<rlim_t>(size / 2);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const QString why = QV::ExportChart(chart, target);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_FALSE(why.isEmpty());
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), old);
+
+        // A full device of the test's own, named for the format (where the test may make one).
+        const QString full = path("full.") + QFileInfo(target).suffix();
+        if (mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+            EXPECT_FALSE(QV::ExportChart(chart, full).isEmpty())
+                << "a picture that went nowhere was reported as written";
+            EXPECT_FALSE(QFileInfo(full).isFile()) << "the device was replaced";
+        }
     }
 }
 
