@@ -17,8 +17,10 @@
 #include <QImage>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace QV {
 
@@ -273,9 +275,24 @@ void SessionInstrument::keepCompleteSweep()
 QList<double> SessionInstrument::liveLevels() const
 {
     // The chain is applied when asked, so a unit or table changed since the sweep end is followed.
+    // In one pass over the points with the span read once: each read of it parses the field's
+    // text, which made a 100,000-point answer take 15 ms instead of 1.
+    if (session_.levelsRelative())
+        return levels_;
+    const AmplitudeChain &chain = session_.chain();
     QList<double> out = levels_;
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out[i] = session_.shownLevel(xs_[i], out[i]);
+    if (session_.GetSpan() == 0) {
+        // In zero span x counts points; every point is read at the center frequency.
+        const double mhz = static_cast<double>(session_.GetCenter()) / 1e6;
+        for (double &level : out)
+            level = chain.shown(mhz, level);
+        return out;
+    }
+    std::vector<double> shown;
+    chain.shownLevels(std::span<const double>(xs_.constData(), static_cast<std::size_t>(xs_.size())),
+                      std::span<const double>(levels_.constData(), static_cast<std::size_t>(levels_.size())),
+                      shown);
+    std::copy(shown.begin(), shown.end(), out.begin());
     return out;
 }
 

@@ -108,6 +108,28 @@ TEST_F(CarrierScene, ReadsThroughTheChainInTracesMarkersAndRemote)
         << s.annotation().toStdString();
 }
 
+// A remote client reads every point as the window shows it, over a span and in zero span (where
+// each point is read at the center frequency), with a table, an offset and a unit in the chain.
+TEST_F(CarrierScene, RemoteLevelsAreTheShownLevelsAtEveryPoint)
+{
+    RecordedSession &r = start();
+    Session &s = r.session;
+    applyChain(s);
+    s.setLevelUnit(LevelUnit::dBuV);
+    SessionInstrument remote(s);
+    for (const std::int64_t span : {std::int64_t{100'000'000}, std::int64_t{0}}) {
+        SCOPED_TRACE(span);
+        ASSERT_TRUE(s.SetSpan(span));
+        ASSERT_TRUE(singleSweep(r));
+        const QList<double> levels = remote.liveLevels();
+        const std::vector<TracePoint> &points = s.trace().Measurement.points;
+        ASSERT_EQ(levels.size(), static_cast<qsizetype>(points.size()));
+        for (std::size_t i = 0; i < points.size(); ++i)
+            ASSERT_NEAR(levels[static_cast<qsizetype>(i)], s.shownLevel(points[i].x, points[i].y), 1e-9)
+                << "point " << i;
+    }
+}
+
 TEST_F(CarrierScene, LimitFailsAndPassesWithEvidenceOnlyForFailingSweeps)
 {
     RecordedSession &r = start();
