@@ -279,21 +279,19 @@ QList<double> SessionInstrument::liveLevels() const
     // text, which made a 100,000-point answer take 15 ms instead of 1.
     if (session_.levelsRelative())
         return levels_;
-    const AmplitudeChain &chain = session_.chain();
-    QList<double> out = levels_;
+    const auto asSpan = [](const QList<double> &values) {
+        return std::span<const double>(values.constData(), static_cast<std::size_t>(values.size()));
+    };
+    std::vector<double> shown;
     if (session_.GetSpan() == 0) {
         // In zero span x counts points; every point is read at the center frequency.
-        const double mhz = static_cast<double>(session_.GetCenter()) / 1e6;
-        for (double &level : out)
-            level = chain.shown(mhz, level);
-        return out;
+        const std::vector<double> center(static_cast<std::size_t>(levels_.size()),
+                                         static_cast<double>(session_.GetCenter()) / 1e6);
+        session_.chain().shownLevels(center, asSpan(levels_), shown);
+    } else {
+        session_.chain().shownLevels(asSpan(xs_), asSpan(levels_), shown);
     }
-    std::vector<double> shown;
-    chain.shownLevels(std::span<const double>(xs_.constData(), static_cast<std::size_t>(xs_.size())),
-                      std::span<const double>(levels_.constData(), static_cast<std::size_t>(levels_.size())),
-                      shown);
-    std::copy(shown.begin(), shown.end(), out.begin());
-    return out;
+    return QList<double>(shown.begin(), shown.end());
 }
 
 QList<double> SessionInstrument::frequenciesHz() const
